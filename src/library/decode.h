@@ -1,0 +1,25 @@
+// Decoding captures for display: stills at the smallest size that fills the target, first frames of clips.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+namespace library {
+
+// Width and height from a JPEG's frame header, without decoding; nullopt when the file is no readable JPEG.
+std::optional<cv::Size> JpegSize(const std::string& path);
+
+struct Decoded {
+  cv::Mat pixels;     // BGR; may be smaller than `size` when decoded reduced
+  cv::Size size;      // the picture's true size, used for fitting
+};
+
+// Decodes a still so that it still covers target (w x h); empty pixels when it cannot be decoded.
+Decoded DecodeStill(const std::string& path, cv::Size target);
+
+// The first frame of a clip and its frame count; empty pixels when the clip cannot be opened or has no frame.
+Decoded FirstFrame(const std::string& path, int* frameCount);
+
+}  // namespace library
