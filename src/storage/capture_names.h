@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// Capture files carry their record in their name: patient ID and capture time, in one folder per year
+// below the save folder. "2024/0000123420240615103045.jpg" is patient 1234, 15 June 2024 10:30:45.
+namespace storage {
+
+class Settings;
+
+struct CaptureTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+CaptureTime LocalCaptureTime(std::chrono::system_clock::time_point t);
+
+// "<save folder><year>/<%08d id><year><MMDDhhmmss>.jpg"
+std::string StillPath(const std::string& saveFolder, int id, const CaptureTime& t);
+
+// As a still but ".wmv" and with year + 100 in the name: the mark of the examination's temporary recording.
+std::string RecordingPath(const std::string& saveFolder, int id, const CaptureTime& t);
+
+// The last 31 characters of a full path (the whole path when shorter): the form the data file stores.
+std::string RelativePathOf(const std::string& fullPath);
+
+// The ID in a relative path: 8 digits after the five-character year prefix for a current name
+// (path longer than 30), 6 digits for a legacy name. -1 when those characters are not all digits.
+int IdOfRelativePath(std::string_view relativePath);
+
+// Legacy names (six-digit IDs) give relative paths of 29 characters; anything of 30 or fewer is legacy.
+bool IsLegacyRelativePath(std::string_view relativePath);
+
+// Temporary recordings carry year + 100: the character 17 places before the end is '1'. Works on bare
+// names, relative and full paths, current and legacy. False when shorter than 17.
+bool IsTemporaryName(std::string_view nameOrPath);
+
+// True when the path contains ".jpg", ".wmv", ".avi", ".xlsx" or ".docm" and the file system has it.
+// Other paths are reported absent without touching the disk.
+bool CaptureExists(const std::string& path);
+
+// A name containing ".wmv", ".avi" or ".mp4" is a video; every other name a still.
+bool IsVideoName(std::string_view name);
+
+// "<save folder><year>", no trailing slash.
+std::string YearFolder(const std::string& saveFolder, int year);
+
+// Start-up preparation: an empty save folder setting becomes "<data folder>gazou/" (bounded like every
+// setting); the save folder and the year folder are created. Creation failures are ignored (an existing
+// folder is the normal case; a missing drive shows up later when a capture cannot be written).
+void PrepareSaveFolders(const std::string& dataFolder, Settings& settings, int year);
+
+}  // namespace storage

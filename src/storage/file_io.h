@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Small whole-file helpers shared by the configuration and the data file (internal to storage).
+namespace storage {
+
+// The whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& content);
+
+// Writes the content to "<path>.tmp" in the same folder, flushes and syncs it, then renames it over the
+// path, so readers and a crash see either the old or the new file. False (old file untouched) on failure.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
+
+// Creates or truncates the file and writes the content. False on failure.
+bool WriteWholeFile(const std::string& path, const std::string& content);
+
+// Writes all bytes to an open descriptor, retrying short writes.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+}  // namespace storage

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace storage {
+
+// Slots of the 21 configuration values, in the order of their lines in the configuration file.
+enum SettingSlot : int {
+  kCameraNumber = 0,
+  kInterlaceFilter,
+  kDisplaySize,
+  kCaptureSize,
+  kCaptureFps,
+  kUsbioLoop,
+  kUsbioLatency,
+  kUsbioSleep,
+  kRef0Text,  // 8..17 are the names of reference categories 0..9
+  kSaveFolder = 18,
+  kBackupFolder = 19,
+  kIdHistory = 20
+};
+inline constexpr int kSettingCount = 21;
+
+// A value holds at most this many bytes once encoded in CP932 (the slot was a 200-byte buffer).
+inline constexpr std::size_t kSettingMaxBytes = 199;
+
+// Key text of a slot including its trailing colon, and its default value; UTF-8. Empty for a bad slot.
+std::string_view SettingKey(int slot);
+std::string_view SettingDefault(int slot);
+
+// The 21 values, held in memory as UTF-8. Thread-safe: the capture thread reads and writes slots
+// (the capture size) while the user-interface thread works with others.
+class Settings {
+public:
+  Settings();  // every slot at its default
+
+  Settings(const Settings& other);
+  Settings& operator=(const Settings& other);
+
+  std::string Get(int slot) const;  // "" for a slot outside 0..20
+
+  // Stores the value cut to at most 199 bytes in CP932, on a whole character. A slot outside 0..20 is ignored.
+  void Set(int slot, std::string_view utf8);
+
+  // The first integer of the value. With one comma it is the first of "%d,%d"; with a second comma
+  // after the first the result is -1. A value that does not start with a number gives 0.
+  int SettingInt(int slot) const;
+
+  // The second integer of the capture size "%d,%d"; -1 without a comma or with more than one;
+  // 0 when the numbers cannot be read.
+  int CaptureSizeHeight() const;
+
+  // A capture size of 5..9 bytes (CP932) is the only sign of an intact configuration file.
+  bool CaptureSizeValid() const;
+
+private:
+  mutable std::mutex m_mutex;
+  std::array<std::string, kSettingCount> m_values;
+};
+
+enum class LoadOutcome { kLoaded, kCreatedDefaults };
+
+// Reads the configuration file (CP932, LF or CR LF). When it cannot be opened, a file of defaults is
+// written and the settings take their defaults. Keys missing from the file take their defaults.
+LoadOutcome LoadSettings(const std::string& configPath, Settings& settings);
+
+// Writes the 21 lines through a temporary file in the same folder (flushed and synced) renamed over
+// the old file, so a failed write never leaves a truncated configuration. False on any I/O failure;
+// the old file is then untouched.
+bool SaveSettings(const std::string& configPath, const Settings& settings);
+
+// Texts shown when the capture size is damaged at start-up (then the program ends) and at shutdown.
+std::string LoadConMessage(const std::string& configPath);
+std::string SaveConMessage(const std::string& configPath);
+
+}  // namespace storage
