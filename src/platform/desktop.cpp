@@ -1,0 +1,24 @@
+#include "platform/desktop.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QString>
+#include <QUrl>
+
+#include "platform/message_box.h"
+
+namespace platform {
+
+bool QtDesktop::MoveToTrash(const std::string& path) {
+    return QFile::moveToTrash(QString::fromStdString(path));
+}
+
+void QtDesktop::ShowMessage(const std::string& text) {
+    platform::ShowMessage(QString::fromStdString(text));
+}
+
+bool OpenWithDesktop(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+}  // namespace platform
