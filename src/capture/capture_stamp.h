@@ -1,0 +1,14 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include "storage/capture_names.h"
+
+namespace capture {
+
+// Burns the date (top right), the time (bottom right) and the patient ID (top left) into a BGR frame,
+// each as black text on an opaque white box, so every picture shown, saved or recorded carries them.
+// Used live and again when a clip or a still is re-stamped with another ID.
+void CaptureStamp(cv::Mat& frame, const storage::CaptureTime& time, int id);
+
+}  // namespace capture

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace devices {
+
+struct CameraDevice {
+  std::string node;  // "/dev/video2"
+  int nodeNumber = -1;
+  std::string name;  // the driver's card name, shown in the camera menu
+};
+
+// The V4L2 nodes "<devDir>video<N>" whose device capabilities include video capture, ordered by N.
+// Entry i is the camera the capture loop opens as camera index i. Metadata and output nodes that
+// UVC drivers create beside each camera are left out, so indices count cameras, not nodes.
+std::vector<CameraDevice> ListCameras(const std::string& devDir = "/dev/");
+
+// Names of ListCameras(), in the same order.
+std::vector<std::string> ListCameraNames();
+
+// N of a node name "video<N>"; -1 for any other name ("video", "video1a", "vbi0").
+int VideoNodeNumber(std::string_view fileName);
+
+}  // namespace devices
