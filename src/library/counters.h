@@ -1,8 +1,6 @@
 // The digit displays of the button column: total, ID and date counters, and the current ID readout.
 #pragma once
 
-#include <QImage>
-
 #include "library/cell_widget.h"
 #include "shell/mode_table.h"
 
@@ -20,12 +18,14 @@ struct CounterValues {
   int idMatchCount = 0;
 };
 
-// Draws the three counters with eight digits, leading zeros included, from the small digits of the digit strip
-// (bitmap 130). A negative date count (no date search yet) clears the date counter in FourStills.
-void DrawCounters(const CounterSurfaces& s, const QImage& digitStrip, int dateCount, CounterValues values,
-                  shell::DisplayMode mode);
+// Draws the three counters with eight digits, leading zeros included, from the small digits of the digit strip.
+// A negative date count (no date search yet) clears the date counter in FourStills and leaves it alone otherwise.
+void DrawCounters(const CounterSurfaces& s, int dateCount, CounterValues values, shell::DisplayMode mode);
 
-// Draws the ID right-aligned, black on white, with the leading zeros left blank (0 shows as one 0).
-void DrawCurrentId(const CounterSurfaces& s, const QImage& digitStrip, int id);
+// Draws the ID into the readout, black on white and right-aligned: leading zeros stay blank, so 0 shows as one 0.
+void DrawCurrentId(const CounterSurfaces& s, int id);
+
+// The readout text: "%08d" with the zeros before the first other digit of the first seven places as blanks.
+std::string CurrentIdText(int id);
 
 }  // namespace library

@@ -12,6 +12,10 @@
 #include "library/cell_widget.h"
 #include "shell/mode_table.h"
 
+namespace storage {
+class FileIndex;
+}
+
 namespace library {
 
 // The query results the views show (a copy taken from the file index).
@@ -23,9 +27,12 @@ struct LibraryLists {
   int listTop = 0;
 };
 
+// Reads the lists from the file index (a snapshot under its lock) together with its save folder.
+std::function<LibraryLists()> ListsFromIndex(const storage::FileIndex& index);
+
 // The cell widgets, by cell number.
 struct CellSurfaces {
-  std::array<CellWidget*, 10> slots{};
+  std::array<CellWidget*, 10> thumbnails{};
   std::array<CellWidget*, 4> panes{};
   CellWidget* view = nullptr;
   CellWidget* largeArea = nullptr;
@@ -41,7 +48,7 @@ struct ViewHooks {
 };
 
 // Library state kept by the main window for the whole run.
-struct ViewState {
+struct CellState {
   int targetCell = -1;             // cell of the last mouse press or right click, -1 for none
   bool singleStillEnlarged = true; // the view's last still went to the large area
 };
@@ -52,8 +59,8 @@ class LibraryViews {
 public:
   LibraryViews(CellSurfaces surfaces, ViewHooks hooks);
 
-  ViewState& state() { return m_state; }
-  const ViewState& state() const { return m_state; }
+  CellState& state() { return m_state; }
+  const CellState& state() const { return m_state; }
   void setBackground(const QColor& c) { m_background = c; }  // the window background (margins, large area)
 
   bool CellIsEmpty(int cell) const;
@@ -67,10 +74,10 @@ public:
   void ReturnToFourPanes() { ShowFourStills(15); }  // command 1019
 
 private:
-  void drawClipOrStill(CellWidget* cell, const std::string& relativePath, bool isView);
+  void drawClipOrStill(CellWidget* cell, const std::string& relativePath);
   CellSurfaces m_cells;
   ViewHooks m_hooks;
-  ViewState m_state;
+  CellState m_state;
   QColor m_background{240, 240, 240};
 };
 
