@@ -66,6 +66,9 @@ Decoded DecodeStill(const std::string& path, cv::Size target) {
 Decoded FirstFrame(const std::string& path, int* frameCount) {
   Decoded d;
   if (frameCount) *frameCount = 0;
+  // A missing file would send the capture through every back end, the image-sequence one included.
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) std::fclose(probe);
+  else return d;
   try {
     cv::VideoCapture clip(path, cv::CAP_ANY);
     if (!clip.isOpened()) return d;
