@@ -1,0 +1,130 @@
+// The examination: choosing the patient, the live capture with its recording, and ending it.
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "capture/examination_id_history.h"
+#include "dialogs/keypad_get_new_id.h"
+#include "platform/message_box.h"
+
+void CVistrel2Dlg::StartExamination() {
+    if (m_cancelled || displayMode() == shell::DisplayMode::Live) return;  // an examination is already running
+    StopWorkers();
+
+    dialogs::CGetNewID keypad(this);
+    keypad.EnteredId = m_state.view.currentId;
+    keypad.KeypadChoice = 0;
+    keypad.IdHistory = m_state.settings.Get(storage::kIdHistory);
+    keypad.ClientWidth = width();
+    keypad.ClientHeight = height();
+    const bool ok = keypad.exec() == QDialog::Accepted;
+    if (m_cancelled) return;  // the program was ended while the keypad was open
+
+    if (ok) {
+        m_state.view.currentId = keypad.EnteredId % 100000000;
+        m_state.index->QueryId(m_state.view.currentId, true);
+        EnterMode(shell::DisplayMode::Live);
+        StartCaptureLoop();
+    } else if (keypad.EnteredId == 0) {
+        update();
+        return;
+    } else {
+        m_state.view.currentId = keypad.EnteredId;
+        m_state.index->QueryId(m_state.view.currentId, true);
+        EnterMode(shell::DisplayMode::FourStills);
+    }
+    m_state.view.listDirty = true;
+    m_state.settings.Set(storage::kIdHistory, capture::RememberId(m_state.settings.Get(storage::kIdHistory),
+                                                                  capture::EightDigitId(m_state.view.currentId)));
+    DrawCountersAndId();
+    update();
+}
+
+void CVistrel2Dlg::SelectId() {
+    if (m_cancelled || displayMode() == shell::DisplayMode::Live) return;
+    StopWorkers();
+
+    dialogs::CGetNewID keypad(this);
+    keypad.EnteredId = m_state.view.currentId;
+    keypad.KeypadChoice = 1;
+    keypad.IdHistory = m_state.settings.Get(storage::kIdHistory);
+    keypad.ClientWidth = width();
+    keypad.ClientHeight = height();
+    if (keypad.exec() != QDialog::Accepted || m_cancelled) return;
+
+    m_state.view.currentId = keypad.EnteredId;
+    if (keypad.KeypadChoice == 2) {  // Set ID
+        m_state.index->QueryId(m_state.view.currentId, true);
+        EnterMode(shell::DisplayMode::FourStills);
+    } else {  // Find, or Enter: the screen stays, the thumbnails and counters follow the new ID
+        m_state.index->QueryId(m_state.view.currentId, false);
+    }
+    m_state.view.listDirty = true;
+    m_state.settings.Set(storage::kIdHistory, capture::RememberId(m_state.settings.Get(storage::kIdHistory),
+                                                                  capture::EightDigitId(m_state.view.currentId)));
+    DrawCountersAndId();
+    update();
+}
+
+void CVistrel2Dlg::StartCaptureLoop() {
+    if (!m_session) {
+        capture::CaptureSessionSetup setup;
+        setup.settings = &m_state.settings;
+        setup.state = &m_capture;
+        setup.frameSlot = &m_frameSlot;
+        setup.cameraSource = devices::CameraSourceOption::FromText(m_options.cameraSource);
+        auto& callbacks = setup.callbacks;
+        callbacks.showMessage = [this](capture::CaptureMessage kind, const std::string& text) {
+            platform::ShowMessage(QString::fromStdString(text));
+            if (kind == capture::CaptureMessage::kNoCamera) {
+                QMetaObject::invokeMethod(this, [this] { EnterMode(shell::DisplayMode::FourStills); },
+                                          Qt::QueuedConnection);
+            }
+        };
+        callbacks.requestLayout = [this] {
+            QMetaObject::invokeMethod(this, [this] { RunLayout(); update(); }, Qt::QueuedConnection);
+        };
+        callbacks.appendCapture = [this](const std::string& path, int) {
+            m_state.index->AppendCapture(path, m_state.view.currentId);
+        };
+        callbacks.listDirty = [this] { m_state.view.listDirty = true; };
+        callbacks.recordingLimitReached = [this] {
+            QMetaObject::invokeMethod(this, [this] { EndRecordingToStills(); }, Qt::QueuedConnection);
+        };
+        m_session = std::make_unique<capture::CaptureSession>(std::move(setup));
+        m_frameSlot.setNotify([this] {
+            if (!m_framePending.exchange(true)) {
+                QMetaObject::invokeMethod(this, [this] { ShowNewestFrame(); }, Qt::QueuedConnection);
+            }
+        });
+    }
+    m_capture.CurrentId = m_state.view.currentId.load();
+    m_session->start();
+}
+
+void CVistrel2Dlg::StopWorkers() {
+    m_capture.Capturing = false;
+    if (!m_session) return;
+    m_session->stop();
+    // The loop may be waiting for a message box to be answered on this thread: keep serving events while
+    // it winds down instead of blocking on the join.
+    while (m_session->running()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    m_session->join();
+}
+
+void CVistrel2Dlg::EndRecording() {
+    StopWorkers();
+    const std::string recording = m_capture.recordingFile();
+    if (!recording.empty()) m_state.index->AppendCapture(recording, m_state.view.currentId);
+    m_state.view.listDirty = true;
+}
+
+void CVistrel2Dlg::EndRecordingToStills() {
+    if (displayMode() == shell::DisplayMode::Live) EndRecording();
+    EnterMode(shell::DisplayMode::FourStills);
+    if (m_views) m_views->ShowFourStills(15);
+    m_state.view.listDirty = true;
+}

@@ -1,0 +1,166 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QPushButton>
+#include <QTimerEvent>
+
+#include "library/picture_widget.h"
+#include "shell/apply_mode.h"
+
+CVistrel2Dlg::CVistrel2Dlg(shell::Options options, std::string dataFolder, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)) {
+    m_state.paths.dataFolder = std::move(dataFolder);
+    setWindowTitle(QString::fromLatin1(shell::kWindowTitle));
+    setObjectName(QStringLiteral("CVistrel2Dlg"));
+}
+
+CVistrel2Dlg::~CVistrel2Dlg() {
+    qApp->removeEventFilter(this);
+    // A window destroyed without the Cancel command (a test, an exception) still ends in order.
+    StopWorkers();
+    if (!m_destroyed) OnDestroy();
+}
+
+void CVistrel2Dlg::ConnectCommands() {
+    auto onClick = [this](int id, auto handler) {
+        if (auto* button = m_controls.as<QPushButton>(id)) connect(button, &QPushButton::clicked, this, handler);
+    };
+    // The exit button sends the window a close request, which becomes the Cancel command like the close box.
+    onClick(shell::id::Exit, [this] { close(); });
+    onClick(shell::id::Record, [this] { StartExamination(); });
+    onClick(shell::id::SetId, [this] { SelectId(); });
+    onClick(shell::id::StillCap, [this] { m_capture.StillRequest = true; });
+    onClick(shell::id::StopDisp, [this] { EndRecordingToStills(); });
+    onClick(shell::id::Deint, [this] {
+        m_state.settings.Set(storage::kInterlaceFilter, "0");
+        const auto images = shell::DeinterlaceImages(false);
+        shell::SetButtonBitmap(m_controls, shell::id::Deint, images.deint);
+        shell::SetButtonBitmap(m_controls, shell::id::DeintOn, images.deintOn);
+    });
+    onClick(shell::id::DeintOn, [this] {
+        m_state.settings.Set(storage::kInterlaceFilter, "1");
+        const auto images = shell::DeinterlaceImages(true);
+        shell::SetButtonBitmap(m_controls, shell::id::Deint, images.deint);
+        shell::SetButtonBitmap(m_controls, shell::id::DeintOn, images.deintOn);
+    });
+}
+
+void CVistrel2Dlg::CreateViews() {
+    library::CellSurfaces cells;
+    for (std::size_t k = 0; k < shell::id::Thumbnails.size(); ++k) {
+        cells.thumbnails[k] = m_controls.as<library::CellWidget>(shell::id::Thumbnails[k]);
+    }
+    for (std::size_t k = 0; k < shell::id::Panes.size(); ++k) {
+        cells.panes[k] = m_controls.as<library::CellWidget>(shell::id::Panes[k]);
+    }
+    cells.view = m_controls.as<library::CellWidget>(shell::id::View);
+    cells.largeArea = m_controls.as<library::CellWidget>(shell::id::LargeArea);
+
+    library::ViewHooks hooks;
+    hooks.lists = library::ListsFromIndex(*m_state.index);
+    hooks.mode = [this] { return displayMode(); };
+    hooks.enterMode = [this](shell::DisplayMode mode) { EnterMode(mode); };
+    hooks.playbackFile = [] { return std::string(); };
+    hooks.setFrameCount = [](int) {};
+    m_views = std::make_unique<library::LibraryViews>(cells, std::move(hooks));
+    m_views->setBackground(palette().color(QPalette::Button));
+
+    m_counters.total = m_controls.as<library::CellWidget>(shell::id::TotalCounter);
+    m_counters.idCount = m_controls.as<library::CellWidget>(shell::id::IdCounter);
+    m_counters.dateCount = m_controls.as<library::CellWidget>(shell::id::DateCounter);
+    m_counters.currentId = m_controls.as<library::CellWidget>(shell::id::CurrentIdReadout);
+}
+
+void CVistrel2Dlg::RunLayout() {
+    const auto& settings = m_state.settings;
+    m_layout = shell::Layout(width(), height(), settings.SettingInt(storage::kCaptureSize),
+                             settings.CaptureSizeHeight());
+    m_state.settings.Set(storage::kDisplaySize, shell::PictureSizeSetting(m_layout));
+    shell::ApplyLayout(m_controls, m_layout);
+}
+
+void CVistrel2Dlg::EnterMode(shell::DisplayMode mode) {
+    m_state.view.displayMode = mode;
+    const bool interlaceOn = shell::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
+    shell::ApplyMode(m_controls, mode, interlaceOn);
+    update();
+}
+
+void CVistrel2Dlg::closeEvent(QCloseEvent* event) {
+    if (!m_cancelled) {
+        // Close box, Alt+F4 and the exit button all end through the Cancel command.
+        event->ignore();
+        CancelCommand();
+        return;
+    }
+    if (!m_destroyed) OnDestroy();
+    event->accept();
+}
+
+void CVistrel2Dlg::paintEvent(QPaintEvent* event) {
+    // The cells keep what was last drawn into them, so a repaint needs no file; only the counters follow the
+    // numbers of the moment.
+    QWidget::paintEvent(event);
+}
+
+void CVistrel2Dlg::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_controls.all().empty()) return;
+    RunLayout();
+    // Cells changed their size: draw their pictures again at the next tick.
+    m_state.view.listDirty = true;
+}
+
+void CVistrel2Dlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_timer.timerId()) {
+        OnTimerTick();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+void CVistrel2Dlg::OnTimerTick() {
+    if (!m_state.view.listDirty.exchange(false)) return;
+    RedrawViews(true);
+}
+
+void CVistrel2Dlg::RedrawViews(bool withThumbnails) {
+    if (!m_views) return;
+    const int listTop = m_state.index->Snapshot().listTop;
+    switch (displayMode()) {
+        case shell::DisplayMode::Live:
+        case shell::DisplayMode::Playback:
+            break;
+        case shell::DisplayMode::FourStills:
+            m_views->ShowFourStills(15);
+            break;
+        case shell::DisplayMode::SingleStill:
+            m_views->ShowSingleStill(m_state.index->Snapshot().selectedCapture);
+            break;
+    }
+    if (withThumbnails) m_views->DrawThumbnailList(listTop);
+    DrawCountersAndId();
+}
+
+void CVistrel2Dlg::DrawCountersAndId() {
+    const storage::QueryResult result = m_state.index->Snapshot();
+    library::DrawCounters(m_counters, m_state.view.dateMatchCount, {result.fileTotal, result.idMatchCount},
+                          displayMode());
+    library::DrawCurrentId(m_counters, m_state.view.currentId);
+}
+
+void CVistrel2Dlg::ShowNewestFrame() {
+    m_framePending = false;
+    auto* picture = m_controls.as<library::PictureWidget>(shell::id::Picture);
+    if (picture == nullptr) return;
+    const cv::Mat frame = m_frameSlot.latest();
+    if (frame.empty() || frame.type() != CV_8UC3) return;
+    // The capture loop never changes a published frame, so the picture can share its pixels: the image
+    // keeps its own reference to the frame until it is dropped.
+    auto* held = new cv::Mat(frame);
+    QImage image(held->data, held->cols, held->rows, static_cast<qsizetype>(held->step), QImage::Format_BGR888,
+                 [](void* info) { delete static_cast<cv::Mat*>(info); }, held);
+    picture->setFrame(std::move(image));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include <QBasicTimer>
+#include <QWidget>
+
+#include "capture/capture_session.h"
+#include "capture/capture_state.h"
+#include "capture/frame_slot.h"
+#include "library/counters.h"
+#include "library/views.h"
+#include "shell/controls.h"
+#include "shell/layout.h"
+#include "shell/options.h"
+#include "shell/program_state.h"
+
+// The main window: one screen whose controls serve the live picture, playback and the library. It owns the
+// program's state and wires commands to the subsystems that carry them out.
+class CVistrel2Dlg : public QWidget {
+    Q_OBJECT
+public:
+    CVistrel2Dlg(shell::Options options, std::string dataFolder, QWidget* parent = nullptr);
+    ~CVistrel2Dlg() override;
+
+    // Prepares folders, settings and the data file and shows the window. False when the program must end at
+    // once (a damaged configuration file, after its message). The examination start follows from the event
+    // loop, so the keypad opens as soon as the window is up.
+    bool OnInitDialog();
+
+    // The Cancel command: stops the workers, then closes the window in order.
+    void CancelCommand();
+
+    // The examination start (button 1049, F1, end of start-up) and the ID selection (button 1034).
+    void StartExamination();
+    void SelectId();
+    // Ends the live capture: the loop stops and the recording is closed and filed in the data file.
+    void EndRecording();
+    // Button 1009 and F3 in Live: the recording ends and the four newest stills are shown.
+    void EndRecordingToStills();
+
+    shell::ProgramState& state() { return m_state; }
+    capture::CaptureState& captureState() { return m_capture; }
+    const shell::ControlTable& controls() const { return m_controls; }
+    const shell::LayoutResult& layoutResult() const { return m_layout; }
+    library::LibraryViews& views() { return *m_views; }
+
+    // Lays the window out for its current size and capture size.
+    void RunLayout();
+    // Sets the display mode and shows exactly that mode's controls.
+    void EnterMode(shell::DisplayMode mode);
+    shell::DisplayMode displayMode() const { return m_state.view.displayMode; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void ConnectCommands();
+    void CreateViews();
+    bool RouteKey(int key);
+    void OnTimerTick();
+    void RedrawViews(bool withThumbnails);
+    void DrawCountersAndId();
+    void ShowNewestFrame();
+    void StartCaptureLoop();
+    void StopWorkers();
+    void OnDestroy();
+    void DiscardTemporaryRecordings();
+    void WriteSettings();
+
+    shell::Options m_options;
+    shell::ProgramState m_state;
+    shell::ControlTable m_controls;
+    shell::LayoutResult m_layout{};
+    std::unique_ptr<library::LibraryViews> m_views;
+    library::CounterSurfaces m_counters;
+    capture::CaptureState m_capture;
+    capture::FrameSlot m_frameSlot;
+    std::unique_ptr<capture::CaptureSession> m_session;
+    std::atomic<bool> m_framePending{false};
+    QBasicTimer m_timer;
+    bool m_cancelled = false;
+    bool m_destroyed = false;
+};

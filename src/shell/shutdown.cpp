@@ -1,0 +1,58 @@
+// The orderly end of the program: workers stopped, temporary recordings to the trash, settings written.
+#include "shell/main_window.h"
+
+#include <QApplication>
+
+#include "platform/desktop.h"
+#include "platform/message_box.h"
+#include "storage/capture_names.h"
+
+void CVistrel2Dlg::CancelCommand() {
+    if (m_cancelled) return;
+    m_cancelled = true;
+    m_timer.stop();
+    // A keypad or message box open over the window is answered with Cancel first.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == this || !modal->close()) break;
+    }
+    StopWorkers();
+    close();
+}
+
+void CVistrel2Dlg::OnDestroy() {
+    m_destroyed = true;
+    m_timer.stop();
+    if (!m_state.index) return;  // start-up never got as far as the data file
+    StopWorkers();
+    platform::QtDesktop desktop;
+    // A recording still running at the end is discarded.
+    if (displayMode() == shell::DisplayMode::Live) {
+        const std::string recording = m_capture.recordingFile();
+        if (storage::CaptureExists(recording)) storage::RecycleCapture(recording, desktop);
+    }
+    DiscardTemporaryRecordings();
+    WriteSettings();
+}
+
+void CVistrel2Dlg::DiscardTemporaryRecordings() {
+    platform::QtDesktop desktop;
+    const std::string saveFolder = m_state.index->SaveFolder();
+    for (const std::string& line : m_state.index->TemporaryRecordingLines()) {
+        const std::string path = saveFolder + line;
+        if (storage::CaptureExists(path)) {
+            storage::RecycleCapture(path, desktop);
+        } else {
+            platform::ShowMessage(QStringLiteral("? at del21xx_datafile"));
+        }
+    }
+}
+
+void CVistrel2Dlg::WriteSettings() {
+    const std::string& configFile = m_state.paths.configFile;
+    if (!storage::SaveSettings(configFile, m_state.settings)) {
+        platform::ShowMessage(QString::fromStdString(configFile + " can't be written."));
+    }
+    if (!m_state.settings.CaptureSizeValid()) {
+        platform::ShowMessage(QString::fromStdString(storage::SaveConMessage(configFile)));
+    }
+}

@@ -1,0 +1,200 @@
+// Start-up and shutdown of the real main window on a temporary data folder.
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStringDecoder>
+#include <QTest>
+
+#include "platform/single_instance.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+using testing_support::MessageRecorder;
+using testing_support::ReadAll;
+using testing_support::TempHome;
+using testing_support::WriteAll;
+
+class StartupShutdownTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyDataFolderGetsDefaultConfigurationAndSaveFolder();
+    void rebuildsDataFileFromSaveFolder();
+    void damagedCaptureSizeEndsStartUp();
+    void secondInstanceIsRefused();
+    void temporaryRecordingsGoToTrashAtEnd();
+    void escapeNeverClosesButExitButtonDoes();
+    void closeBoxEndsThroughCancel();
+    void terminationSignalEndsInOrder();
+};
+
+namespace {
+
+QStringList ConfigLines(const QString& path) {
+    QStringDecoder cp932("Shift_JIS");
+    const QString text = cp932(ReadAll(path));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+void StartupShutdownTest::emptyDataFolderGetsDefaultConfigurationAndSaveFolder() {
+    TempHome home;
+    MessageRecorder messages;
+    const QString config = home.dataFolder() + QStringLiteral("Vistrel_config.ini");
+    {
+        CVistrel2Dlg window({}, home.dataFolder().toStdString());
+        QVERIFY(window.OnInitDialog());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Vistrel Version3.5 - 2026/10/11"));
+        QVERIFY(window.isMaximized() || window.isVisible());
+
+        const QStringList lines = ConfigLines(config);
+        QCOMPARE(lines.size(), 21);
+        QCOMPARE(lines.at(0), QStringLiteral("Camera Number:0"));
+        QCOMPARE(lines.at(3), QStringLiteral("(*)Video Capture size(x,y):640,480"));
+        QCOMPARE(lines.at(8), QStringLiteral("ref0 text:耳：正常"));
+        QCOMPARE(lines.at(17), QStringLiteral("ref9 text:その他２"));
+        QCOMPARE(lines.at(18), QStringLiteral("SaveFolder:"));
+        QVERIFY(QFileInfo(home.dataFolder() + QStringLiteral("gazou")).isDir());
+        const QString year = QString::number(QDate::currentDate().year());
+        QVERIFY(QFileInfo(home.dataFolder() + QStringLiteral("gazou/") + year).isDir());
+
+        window.CancelCommand();
+    }
+    const QStringList lines = ConfigLines(config);
+    QCOMPARE(lines.size(), 21);
+    QCOMPARE(lines.at(18), QStringLiteral("SaveFolder:") + home.dataFolder() + QStringLiteral("gazou/"));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("Video Display size(x,y):")));
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void StartupShutdownTest::rebuildsDataFileFromSaveFolder() {
+    TempHome home;
+    MessageRecorder messages;
+    const QString save = home.dataFolder() + QStringLiteral("gazou/");
+    QVERIFY(WriteAll(save + QStringLiteral("2024/0000123420240615103045.jpg"), "x"));
+    QVERIFY(WriteAll(save + QStringLiteral("2023/12345620230101080000.JPG"), "x"));
+    QVERIFY(WriteAll(save + QStringLiteral("2024/notes.txt"), "x"));
+    CVistrel2Dlg window({}, home.dataFolder().toStdString());
+    QVERIFY(window.OnInitDialog());
+    QStringList lines = QString::fromUtf8(ReadAll(home.dataFolder() + QStringLiteral("Vistrel_data.txt")))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+    QCOMPARE(lines, (QStringList{QStringLiteral("2023/12345620230101080000.JPG"),
+                                 QStringLiteral("2024/0000123420240615103045.jpg")}));
+    QCOMPARE(window.state().index->Snapshot().fileTotal, 2);
+    window.CancelCommand();
+}
+
+void StartupShutdownTest::damagedCaptureSizeEndsStartUp() {
+    TempHome home;
+    MessageRecorder messages;
+    const QString config = home.dataFolder() + QStringLiteral("Vistrel_config.ini");
+    const QByteArray damaged = "Camera Number:0\n(*)Video Capture size(x,y):1280\n";
+    QVERIFY(WriteAll(config, damaged));
+
+    const int code = shell::RunApplication({QStringLiteral("vistrel"), QStringLiteral("--data-dir"), home.dataFolder()});
+    QCOMPARE(code, 0);
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.first(),
+             QStringLiteral("LoadCon %1 is destroyed.\ndelete the %1 and run Quorvane2.exe.").arg(config));
+    // The damaged file is left for the examiner to inspect; nothing was written over it.
+    QCOMPARE(ReadAll(config), damaged);
+    QVERIFY(!QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")));
+}
+
+void StartupShutdownTest::secondInstanceIsRefused() {
+    TempHome home;
+    MessageRecorder messages;
+    platform::SingleInstance first(QStringLiteral("Vistrel Version3.5 - 2026/10/11"), home.dataFolder());
+    QVERIFY(first.acquire());
+
+    const int code = shell::RunApplication({QStringLiteral("vistrel"), QStringLiteral("--data-dir"), home.dataFolder()});
+    QCOMPARE(code, 0);
+    QCOMPARE(messages.messages, QStringList{QStringLiteral("Now running !")});
+    QVERIFY(!QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_config.ini")));
+
+    // Another data folder is another installation: its lock is free.
+    TempHome other;
+    platform::SingleInstance second(QStringLiteral("Vistrel Version3.5 - 2026/10/11"), other.dataFolder());
+    QVERIFY(second.acquire());
+}
+
+void StartupShutdownTest::temporaryRecordingsGoToTrashAtEnd() {
+    TempHome home;
+    MessageRecorder messages;
+    const QString save = home.dataFolder() + QStringLiteral("gazou/");
+    const QString kept = QStringLiteral("2024/0000123420240615103045.wmv");
+    const QString temporary = QStringLiteral("2024/0000123421240615103045.wmv");
+    QVERIFY(WriteAll(save + kept, "clip"));
+    QVERIFY(WriteAll(save + temporary, "clip"));
+    {
+        CVistrel2Dlg window({}, home.dataFolder().toStdString());
+        QVERIFY(window.OnInitDialog());
+        // A temporary recording listed but already gone from the disk.
+        QVERIFY(window.state().index->AppendCapture(
+            (save + QStringLiteral("2024/0000999921240615103045.wmv")).toStdString(), 0));
+        window.CancelCommand();
+    }
+    QVERIFY(QFileInfo::exists(save + kept));
+    QVERIFY(!QFileInfo::exists(save + temporary));
+    QVERIFY(QFileInfo::exists(home.trashFiles() + QStringLiteral("/0000123421240615103045.wmv")));
+    QCOMPARE(messages.messages, QStringList{QStringLiteral("? at del21xx_datafile")});
+}
+
+void StartupShutdownTest::escapeNeverClosesButExitButtonDoes() {
+    TempHome home;
+    MessageRecorder messages;
+    CVistrel2Dlg window({}, home.dataFolder().toStdString());
+    QVERIFY(window.OnInitDialog());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::keyClick(&window, Qt::Key_Return);
+    QVERIFY(window.isVisible());
+
+    auto* exitButton = window.findChild<QPushButton*>(QStringLiteral("c1058"));
+    QVERIFY(exitButton != nullptr);
+    QTest::mouseClick(exitButton, Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+    QVERIFY(ConfigLines(home.dataFolder() + QStringLiteral("Vistrel_config.ini"))
+                .at(18)
+                .endsWith(QStringLiteral("gazou/")));
+}
+
+void StartupShutdownTest::closeBoxEndsThroughCancel() {
+    TempHome home;
+    MessageRecorder messages;
+    CVistrel2Dlg window({}, home.dataFolder().toStdString());
+    QVERIFY(window.OnInitDialog());
+    window.close();
+    QVERIFY(!window.isVisible());
+    QVERIFY(ConfigLines(home.dataFolder() + QStringLiteral("Vistrel_config.ini"))
+                .at(18)
+                .endsWith(QStringLiteral("gazou/")));
+}
+
+void StartupShutdownTest::terminationSignalEndsInOrder() {
+    TempHome home;
+    const QString program = qEnvironmentVariable("VISTREL_BIN") + QStringLiteral("/vistrel");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("--data-dir"), home.dataFolder(), QStringLiteral("--camera-source"),
+                          QStringLiteral("pattern")});
+    process.start();
+    QVERIFY(process.waitForStarted());
+    const QString config = home.dataFolder() + QStringLiteral("Vistrel_config.ini");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")), 20000);
+    QTest::qWait(500);
+    process.terminate();  // SIGTERM
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(ConfigLines(config).at(18).endsWith(QStringLiteral("gazou/")));
+}
+
+QTEST_MAIN(StartupShutdownTest)
+#include "test_startup_shutdown.moc"
