@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPushButton>
 
+#include "dialogs/trim_button.h"
 #include "library/cell_widget.h"
 #include "library/picture_widget.h"
 #include "shell/mode_table.h"
@@ -91,12 +92,8 @@ ControlTable CreateControls(QWidget* window) {
     if (b.bitmap) SetButtonBitmap(t, b.id, b.bitmap);
     else button->setText(QString::fromUtf8(b.caption));
   }
-  // The trim button: drawn by the dialogs' owner-drawn button when that is linked in; disabled until the slider
-  // has a range (the playback slider enables it).
-  auto* trim = new QPushButton(QStringLiteral("指定範囲切り取り"), window);
-  QFont font(QStringLiteral("Yu Gothic UI Semibold"));
-  font.setPointSizeF(10.5);
-  trim->setFont(font);
+  // The trim button draws itself; it starts disabled until the playback slider has a marked range.
+  auto* trim = new dialogs::TrimButton(window);
   trim->setFocusPolicy(Qt::NoFocus);
   trim->setEnabled(false);
   t.add(id::Trim, trim);

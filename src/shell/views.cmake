@@ -9,4 +9,4 @@ vistrel_library(vistrel_shell_ui QT
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/apply_mode.cpp
-  LIBS vistrel_shell_core vistrel_library Qt6::Widgets)
+  LIBS vistrel_shell_core vistrel_library vistrel_dialogs Qt6::Widgets)

@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "dialogs/trim_button.h"
 #include "library/cell_widget.h"
 #include "library/picture_widget.h"
 #include "shell/apply_mode.h"
@@ -100,7 +101,7 @@ void TestMode::controlsAreNamedByIdAndTheNineTipsAreSet() {
   QVERIFY(controls.as<library::CellWidget>(1001));
   QVERIFY(controls.as<library::CellWidget>(1045));
   QVERIFY(controls.as<library::PictureWidget>(1020));
-  QVERIFY(controls.as<QPushButton>(1028));
+  QVERIFY(controls.as<dialogs::TrimButton>(1028));
   QVERIFY(!controls.get(1028)->isEnabled());
   int tips = 0;
   for (const auto& [c, w] : controls.all()) tips += w->toolTip().isEmpty() ? 0 : 1;
