@@ -11,10 +11,9 @@ namespace {
 constexpr KeypadDisplayStyle kDateDisplay{platform::GlyphSize::Large, QPoint(20, 10), 35, QSize(315, 66)};
 constexpr KeypadDisplayStyle kSmallCell{platform::GlyphSize::Small, QPoint(2, 8), 12, QSize(98, 33)};
 
-} // namespace
+}  // namespace
 
-CDayretr::CDayretr(QWidget* parent) : KeypadDialog(parent)
-{
+CDayretr::CDayretr(QWidget* parent) : KeypadDialog(parent) {
     setWindowTitle(QStringLiteral("Input  / Year Month Day"));
     setFixedSize(ClientSizeOfWindow(378, 512));
 
@@ -33,8 +32,8 @@ CDayretr::CDayretr(QWidget* parent) : KeypadDialog(parent)
         m_dateCells[static_cast<std::size_t>(k)] = cell;
     }
 
-    QPushButton* cancel = addButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"),
-                                    QRect(20, 380, 106, 71));
+    QPushButton* cancel =
+        addButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), QRect(20, 380, 106, 71));
     QPushButton* ok = addButton(QStringLiteral("OK"), QStringLiteral("okButton"), QRect(129, 380, 106, 71));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -42,58 +41,54 @@ CDayretr::CDayretr(QWidget* parent) : KeypadDialog(parent)
     enableKeyboard();
 }
 
-void CDayretr::prepareRun()
-{
+void CDayretr::prepareRun() {
     placeOverMainWindow(ClientWidth, ClientHeight);
     refreshRecentDates();
     // An empty date becomes today's, the most frequent search. Only when the dialog opens: what the
     // examiner typed, an emptied entry included, is never replaced behind their back.
-    if (EnteredDate == 0)
-        EnteredDate = TodayDateValue();
+    if (EnteredDate == 0) EnteredDate = TodayDateValue();
     showEntry();
 }
 
-void CDayretr::paintEvent(QPaintEvent* event)
-{
+void CDayretr::paintEvent(QPaintEvent* event) {
     refreshRecentDates();
     KeypadDialog::paintEvent(event);
 }
 
-void CDayretr::refreshRecentDates()
-{
+void CDayretr::refreshRecentDates() {
     RecentDates = RecentDatesFromToday();
     for (int k = 0; k < kKeypadListSize; ++k)
-        m_dateCells[static_cast<std::size_t>(k)]->setGlyphs(SmallDigitsText(RecentDates[static_cast<std::size_t>(k)]));
+        m_dateCells[static_cast<std::size_t>(k)]->setGlyphs(
+            SmallDigitsText(RecentDates[static_cast<std::size_t>(k)]));
 }
 
-void CDayretr::applyKey(KeypadKey key)
-{
+void CDayretr::applyKey(KeypadKey key) {
     switch (key.action) {
-    case KeypadAction::Enter:
-        accept();
-        return;
-    case KeypadAction::Down:
-    case KeypadAction::Up: {
-        const CursorStep step =
-            key.action == KeypadAction::Down ? StepCursorDown(DateCursor) : StepCursorUp(DateCursor);
-        DateCursor = step.cursor;
-        if (step.load)
-            loadDate(DateCursor);
-        return;
-    }
-    default:
-        EnteredDate = ApplyEntryKey(EnteredDate, key);
-        showEntry();
-        return;
+        case KeypadAction::Enter:
+            accept();
+            return;
+        case KeypadAction::Down:
+        case KeypadAction::Up: {
+            const CursorStep step =
+                key.action == KeypadAction::Down ? StepCursorDown(DateCursor) : StepCursorUp(DateCursor);
+            DateCursor = step.cursor;
+            if (step.load) loadDate(DateCursor);
+            return;
+        }
+        default:
+            EnteredDate = ApplyEntryKey(EnteredDate, key);
+            showEntry();
+            return;
     }
 }
 
-void CDayretr::loadDate(int k)
-{
+void CDayretr::loadDate(int k) {
     EnteredDate = RecentDates[static_cast<std::size_t>(k - 1)];
     showEntry();
 }
 
-void CDayretr::showEntry() { m_display->setGlyphs(DateEntryText(EnteredDate)); }
+void CDayretr::showEntry() {
+    m_display->setGlyphs(DateEntryText(EnteredDate));
+}
 
-} // namespace dialogs
+}  // namespace dialogs

@@ -46,4 +46,4 @@ private:
     std::array<KeypadDisplay*, kKeypadListSize> m_dateCells{};
 };
 
-} // namespace dialogs
+}  // namespace dialogs

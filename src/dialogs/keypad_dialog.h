@@ -56,4 +56,4 @@ private:
     bool m_prepared = false;
 };
 
-} // namespace dialogs
+}  // namespace dialogs

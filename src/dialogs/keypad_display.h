@@ -16,9 +16,9 @@ namespace dialogs {
 // Where and how the glyphs of a display are drawn, in the display's own (inside-border) coordinates.
 struct KeypadDisplayStyle {
     platform::GlyphSize size = platform::GlyphSize::Large;
-    QPoint origin;     // top-left of the first glyph cell
-    int pitch = 35;    // step from one glyph to the next
-    QSize whiteFill;   // area from (0, 0) filled white before drawing; empty: drawn on the dialog's face
+    QPoint origin;    // top-left of the first glyph cell
+    int pitch = 35;   // step from one glyph to the next
+    QSize whiteFill;  // area from (0, 0) filled white before drawing; empty: drawn on the dialog's face
 };
 
 class KeypadDisplay : public QFrame {
@@ -44,4 +44,4 @@ private:
     std::string m_glyphs;
 };
 
-} // namespace dialogs
+}  // namespace dialogs

@@ -19,13 +19,13 @@ inline constexpr int kKeypadListSize = 10;
 
 // What a key does to the entry. Keyboard keys and on-screen keys are both mapped onto these.
 enum class KeypadAction {
-    None,      // not a keypad key: left to the dialog's normal processing
-    Digit,     // one of 0-9 (the digit travels beside the action)
-    Backspace, // "C": drop the last digit
-    ClearAll,  // "AC": empty the entry
-    Enter,     // finish the dialog
-    Down,      // next list entry (older ID, earlier date)
-    Up,        // previous list entry
+    None,       // not a keypad key: left to the dialog's normal processing
+    Digit,      // one of 0-9 (the digit travels beside the action)
+    Backspace,  // "C": drop the last digit
+    ClearAll,   // "AC": empty the entry
+    Enter,      // finish the dialog
+    Down,       // next list entry (older ID, earlier date)
+    Up,         // previous list entry
 };
 
 struct KeypadKey {
@@ -83,4 +83,4 @@ int TodayDateValue();
 // RecentDates of today's local date.
 std::array<int, kKeypadListSize> RecentDatesFromToday();
 
-} // namespace dialogs
+}  // namespace dialogs

@@ -14,10 +14,9 @@ constexpr KeypadDisplayStyle kNewIdDisplay{platform::GlyphSize::Large, QPoint(3,
 // The present ID is drawn straight onto the dialog's face colour.
 constexpr KeypadDisplayStyle kOldIdDisplay{platform::GlyphSize::Large, QPoint(3, 10), 30, QSize()};
 
-} // namespace
+}  // namespace
 
-CGetID::CGetID(QWidget* parent) : KeypadDialog(parent)
-{
+CGetID::CGetID(QWidget* parent) : KeypadDialog(parent) {
     setWindowTitle(QStringLiteral("Input new ID"));
     setFixedSize(ClientSizeOfWindow(313, 521));
 
@@ -30,26 +29,26 @@ CGetID::CGetID(QWidget* parent) : KeypadDialog(parent)
 
     placeKeys({20, 106, 192}, {159, 220, 281, 342}, QSize(85, 60));
 
-    QPushButton* cancel = addButton(QStringLiteral("キャンセル"), QStringLiteral("cancelButton"),
-                                    QRect(20, 403, 127, 60));
+    QPushButton* cancel =
+        addButton(QStringLiteral("キャンセル"), QStringLiteral("cancelButton"), QRect(20, 403, 127, 60));
     QPushButton* ok = addButton(QStringLiteral("OK"), QStringLiteral("okButton"), QRect(149, 403, 127, 60));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CGetID::prepareRun() { showValues(); }
+void CGetID::prepareRun() {
+    showValues();
+}
 
-void CGetID::applyKey(KeypadKey key)
-{
+void CGetID::applyKey(KeypadKey key) {
     NewId = ApplyEntryKey(NewId, key);
     showValues();
 }
 
-void CGetID::showValues()
-{
+void CGetID::showValues() {
     m_oldDisplay->setGlyphs(OldIdText(OldId));
     m_newDisplay->setGlyphs(LargeIdText(NewId));
 }
 
-} // namespace dialogs
+}  // namespace dialogs

@@ -36,4 +36,4 @@ private:
     KeypadDisplay* m_newDisplay = nullptr;
 };
 
-} // namespace dialogs
+}  // namespace dialogs

@@ -14,10 +14,9 @@ namespace {
 constexpr KeypadDisplayStyle kLargeDisplay{platform::GlyphSize::Large, QPoint(20, 10), 35, QSize(315, 66)};
 constexpr KeypadDisplayStyle kSmallCell{platform::GlyphSize::Small, QPoint(2, 8), 12, QSize(98, 33)};
 
-} // namespace
+}  // namespace
 
-CGetNewID::CGetNewID(QWidget* parent) : KeypadDialog(parent)
-{
+CGetNewID::CGetNewID(QWidget* parent) : KeypadDialog(parent) {
     setWindowTitle(QStringLiteral("Input ID"));
     setFixedSize(ClientSizeOfWindow(378, 512));
 
@@ -51,8 +50,8 @@ CGetNewID::CGetNewID(QWidget* parent) : KeypadDialog(parent)
     } else {
         // Without its picture the caption must still be read whole: shrink it to the button's width.
         QFont face = m_startCapture->font();
-        while (face.pointSize() > 6
-               && QFontMetrics(face).horizontalAdvance(m_startCapture->text()) > m_startCapture->width() - 10)
+        while (face.pointSize() > 6 &&
+               QFontMetrics(face).horizontalAdvance(m_startCapture->text()) > m_startCapture->width() - 10)
             face.setPointSize(face.pointSize() - 1);
         m_startCapture->setFont(face);
     }
@@ -65,8 +64,7 @@ CGetNewID::CGetNewID(QWidget* parent) : KeypadDialog(parent)
     enableKeyboard();
 }
 
-void CGetNewID::prepareRun()
-{
+void CGetNewID::prepareRun() {
     const bool startLayout = KeypadChoice == 0;
     m_startCapture->setVisible(startLayout);
     m_setId->setVisible(!startLayout);
@@ -79,45 +77,44 @@ void CGetNewID::prepareRun()
     showEntry();
     for (int k = 0; k < kKeypadListSize; ++k) {
         const std::optional<int> id = HistoryEntry(IdHistory, k + 1);
-        m_historyCells[static_cast<std::size_t>(k)]->setGlyphs(id ? SmallDigitsText(*id) : std::string(8, ' '));
+        m_historyCells[static_cast<std::size_t>(k)]->setGlyphs(id ? SmallDigitsText(*id)
+                                                                  : std::string(8, ' '));
     }
 }
 
-void CGetNewID::applyKey(KeypadKey key)
-{
+void CGetNewID::applyKey(KeypadKey key) {
     switch (key.action) {
-    case KeypadAction::Enter:
-        finish(1);
-        return;
-    case KeypadAction::Down:
-    case KeypadAction::Up: {
-        const CursorStep step =
-            key.action == KeypadAction::Down ? StepCursorDown(HistoryCursor) : StepCursorUp(HistoryCursor);
-        HistoryCursor = step.cursor;
-        if (step.load)
-            loadHistoryEntry(HistoryCursor);
-        return;
-    }
-    default:
-        EnteredId = ApplyEntryKey(EnteredId, key);
-        showEntry();
-        return;
+        case KeypadAction::Enter:
+            finish(1);
+            return;
+        case KeypadAction::Down:
+        case KeypadAction::Up: {
+            const CursorStep step = key.action == KeypadAction::Down ? StepCursorDown(HistoryCursor)
+                                                                     : StepCursorUp(HistoryCursor);
+            HistoryCursor = step.cursor;
+            if (step.load) loadHistoryEntry(HistoryCursor);
+            return;
+        }
+        default:
+            EnteredId = ApplyEntryKey(EnteredId, key);
+            showEntry();
+            return;
     }
 }
 
-void CGetNewID::loadHistoryEntry(int k)
-{
+void CGetNewID::loadHistoryEntry(int k) {
     // A history too short to hold entry k yields an empty entry.
     EnteredId = HistoryEntry(IdHistory, k).value_or(0);
     showEntry();
 }
 
-void CGetNewID::showEntry() { m_display->setGlyphs(LargeIdText(EnteredId)); }
+void CGetNewID::showEntry() {
+    m_display->setGlyphs(LargeIdText(EnteredId));
+}
 
-void CGetNewID::finish(int choice)
-{
+void CGetNewID::finish(int choice) {
     KeypadChoice = choice;
     accept();
 }
 
-} // namespace dialogs
+}  // namespace dialogs

@@ -56,4 +56,4 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-} // namespace dialogs
+}  // namespace dialogs

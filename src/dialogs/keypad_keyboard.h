@@ -14,4 +14,4 @@ namespace dialogs {
 // (Escape, Tab, Space, Alt combinations).
 KeypadKey KeypadKeyFor(const QKeyEvent& event);
 
-} // namespace dialogs
+}  // namespace dialogs

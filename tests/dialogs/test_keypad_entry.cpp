@@ -8,20 +8,19 @@
 namespace dialogs {
 namespace {
 
-KeypadKey Digit(int d) { return {KeypadAction::Digit, d}; }
+KeypadKey Digit(int d) {
+    return {KeypadAction::Digit, d};
+}
 const KeypadKey kC{KeypadAction::Backspace, 0};
 const KeypadKey kAC{KeypadAction::ClearAll, 0};
 
-int Type(int start, const std::vector<KeypadKey>& keys)
-{
+int Type(int start, const std::vector<KeypadKey>& keys) {
     int value = start;
-    for (const KeypadKey& key : keys)
-        value = ApplyEntryKey(value, key);
+    for (const KeypadKey& key : keys) value = ApplyEntryKey(value, key);
     return value;
 }
 
-TEST(KeypadEntry, KeySequences)
-{
+TEST(KeypadEntry, KeySequences) {
     struct Row {
         const char* name;
         int start;
@@ -29,11 +28,14 @@ TEST(KeypadEntry, KeySequences)
         int expected;
     };
     const std::vector<Row> rows = {
-        {"nine digits keep the first eight", 0,
-         {Digit(1), Digit(2), Digit(3), Digit(4), Digit(5), Digit(6), Digit(7), Digit(8), Digit(9)}, 12345678},
+        {"nine digits keep the first eight",
+         0,
+         {Digit(1), Digit(2), Digit(3), Digit(4), Digit(5), Digit(6), Digit(7), Digit(8), Digit(9)},
+         12345678},
         {"zero on an empty entry is not taken", 0, {Digit(0)}, 0},
         {"zero after a digit is taken", 0, {Digit(5), Digit(0)}, 50},
-        {"leading zeros never count toward the eight", 0,
+        {"leading zeros never count toward the eight",
+         0,
          {Digit(0), Digit(0), Digit(1), Digit(2), Digit(3), Digit(4), Digit(5), Digit(6), Digit(7), Digit(8)},
          12345678},
         {"zero beyond the eighth digit is ignored", 12345678, {Digit(0)}, 12345678},
@@ -52,8 +54,7 @@ TEST(KeypadEntry, KeySequences)
     }
 }
 
-TEST(KeypadEntry, CursorWalksTenEntriesWithoutWrapping)
-{
+TEST(KeypadEntry, CursorWalksTenEntriesWithoutWrapping) {
     struct Row {
         const char* name;
         int cursor;
@@ -74,19 +75,16 @@ TEST(KeypadEntry, CursorWalksTenEntriesWithoutWrapping)
     }
 }
 
-TEST(KeypadEntry, DownTwelveTimesEndsAtTheTenthEntry)
-{
+TEST(KeypadEntry, DownTwelveTimesEndsAtTheTenthEntry) {
     int cursor = 0;
-    for (int i = 0; i < 12; ++i)
-        cursor = StepCursorDown(cursor).cursor;
+    for (int i = 0; i < 12; ++i) cursor = StepCursorDown(cursor).cursor;
     EXPECT_EQ(cursor, 10);
 }
 
 constexpr std::string_view kDefaultHistory =
     "00000111,00000222,00000333,00000444,00000555,00000666,00000777,00000888,00000999,00001000";
 
-TEST(KeypadEntry, HistoryEntries)
-{
+TEST(KeypadEntry, HistoryEntries) {
     struct Row {
         const char* name;
         std::string_view history;
@@ -112,8 +110,7 @@ TEST(KeypadEntry, HistoryEntries)
     }
 }
 
-TEST(KeypadEntry, DisplayTexts)
-{
+TEST(KeypadEntry, DisplayTexts) {
     struct Row {
         const char* name;
         std::string (*format)(int);
@@ -143,8 +140,7 @@ TEST(KeypadEntry, DisplayTexts)
     }
 }
 
-TEST(KeypadEntry, RecentDatesCountCalendarDays)
-{
+TEST(KeypadEntry, RecentDatesCountCalendarDays) {
     struct Row {
         const char* name;
         int year;
@@ -171,5 +167,5 @@ TEST(KeypadEntry, RecentDatesCountCalendarDays)
     EXPECT_EQ(leap[3], 20240228);
 }
 
-} // namespace
-} // namespace dialogs
+}  // namespace
+}  // namespace dialogs
