@@ -56,9 +56,14 @@ bool IsValidUtf8(std::string_view s) {
 
 // A value as it will be kept: unchanged when it is valid UTF-8 that fits 199 CP932 bytes; otherwise cut on
 // a whole CP932 character (what the file would hold anyway) and brought back to UTF-8.
+// Line breaks become blanks: each value is one line of the file, and a break would turn the rest of the
+// value into a line of its own, possibly another key's.
 std::string BoundValue(std::string_view utf8) {
-  const std::string encoded = Utf8ToCp932(utf8);
-  if (encoded.size() <= kSettingMaxBytes && IsValidUtf8(utf8)) return std::string(utf8);
+  std::string value(utf8);
+  for (char& c : value)
+    if (c == '\n' || c == '\r') c = ' ';
+  const std::string encoded = Utf8ToCp932(value);
+  if (encoded.size() <= kSettingMaxBytes && IsValidUtf8(value)) return value;
   return Cp932ToUtf8(TruncateCp932(encoded, kSettingMaxBytes));
 }
 

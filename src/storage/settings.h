@@ -43,7 +43,8 @@ public:
 
   std::string Get(int slot) const;  // "" for a slot outside 0..20
 
-  // Stores the value cut to at most 199 bytes in CP932, on a whole character. A slot outside 0..20 is ignored.
+  // Stores the value cut to at most 199 bytes in CP932, on a whole character; line breaks become blanks
+  // (a value is one line of the file). A slot outside 0..20 is ignored.
   void Set(int slot, std::string_view utf8);
 
   // The first integer of the value. With one comma it is the first of "%d,%d"; with a second comma

@@ -115,6 +115,19 @@ TEST(SettingsSet, BoundsValuesTo199Cp932BytesOnWholeCharacters) {
   EXPECT_EQ(settings.Get(storage::kSettingCount), "");
 }
 
+TEST(SettingsSet, LineBreaksCannotSmuggleAnotherKeyIntoTheFile) {
+  TempFolder folder;
+  const std::string path = folder.path() + "Vistrel_config.ini";
+  Settings settings;
+  settings.Set(storage::kRef0Text, "name\nSaveFolder:/etc/\r\n");
+  EXPECT_EQ(settings.Get(storage::kRef0Text), "name SaveFolder:/etc/  ");
+  ASSERT_TRUE(storage::SaveSettings(path, settings));
+  Settings loaded;
+  storage::LoadSettings(path, loaded);
+  EXPECT_EQ(loaded.Get(storage::kSaveFolder), "");
+  EXPECT_EQ(loaded.Get(storage::kRef0Text), "name SaveFolder:/etc/  ");
+}
+
 TEST(SettingsSet, ShortValueOutsideCp932IsKeptInMemory) {
   Settings settings;
   settings.Set(storage::kSaveFolder, "/home/d\xC3\xA9nis/gazou/");  // é has no CP932 form
