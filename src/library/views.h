@@ -55,6 +55,8 @@ struct CellState {
 
 inline constexpr int kMaxListEntries = 10000;
 
+struct PreparedCell;  // a cell's decoded and scaled picture, ready to paint
+
 class LibraryViews {
 public:
   LibraryViews(CellSurfaces surfaces, ViewHooks hooks);
@@ -74,7 +76,8 @@ public:
   void ReturnToFourPanes() { ShowFourStills(15); }  // command 1019
 
 private:
-  void drawClipOrStill(CellWidget* cell, const std::string& relativePath);
+  void paintSlot(int k, const std::string& fullPath, const PreparedCell& prepared);
+  void drawPanes(const std::vector<std::pair<int, std::string>>& panes);
   CellSurfaces m_cells;
   ViewHooks m_hooks;
   CellState m_state;
