@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
   redraw();  // warm the file cache for both
   baseline();
 
-  const int rounds = 7;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   std::vector<double> ours, plain;
   for (int i = 0; i < rounds; ++i) {
     auto t0 = Clock::now();
@@ -130,6 +131,25 @@ int main(int argc, char** argv) {
     plain.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
   const double a = Median(ours), b = Median(plain);
+  {
+    std::vector<double> thumbs, panes, reducedOnly;
+    for (int i = 0; i < rounds; ++i) {
+      auto t0 = Clock::now();
+      views.DrawThumbnailList(0);
+      auto t1 = Clock::now();
+      views.ShowFourStills(15);
+      auto t2 = Clock::now();
+      for (int k = 0; k < 10; ++k) cv::imread(save + rel[k], cv::IMREAD_REDUCED_COLOR_8);
+      for (int k = 10; k < 14; ++k) cv::imread(save + rel[k], cv::IMREAD_REDUCED_COLOR_2);
+      auto t3 = Clock::now();
+      thumbs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      panes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      reducedOnly.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    }
+    std::printf("  of which thumbnails %.1f ms, panes %.1f ms; for scale: the same reduced decodes one after another "
+                "(no scaling, no painting, one thread) take %.1f ms\n",
+                Median(thumbs), Median(panes), Median(reducedOnly));
+  }
   std::printf("library redraw (10 thumbnails %dx%d, 4 panes %dx%d) from 14 stills 1920x1080: %.1f ms\n",
               layout.controls.at(1001).w, layout.controls.at(1001).h, layout.controls.at(1015).w,
               layout.controls.at(1015).h, a);

@@ -71,6 +71,25 @@ void SetButtonBitmap(const ControlTable& controls, int controlId, int bitmapId) 
   }
 }
 
+library::CellSurfaces CellSurfacesOf(const ControlTable& controls) {
+  library::CellSurfaces s;
+  for (std::size_t k = 0; k < id::Thumbnails.size(); ++k)
+    s.thumbnails[k] = controls.as<library::CellWidget>(id::Thumbnails[k]);
+  for (std::size_t p = 0; p < id::Panes.size(); ++p) s.panes[p] = controls.as<library::CellWidget>(id::Panes[p]);
+  s.view = controls.as<library::CellWidget>(id::View);
+  s.largeArea = controls.as<library::CellWidget>(id::LargeArea);
+  return s;
+}
+
+library::CounterSurfaces CounterSurfacesOf(const ControlTable& controls) {
+  library::CounterSurfaces s;
+  s.total = controls.as<library::CellWidget>(id::TotalCounter);
+  s.idCount = controls.as<library::CellWidget>(id::IdCounter);
+  s.dateCount = controls.as<library::CellWidget>(id::DateCounter);
+  s.currentId = controls.as<library::CellWidget>(id::CurrentIdReadout);
+  return s;
+}
+
 ControlTable CreateControls(QWidget* window) {
   ControlTable t;
   // Creation order is stacking order: the large area lies under the view, the frames over the menu button.

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include "library/counters.h"
+#include "library/views.h"
+
 namespace shell {
 
 class ControlTable {
@@ -25,6 +28,10 @@ private:
 // strips (library::CellWidget without frame), the two frames, and the nine tooltips. Object names are "c<id>".
 // Nothing is laid out or shown by mode yet: call ApplyLayout and ApplyMode.
 ControlTable CreateControls(QWidget* window);
+
+// The library's drawing surfaces among the controls: slots, panes, view and large area; the four digit displays.
+library::CellSurfaces CellSurfacesOf(const ControlTable& controls);
+library::CounterSurfaces CounterSurfacesOf(const ControlTable& controls);
 
 // Sets a button's icon to bitmap resource `bitmapId` (":/bitmaps/<id>.png"); falls back to the caption.
 void SetButtonBitmap(const ControlTable& controls, int controlId, int bitmapId);

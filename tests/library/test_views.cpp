@@ -1,6 +1,7 @@
 // The library cells drawn from a real library: stills and recordings in a temporary save folder, indexed by
 // the data file, shown in slots, panes, the view and the large area; the counters from the digit strip.
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "library/counters.h"
+#include "library/picture_widget.h"
 #include "library/views.h"
 #include "platform/digit_strip.h"
 #include "storage/file_index.h"
@@ -59,6 +61,8 @@ private slots:
   void listTopPastTheEntriesLeavesBlankSlots();
   void countersShowLeadingZeros();
   void currentIdIsRightAlignedWithoutLeadingZeros();
+  void pictureAreaPaintsTheNewestFrameScaledIntoItsRect();
+  void theViewCommandReturnsToTheFourPanes();
 
 private:
   void writeStill(const char* rel, cv::Size size, cv::Scalar bgr);
@@ -350,6 +354,28 @@ void TestViews::currentIdIsRightAlignedWithoutLeadingZeros() {
   shown = s.currentId->grab().toImage();
   for (int k = 0; k < 7; ++k) QVERIFY(ShowsCell(shown, 10 * k, strip, platform::SmallIdGlyphCell(' '), 1));
   QVERIFY(ShowsCell(shown, 70, strip, platform::SmallIdGlyphCell('0'), 1));
+}
+
+void TestViews::pictureAreaPaintsTheNewestFrameScaledIntoItsRect() {
+  library::PictureWidget picture(m_window);
+  picture.setGeometry(0, 0, 320, 240);
+  QImage frame(64, 48, QImage::Format_RGB32);
+  frame.fill(QColor(0, 0, 200));
+  QPainter(&frame).fillRect(32, 0, 32, 48, QColor(0, 200, 0));  // right half green
+  picture.setFrame(frame);
+  QImage shown = picture.grab().toImage();
+  QCOMPARE(shown.size(), QSize(320, 240));
+  QVERIFY_COLOUR(shown, 10, 120, QColor(0, 0, 200), 2);
+  QVERIFY_COLOUR(shown, 310, 120, QColor(0, 200, 0), 2);
+  QVERIFY_COLOUR(shown, 100, 230, QColor(0, 0, 200), 2);
+}
+
+void TestViews::theViewCommandReturnsToTheFourPanes() {
+  m_views->ShowSingleStill(kGreen);
+  m_views->ReturnToFourPanes();
+  QCOMPARE(m_mode, DisplayMode::FourStills);
+  QVERIFY_COLOUR(m_cells.panes[0]->grab().toImage(), 270, 178, QColor(255, 0, 0), 14);
+  QCOMPARE(m_cells.panes[3]->grab().toImage().pixelColor(270, 178), kBlank);
 }
 
 QTEST_MAIN(TestViews)

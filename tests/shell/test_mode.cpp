@@ -102,6 +102,16 @@ void TestMode::controlsAreNamedByIdAndTheNineTipsAreSet() {
   QVERIFY(controls.as<library::CellWidget>(1045));
   QVERIFY(controls.as<library::PictureWidget>(1020));
   QVERIFY(controls.as<dialogs::TrimButton>(1028));
+  const library::CellSurfaces cells = shell::CellSurfacesOf(controls);
+  QCOMPARE(static_cast<QWidget*>(cells.thumbnails[4]), controls.get(1008));
+  QCOMPARE(static_cast<QWidget*>(cells.panes[3]), controls.get(1018));
+  QCOMPARE(static_cast<QWidget*>(cells.view), controls.get(1019));
+  QCOMPARE(static_cast<QWidget*>(cells.largeArea), controls.get(1045));
+  const library::CounterSurfaces counters = shell::CounterSurfacesOf(controls);
+  QCOMPARE(static_cast<QWidget*>(counters.total), controls.get(1059));
+  QCOMPARE(static_cast<QWidget*>(counters.idCount), controls.get(1036));
+  QCOMPARE(static_cast<QWidget*>(counters.dateCount), controls.get(1026));
+  QCOMPARE(static_cast<QWidget*>(counters.currentId), controls.get(1035));
   QVERIFY(!controls.get(1028)->isEnabled());
   int tips = 0;
   for (const auto& [c, w] : controls.all()) tips += w->toolTip().isEmpty() ? 0 : 1;
