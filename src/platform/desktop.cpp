@@ -1,16 +1,16 @@
 #include "platform/desktop.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QString>
 #include <QUrl>
 
 #include "platform/message_box.h"
+#include "platform/trash.h"
 
 namespace platform {
 
 bool QtDesktop::MoveToTrash(const std::string& path) {
-    return QFile::moveToTrash(QString::fromStdString(path));
+    return MoveFileToTrash(path);
 }
 
 void QtDesktop::ShowMessage(const std::string& text) {

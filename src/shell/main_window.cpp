@@ -89,12 +89,8 @@ void CVistrel2Dlg::EnterMode(shell::DisplayMode mode) {
 }
 
 void CVistrel2Dlg::closeEvent(QCloseEvent* event) {
-    if (!m_cancelled) {
-        // Close box, Alt+F4 and the exit button all end through the Cancel command.
-        event->ignore();
-        CancelCommand();
-        return;
-    }
+    // Close box, Alt+F4, the exit button and the termination signals all end through the Cancel steps.
+    RunCancelSteps();
     if (!m_destroyed) OnDestroy();
     event->accept();
 }

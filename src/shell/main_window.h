@@ -69,8 +69,8 @@ private:
     void ShowNewestFrame();
     void StartCaptureLoop();
     void StopWorkers();
+    void RunCancelSteps();
     void OnDestroy();
-    void DiscardTemporaryRecordings();
     void WriteSettings();
 
     shell::Options m_options;

@@ -6,8 +6,14 @@
 #include "platform/desktop.h"
 #include "platform/message_box.h"
 #include "storage/capture_names.h"
+#include "storage/shutdown_cleanup.h"
 
 void CVistrel2Dlg::CancelCommand() {
+    // The close request runs the Cancel steps in closeEvent, whichever way it was asked for.
+    close();
+}
+
+void CVistrel2Dlg::RunCancelSteps() {
     if (m_cancelled) return;
     m_cancelled = true;
     m_timer.stop();
@@ -16,7 +22,6 @@ void CVistrel2Dlg::CancelCommand() {
         if (modal == this || !modal->close()) break;
     }
     StopWorkers();
-    close();
 }
 
 void CVistrel2Dlg::OnDestroy() {
@@ -30,21 +35,8 @@ void CVistrel2Dlg::OnDestroy() {
         const std::string recording = m_capture.recordingFile();
         if (storage::CaptureExists(recording)) storage::RecycleCapture(recording, desktop);
     }
-    DiscardTemporaryRecordings();
+    storage::DiscardTemporaryRecordings(*m_state.index, desktop);
     WriteSettings();
-}
-
-void CVistrel2Dlg::DiscardTemporaryRecordings() {
-    platform::QtDesktop desktop;
-    const std::string saveFolder = m_state.index->SaveFolder();
-    for (const std::string& line : m_state.index->TemporaryRecordingLines()) {
-        const std::string path = saveFolder + line;
-        if (storage::CaptureExists(path)) {
-            storage::RecycleCapture(path, desktop);
-        } else {
-            platform::ShowMessage(QStringLiteral("? at del21xx_datafile"));
-        }
-    }
 }
 
 void CVistrel2Dlg::WriteSettings() {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/data_folder.h"
@@ -42,6 +44,8 @@ bool CVistrel2Dlg::OnInitDialog() {
     m_controls = shell::CreateControls(this);
     CreateViews();
     ConnectCommands();
+    // Fill the screen even where no window manager honours the maximised state (kiosk sessions).
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     showMaximized();
     RunLayout();
 

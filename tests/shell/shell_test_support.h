@@ -6,6 +6,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs/keypad_get_new_id.h"
 #include "platform/message_box.h"
 
 namespace testing_support {
@@ -49,6 +57,44 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     return f.write(bytes) == bytes.size();
+}
+
+// Answers the patient-ID keypad like an examiner each time it opens: the keypad is modal, so the answer comes
+// from a timer running inside the keypad's own event loop.
+class KeypadAnswerer {
+public:
+    using Answer = std::function<void(dialogs::CGetNewID*)>;
+    explicit KeypadAnswerer(Answer answer) : m_answer(std::move(answer)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* keypad = qobject_cast<dialogs::CGetNewID*>(QApplication::activeModalWidget());
+            if (keypad == nullptr || keypad == m_last || !keypad->isVisible()) return;
+            m_last = keypad;
+            ++answered;
+            m_answer(keypad);
+        });
+        m_timer.start(20);
+    }
+    void setAnswer(Answer answer) { m_answer = std::move(answer); }
+    int answered = 0;
+
+private:
+    Answer m_answer;
+    QTimer m_timer;
+    dialogs::CGetNewID* m_last = nullptr;
+};
+
+inline void ClickButton(QWidget* dialog, const char* name) {
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY2(button != nullptr, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types the digits on the keyboard, then presses one of the keypad's buttons.
+inline KeypadAnswerer::Answer TypeThenPress(QString digits, const char* button) {
+    return [digits, button](dialogs::CGetNewID* keypad) {
+        for (QChar digit : digits) QTest::keyClick(keypad, digit.toLatin1());
+        ClickButton(keypad, button);
+    };
 }
 
 }  // namespace testing_support

@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
+using testing_support::KeypadAnswerer;
 using testing_support::MessageRecorder;
 using testing_support::ReadAll;
 using testing_support::TempHome;
@@ -148,9 +149,11 @@ void StartupShutdownTest::temporaryRecordingsGoToTrashAtEnd() {
 void StartupShutdownTest::escapeNeverClosesButExitButtonDoes() {
     TempHome home;
     MessageRecorder messages;
+    KeypadAnswerer keypad(testing_support::TypeThenPress({}, "cancelButton"));
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
     QVERIFY(window.OnInitDialog());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(keypad.answered, 1);
     QTest::keyClick(&window, Qt::Key_Escape);
     QTest::keyClick(&window, Qt::Key_Return);
     QVERIFY(window.isVisible());
@@ -167,8 +170,10 @@ void StartupShutdownTest::escapeNeverClosesButExitButtonDoes() {
 void StartupShutdownTest::closeBoxEndsThroughCancel() {
     TempHome home;
     MessageRecorder messages;
+    KeypadAnswerer keypad(testing_support::TypeThenPress({}, "cancelButton"));
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
     QVERIFY(window.OnInitDialog());
+    QTRY_COMPARE(keypad.answered, 1);
     window.close();
     QVERIFY(!window.isVisible());
     QVERIFY(ConfigLines(home.dataFolder() + QStringLiteral("Vistrel_config.ini"))
