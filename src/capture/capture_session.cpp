@@ -186,6 +186,7 @@ void CaptureSession::CaptureLoop()
     return finish(CaptureMessage::kFirstFrameMissing);
   }
   const cv::Size size = frame.size();
+  const Clock::time_point firstFrameAt = Clock::now();
 
   // Step 5: the picture area follows the camera's real aspect.
   if (size.width != settings.SettingInt(storage::kCaptureSize) || size.height != settings.CaptureSizeHeight()) {
@@ -213,13 +214,18 @@ void CaptureSession::CaptureLoop()
       [this](const std::string& path, int id, bool written) { stillFiled(path, id, written); });
 
   // Steps 7-10: the first frame is stamped, shown and written.
-  const Clock::time_point t0 = Clock::now();
+  // The schedule's origin lies half a frame before the first frame arrived: a camera at the recording's
+  // own rate then delivers each frame in the middle of its recording slot, so a few milliseconds of
+  // jitter (or the time opening the encoder took) neither skip a slot nor make a turn write twice.
+  const Clock::time_point t0 =
+      firstFrameAt - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.5 / fps));
   std::optional<std::int64_t> lastStillMillis;  // none yet in this run of the loop
   CaptureStamp(frame, storage::LocalCaptureTime(std::chrono::system_clock::now()), state.CurrentId.load());
   m_setup.frameSlot->publish(frame);
   ++m_framesPublished;
   recording.write(frame, 1);
   std::int64_t written = 1;
+  double phaseShift = 0.0;  // frames; see AdjustPhaseShift
   m_framesScheduled = written;
   cv::Mat lastGood = frame;
   const std::int64_t millisAtStart = MillisNow();
@@ -256,7 +262,11 @@ void CaptureSession::CaptureLoop()
     }
 
     // The recording's schedule.
-    const int toWrite = FramesToWrite(FramesDue(NanosSince(t0), fps), written);
+    const std::int64_t elapsed = NanosSince(t0);
+    if (good)
+      phaseShift = AdjustPhaseShift(phaseShift, elapsed / 1e9 * fps + phaseShift - static_cast<double>(written));
+    const std::int64_t shifted = elapsed + static_cast<std::int64_t>(phaseShift / fps * 1e9);
+    const int toWrite = FramesToWrite(FramesDue(shifted, fps), written);
     if (toWrite > 0) {
       recording.write(frame, toWrite);
       written += toWrite;
@@ -265,7 +275,8 @@ void CaptureSession::CaptureLoop()
       if (toWrite > 1)
         ++m_duplicatingTurns;
     } else if (good) {
-      const int sleepMillis = SleepMillisUntilDue(written, fps, NanosSince(t0));
+      const int sleepMillis =
+          SleepMillisUntilDue(written, fps, NanosSince(t0) + static_cast<std::int64_t>(phaseShift / fps * 1e9));
       if (sleepMillis > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(sleepMillis));
       else

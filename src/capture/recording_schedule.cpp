@@ -1,6 +1,7 @@
 #include "capture/recording_schedule.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace capture {
 
@@ -23,6 +24,14 @@ int SleepMillisUntilDue(std::int64_t written, int fps, std::int64_t nanosSinceSt
   if (millis < 1)
     return 0;
   return std::min(millis, kMaxSleepMillis);
+}
+
+double AdjustPhaseShift(double shiftFrames, double framesPending)
+{
+  constexpr double kGain = 0.05;
+  constexpr double kLimit = 0.5;
+  const double fraction = framesPending - std::floor(framesPending);
+  return std::clamp(shiftFrames + kGain * (0.5 - fraction), -kLimit, kLimit);
 }
 
 }  // namespace capture

@@ -23,6 +23,14 @@ int FramesToWrite(std::int64_t due, std::int64_t written);
 // just yield. nanosSinceStart is the time elapsed since the first frame.
 int SleepMillisUntilDue(std::int64_t written, int fps, std::int64_t nanosSinceStart);
 
+// Keeps a camera that runs at the recording's own rate in the middle of its recording slots. The
+// camera's frames arrive at a fixed phase against the schedule; when that phase sits near a slot
+// boundary, every millisecond of jitter makes one turn write nothing and the next write twice. The
+// schedule's clock is nudged towards half a slot, by at most half a frame in all, so the recording
+// still plays as long as the examination took. framesPending = elapsed * fps - written at a turn
+// with a fresh camera frame; returns the new shift in frames (added to the elapsed frames).
+double AdjustPhaseShift(double shiftFrames, double framesPending);
+
 // True once the recording holds more frames than its limit.
 inline bool RecordingFull(std::int64_t written) { return written > kMaxRecordedFrames; }
 

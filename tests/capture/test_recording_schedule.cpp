@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "capture/recording_schedule.h"
@@ -68,6 +70,29 @@ TEST(RecordingSchedule, SlowCameraFramesAreWrittenTwiceAndTheFileKeepsTime)
   }
   EXPECT_EQ(written, 300) << "ten seconds at 30 fps; the first frame counts as due at the start";
   EXPECT_GE(duplicated, 149);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdjustPhaseShift, MovesFramesArrivingAtASlotBoundaryToItsMiddle)
+{
+  // Frames that arrive 0.95 of a slot in: jitter would make turns write 0 and then 2 frames.
+  double shift = 0.0;
+  for (int turn = 0; turn < 200; ++turn)
+    shift = capture::AdjustPhaseShift(shift, 1.95 + shift);
+  EXPECT_NEAR(1.95 + shift - 1.0, 0.5, 0.02);
+}
+
+TEST(AdjustPhaseShift, NeverShiftsTheRecordingByMoreThanHalfAFrame)
+{
+  // A camera at another rate sweeps through every phase; the recording's clock stays within half a frame.
+  double shift = 0.0;
+  for (int turn = 0; turn < 5000; ++turn) {
+    shift = capture::AdjustPhaseShift(shift, turn * 0.37 + shift);
+    ASSERT_LE(std::abs(shift), 0.5);
+  }
 }
 
 }  // namespace
