@@ -1,5 +1,5 @@
-// A static cell of the main window (thumbnail slot, pane, view, large area, counter): it keeps the picture last
-// drawn into it and paints that picture, so a repaint of the window never needs the file again.
+// A static cell of the main window (thumbnail slot, pane, view, large area, counter): it keeps the picture
+// last drawn into it and paints that picture, so a repaint of the window never needs the file again.
 #pragma once
 
 #include <QImage>
@@ -8,26 +8,27 @@
 namespace library {
 
 class CellWidget : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  // framed: a one-pixel black frame around the cell that no drawing covers (slots, panes, view, large area).
-  explicit CellWidget(QWidget* parent = nullptr, bool framed = true);
+    // framed: a one-pixel black frame around the cell that no drawing covers (slots, panes, view, large
+    // area).
+    explicit CellWidget(QWidget* parent = nullptr, bool framed = true);
 
-  // The drawing surface, as large as the widget. A resize keeps what was drawn at the top left.
-  QImage& canvas();
-  const QImage& image() const { return m_canvas; }
-  bool framed() const { return m_framed; }
-  // Repaints after the canvas was drawn on (UI thread only).
-  void present() { update(); }
+    // The drawing surface, as large as the widget. A resize keeps what was drawn at the top left.
+    QImage& canvas();
+    const QImage& image() const { return m_canvas; }
+    bool framed() const { return m_framed; }
+    // Repaints after the canvas was drawn on (UI thread only).
+    void present() { update(); }
 
 protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-  void fitCanvas();
-  QImage m_canvas;
-  bool m_framed;
+    void fitCanvas();
+    QImage m_canvas;
+    bool m_framed;
 };
 
 }  // namespace library

@@ -7,22 +7,24 @@
 namespace library {
 
 struct CounterSurfaces {
-  CellWidget* total = nullptr;      // 1059
-  CellWidget* idCount = nullptr;    // 1036
-  CellWidget* dateCount = nullptr;  // 1026
-  CellWidget* currentId = nullptr;  // 1035
+    CellWidget* total = nullptr;      // 1059
+    CellWidget* idCount = nullptr;    // 1036
+    CellWidget* dateCount = nullptr;  // 1026
+    CellWidget* currentId = nullptr;  // 1035
 };
 
 struct CounterValues {
-  int fileTotal = 0;
-  int idMatchCount = 0;
+    int fileTotal = 0;
+    int idMatchCount = 0;
 };
 
-// Draws the three counters with eight digits, leading zeros included, from the small digits of the digit strip.
-// A negative date count (no date search yet) clears the date counter in FourStills and leaves it alone otherwise.
+// Draws the three counters with eight digits, leading zeros included, from the small digits of the digit
+// strip. A negative date count (no date search yet) clears the date counter in FourStills and leaves it alone
+// otherwise.
 void DrawCounters(const CounterSurfaces& s, int dateCount, CounterValues values, shell::DisplayMode mode);
 
-// Draws the ID into the readout, black on white and right-aligned: leading zeros stay blank, so 0 shows as one 0.
+// Draws the ID into the readout, black on white and right-aligned: leading zeros stay blank, so 0 shows as
+// one 0.
 void DrawCurrentId(const CounterSurfaces& s, int id);
 
 // The readout text: "%08d" with the zeros before the first other digit of the first seven places as blanks.

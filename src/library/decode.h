@@ -12,8 +12,8 @@ namespace library {
 std::optional<cv::Size> JpegSize(const std::string& path);
 
 struct Decoded {
-  cv::Mat pixels;     // BGR; may be smaller than `size` when decoded reduced
-  cv::Size size;      // the picture's true size, used for fitting
+    cv::Mat pixels;  // BGR; may be smaller than `size` when decoded reduced
+    cv::Size size;   // the picture's true size, used for fitting
 };
 
 // Decodes a still so that it still covers target (w x h); empty pixels when it cannot be decoded.

@@ -6,14 +6,14 @@
 namespace library {
 
 struct CellRect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const CellRect&) const = default;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const CellRect&) const = default;
 };
 
 struct Fit {
-  CellRect picture;                // where the whole picture is stretched to
-  int marginCount = 0;             // 0 or 2
-  std::array<CellRect, 2> margins; // filled with the window background colour
+    CellRect picture;                 // where the whole picture is stretched to
+    int marginCount = 0;              // 0 or 2
+    std::array<CellRect, 2> margins;  // filled with the window background colour
 };
 
 // A picture of iw x ih in a cell of client size cw x ch; the cell's one-pixel frame stays free.

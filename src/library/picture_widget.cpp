@@ -5,23 +5,23 @@
 namespace library {
 
 PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PictureWidget::setFrame(QImage frame) {
-  m_frame = std::move(frame);
-  update();
+    m_frame = std::move(frame);
+    update();
 }
 
 void PictureWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  if (m_frame.isNull()) {
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    return;
-  }
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(rect(), m_frame);
+    QPainter p(this);
+    if (m_frame.isNull()) {
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), m_frame);
 }
 
 }  // namespace library

@@ -8,17 +8,17 @@
 namespace library {
 
 class PictureWidget : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit PictureWidget(QWidget* parent = nullptr);
-  void setFrame(QImage frame);  // UI thread only; schedules a repaint
-  const QImage& frame() const { return m_frame; }
+    explicit PictureWidget(QWidget* parent = nullptr);
+    void setFrame(QImage frame);  // UI thread only; schedules a repaint
+    const QImage& frame() const { return m_frame; }
 
 protected:
-  void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-  QImage m_frame;
+    QImage m_frame;
 };
 
 }  // namespace library

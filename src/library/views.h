@@ -20,11 +20,11 @@ namespace library {
 
 // The query results the views show (a copy taken from the file index).
 struct LibraryLists {
-  std::string saveFolder;                  // ends in '/'
-  std::vector<std::string> idFileList;     // relative paths; entries past the end count as empty
-  std::array<std::string, 5> fourStillList;
-  std::string selectedCapture;
-  int listTop = 0;
+    std::string saveFolder;               // ends in '/'
+    std::vector<std::string> idFileList;  // relative paths; entries past the end count as empty
+    std::array<std::string, 5> fourStillList;
+    std::string selectedCapture;
+    int listTop = 0;
 };
 
 // Reads the lists from the file index (a snapshot under its lock) together with its save folder.
@@ -32,25 +32,25 @@ std::function<LibraryLists()> ListsFromIndex(const storage::FileIndex& index);
 
 // The cell widgets, by cell number.
 struct CellSurfaces {
-  std::array<CellWidget*, 10> thumbnails{};
-  std::array<CellWidget*, 4> panes{};
-  CellWidget* view = nullptr;
-  CellWidget* largeArea = nullptr;
+    std::array<CellWidget*, 10> thumbnails{};
+    std::array<CellWidget*, 4> panes{};
+    CellWidget* view = nullptr;
+    CellWidget* largeArea = nullptr;
 };
 
 // What the views need from the main window.
 struct ViewHooks {
-  std::function<LibraryLists()> lists;                 // the current query results
-  std::function<shell::DisplayMode()> mode;            // DisplayMode
-  std::function<void(shell::DisplayMode)> enterMode;   // sets DisplayMode and runs ApplyMode
-  std::function<std::string()> playbackFile;           // PlaybackFile (full path) for cell 14 in Playback
-  std::function<void(int)> setFrameCount;              // FrameCount of the clip last drawn in a pane or the view
+    std::function<LibraryLists()> lists;                // the current query results
+    std::function<shell::DisplayMode()> mode;           // DisplayMode
+    std::function<void(shell::DisplayMode)> enterMode;  // sets DisplayMode and runs ApplyMode
+    std::function<std::string()> playbackFile;          // PlaybackFile (full path) for cell 14 in Playback
+    std::function<void(int)> setFrameCount;  // FrameCount of the clip last drawn in a pane or the view
 };
 
 // Library state kept by the main window for the whole run.
 struct CellState {
-  int targetCell = -1;             // cell of the last mouse press or right click, -1 for none
-  bool singleStillEnlarged = true; // the view's last still went to the large area
+    int targetCell = -1;              // cell of the last mouse press or right click, -1 for none
+    bool singleStillEnlarged = true;  // the view's last still went to the large area
 };
 
 inline constexpr int kMaxListEntries = 10000;
@@ -59,29 +59,29 @@ struct PreparedCell;  // a cell's decoded and scaled picture, ready to paint
 
 class LibraryViews {
 public:
-  LibraryViews(CellSurfaces surfaces, ViewHooks hooks);
+    LibraryViews(CellSurfaces surfaces, ViewHooks hooks);
 
-  CellState& state() { return m_state; }
-  const CellState& state() const { return m_state; }
-  void setBackground(const QColor& c) { m_background = c; }  // the window background (margins, large area)
+    CellState& state() { return m_state; }
+    const CellState& state() const { return m_state; }
+    void setBackground(const QColor& c) { m_background = c; }  // the window background (margins, large area)
 
-  bool CellIsEmpty(int cell) const;
-  std::string CellPath(int cell) const;  // full path, empty when the cell names no capture
+    bool CellIsEmpty(int cell) const;
+    std::string CellPath(int cell) const;  // full path, empty when the cell names no capture
 
-  void DrawThumbnailList(int top);
-  void DrawSlot(int k, const std::string& fullPath);
-  void DrawPane(int pane, const std::string& relativePath);  // pane 10-13
-  void ShowFourStills(int mask);
-  void ShowSingleStill(const std::string& relativePath);
-  void ReturnToFourPanes() { ShowFourStills(15); }  // command 1019
+    void DrawThumbnailList(int top);
+    void DrawSlot(int k, const std::string& fullPath);
+    void DrawPane(int pane, const std::string& relativePath);  // pane 10-13
+    void ShowFourStills(int mask);
+    void ShowSingleStill(const std::string& relativePath);
+    void ReturnToFourPanes() { ShowFourStills(15); }  // command 1019
 
 private:
-  void paintSlot(int k, const std::string& fullPath, const PreparedCell& prepared);
-  void drawPanes(const std::vector<std::pair<int, std::string>>& panes);
-  CellSurfaces m_cells;
-  ViewHooks m_hooks;
-  CellState m_state;
-  QColor m_background{240, 240, 240};
+    void paintSlot(int k, const std::string& fullPath, const PreparedCell& prepared);
+    void drawPanes(const std::vector<std::pair<int, std::string>>& panes);
+    CellSurfaces m_cells;
+    ViewHooks m_hooks;
+    CellState m_state;
+    QColor m_background{240, 240, 240};
 };
 
 }  // namespace library

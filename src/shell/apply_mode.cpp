@@ -5,20 +5,21 @@
 namespace shell {
 
 void ApplyMode(const ControlTable& controls, DisplayMode mode, bool interlaceOn) {
-  for (const auto& [controlId, widget] : controls.all()) widget->setVisible(ControlVisible(mode, controlId));
-  const DeinterlaceBitmaps b = DeinterlaceImages(interlaceOn);
-  SetButtonBitmap(controls, id::Deint, b.deint);
-  SetButtonBitmap(controls, id::DeintOn, b.deintOn);
+    for (const auto& [controlId, widget] : controls.all())
+        widget->setVisible(ControlVisible(mode, controlId));
+    const DeinterlaceBitmaps b = DeinterlaceImages(interlaceOn);
+    SetButtonBitmap(controls, id::Deint, b.deint);
+    SetButtonBitmap(controls, id::DeintOn, b.deintOn);
 }
 
 void ApplyLayout(const ControlTable& controls, const LayoutResult& layout) {
-  for (const auto& [controlId, r] : layout.controls) {
-    QWidget* w = controls.get(controlId);
-    if (!w) continue;
-    w->setGeometry(r.x, r.y, r.w, r.h);
-    if (auto* button = qobject_cast<QPushButton*>(w); button && !button->icon().isNull())
-      button->setIconSize(QSize(std::max(1, r.w - 6), std::max(1, r.h - 6)));
-  }
+    for (const auto& [controlId, r] : layout.controls) {
+        QWidget* w = controls.get(controlId);
+        if (!w) continue;
+        w->setGeometry(r.x, r.y, r.w, r.h);
+        if (auto* button = qobject_cast<QPushButton*>(w); button && !button->icon().isNull())
+            button->setIconSize(QSize(std::max(1, r.w - 6), std::max(1, r.h - 6)));
+    }
 }
 
 }  // namespace shell

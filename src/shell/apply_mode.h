@@ -11,7 +11,8 @@ namespace shell {
 // The caller sets DisplayMode itself.
 void ApplyMode(const ControlTable& controls, DisplayMode mode, bool interlaceOn);
 
-// Moves every control to its rectangle. The caller writes PictureSizeSetting(layout) into slot 2 of the settings.
+// Moves every control to its rectangle. The caller writes PictureSizeSetting(layout) into slot 2 of the
+// settings.
 void ApplyLayout(const ControlTable& controls, const LayoutResult& layout);
 
 }  // namespace shell

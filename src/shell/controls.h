@@ -12,24 +12,27 @@ namespace shell {
 
 class ControlTable {
 public:
-  QWidget* get(int id) const;  // nullptr when unknown
-  template <class T>
-  T* as(int id) const { return qobject_cast<T*>(get(id)); }
-  const std::map<int, QWidget*>& all() const { return m_controls; }
-  void add(int id, QWidget* w);
+    QWidget* get(int id) const;  // nullptr when unknown
+    template <class T>
+    T* as(int id) const {
+        return qobject_cast<T*>(get(id));
+    }
+    const std::map<int, QWidget*>& all() const { return m_controls; }
+    void add(int id, QWidget* w);
 
 private:
-  std::map<int, QWidget*> m_controls;
+    std::map<int, QWidget*> m_controls;
 };
 
 // Creates every control of the main window as a child of `window`: the bitmap buttons (icons from
 // :/bitmaps/<bitmap id>.png, the template caption as text when the bitmap is missing), the trim button, the
-// library cells and counters (library::CellWidget), the picture area (library::PictureWidget), the time and slider
-// strips (library::CellWidget without frame), the two frames, and the nine tooltips. Object names are "c<id>".
-// Nothing is laid out or shown by mode yet: call ApplyLayout and ApplyMode.
+// library cells and counters (library::CellWidget), the picture area (library::PictureWidget), the time and
+// slider strips (library::CellWidget without frame), the two frames, and the nine tooltips. Object names are
+// "c<id>". Nothing is laid out or shown by mode yet: call ApplyLayout and ApplyMode.
 ControlTable CreateControls(QWidget* window);
 
-// The library's drawing surfaces among the controls: slots, panes, view and large area; the four digit displays.
+// The library's drawing surfaces among the controls: slots, panes, view and large area; the four digit
+// displays.
 library::CellSurfaces CellSurfacesOf(const ControlTable& controls);
 library::CounterSurfaces CounterSurfacesOf(const ControlTable& controls);
 

@@ -12,20 +12,20 @@
 namespace shell {
 
 struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  // Left and top edges inside, right and bottom edges outside.
-  bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
-  bool operator==(const Rect&) const = default;
+    int x = 0, y = 0, w = 0, h = 0;
+    // Left and top edges inside, right and bottom edges outside.
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    bool operator==(const Rect&) const = default;
 };
 
 inline constexpr int kViewCell = 14;
 
 struct LayoutResult {
-  int clientWidth = 0, clientHeight = 0;  // as reported, before raising to 850 x 500
-  int pictureLeft = 0, pictureTop = 0, pictureWidth = 0, pictureHeight = 0;
-  int sliderLeft = 0, sliderTop = 0, sliderWidth = 0, sliderHeight = 58;
-  std::map<int, Rect> controls;                // control id -> rectangle in client pixels
-  std::array<std::optional<Rect>, 27> cellRects;  // cells 0-14 and 21-26; 15-20 carry none
+    int clientWidth = 0, clientHeight = 0;  // as reported, before raising to 850 x 500
+    int pictureLeft = 0, pictureTop = 0, pictureWidth = 0, pictureHeight = 0;
+    int sliderLeft = 0, sliderTop = 0, sliderWidth = 0, sliderHeight = 58;
+    std::map<int, Rect> controls;                   // control id -> rectangle in client pixels
+    std::array<std::optional<Rect>, 27> cellRects;  // cells 0-14 and 21-26; 15-20 carry none
 };
 
 // Lays the window out for a client area and a capture size (slot 3 of the settings).
@@ -37,8 +37,8 @@ std::string PictureSizeSetting(const LayoutResult& layout);
 // The first of the cells 0-14 whose rectangle holds the point, -1 when none.
 int FirstCellAt(const LayoutResult& layout, int x, int y);
 
-// The library cell under a point: none in Live; in Playback and SingleStill the view (14) wins over the hidden
-// panes beneath it; otherwise the first containing cell of 0-14. -1 when none.
+// The library cell under a point: none in Live; in Playback and SingleStill the view (14) wins over the
+// hidden panes beneath it; otherwise the first containing cell of 0-14. -1 when none.
 int HitTest(const LayoutResult& layout, int x, int y, DisplayMode mode);
 
 }  // namespace shell

@@ -11,46 +11,72 @@ namespace id = shell::id;
 namespace {
 
 struct PictureCase {
-  const char* name;
-  int clientW, clientH, captureW, captureH;
-  Rect picture;
-  const char* setting;
+    const char* name;
+    int clientW, clientH, captureW, captureH;
+    Rect picture;
+    const char* setting;
 };
 
 const PictureCase kPictureCases[] = {
-    {"a 1280x720 client with a 640x480 capture gets a 672x504 picture", 1280, 720, 640, 480, {304, 103, 672, 504},
+    {"a 1280x720 client with a 640x480 capture gets a 672x504 picture",
+     1280,
+     720,
+     640,
+     480,
+     {304, 103, 672, 504},
      "672,504"},
     {"a client below 850x500 is laid out as 850x500", 800, 400, 640, 480, {210, 84, 429, 322}, "429,322"},
-    {"a tall client grows the picture by a fifth of the room beyond the capture height", 1100, 1000, 640, 480,
-     {177, 215, 746, 560}, "746,560"},
-    {"a capture taller than the room keeps the provisional height", 1280, 720, 1920, 1080, {158, 84, 963, 542},
+    {"a tall client grows the picture by a fifth of the room beyond the capture height",
+     1100,
+     1000,
+     640,
+     480,
+     {177, 215, 746, 560},
+     "746,560"},
+    {"a capture taller than the room keeps the provisional height",
+     1280,
+     720,
+     1920,
+     1080,
+     {158, 84, 963, 542},
      "963,542"},
-    {"a narrow client fits a wide capture by its width", 900, 1000, 1920, 1080, {142, 322, 616, 346}, "616,346"},
-    {"a capture size that does not parse is laid out as 640x480 instead of dividing by zero", 1280, 720, 0, -1,
-     {304, 103, 672, 504}, "672,504"},
+    {"a narrow client fits a wide capture by its width",
+     900,
+     1000,
+     1920,
+     1080,
+     {142, 322, 616, 346},
+     "616,346"},
+    {"a capture size that does not parse is laid out as 640x480 instead of dividing by zero",
+     1280,
+     720,
+     0,
+     -1,
+     {304, 103, 672, 504},
+     "672,504"},
 };
 
 TEST(Layout, PictureAreaAndSetting) {
-  for (const PictureCase& c : kPictureCases) {
-    SCOPED_TRACE(c.name);
-    const auto r = Layout(c.clientW, c.clientH, c.captureW, c.captureH);
-    EXPECT_EQ((Rect{r.pictureLeft, r.pictureTop, r.pictureWidth, r.pictureHeight}), c.picture);
-    EXPECT_EQ(shell::PictureSizeSetting(r), c.setting);
-    EXPECT_EQ(r.clientWidth, c.clientW);
-    EXPECT_EQ(r.clientHeight, c.clientH);
-    EXPECT_EQ(r.sliderTop, c.picture.y + c.picture.h + 3);
-    EXPECT_EQ(r.controls.at(id::View), c.picture);
-    EXPECT_EQ(r.controls.at(id::Picture), c.picture);
-    EXPECT_EQ(r.cellRects[14], c.picture);
-  }
+    for (const PictureCase& c : kPictureCases) {
+        SCOPED_TRACE(c.name);
+        const auto r = Layout(c.clientW, c.clientH, c.captureW, c.captureH);
+        EXPECT_EQ((Rect{r.pictureLeft, r.pictureTop, r.pictureWidth, r.pictureHeight}), c.picture);
+        EXPECT_EQ(shell::PictureSizeSetting(r), c.setting);
+        EXPECT_EQ(r.clientWidth, c.clientW);
+        EXPECT_EQ(r.clientHeight, c.clientH);
+        EXPECT_EQ(r.sliderTop, c.picture.y + c.picture.h + 3);
+        EXPECT_EQ(r.controls.at(id::View), c.picture);
+        EXPECT_EQ(r.controls.at(id::Picture), c.picture);
+        EXPECT_EQ(r.cellRects[14], c.picture);
+    }
 }
 
 struct ControlCase {
-  const char* name;
-  int clientW, clientH;
-  int control;
-  Rect rect;
-  int cell;  // -1: no cell
+    const char* name;
+    int clientW, clientH;
+    int control;
+    Rect rect;
+    int cell;  // -1: no cell
 };
 
 const ControlCase kControlCases[] = {
@@ -61,7 +87,12 @@ const ControlCase kControlCases[] = {
     {"pane 12 starts below pane 10", 1280, 720, 1017, {96, 361, 543, 357}, 12},
     {"pane 13 is the bottom right", 1280, 720, 1018, {641, 361, 543, 357}, 13},
     {"the large area spans from the slots to the button column", 1280, 720, 1045, {95, 2, 1101, 716}, -1},
-    {"the trim button is centred under the slider, at most 220 wide", 1280, 720, 1028, {530, 668, 220, 32}, 23},
+    {"the trim button is centred under the slider, at most 220 wide",
+     1280,
+     720,
+     1028,
+     {530, 668, 220, 32},
+     23},
     {"the still button sits right of the picture", 1280, 720, 1046, {984, 103, 55, 76}, 22},
     {"deint below the still button", 1280, 720, 1048, {984, 185, 55, 55}, 24},
     {"deinton below deint", 1280, 720, 1060, {984, 242, 55, 55}, 25},
@@ -74,38 +105,43 @@ const ControlCase kControlCases[] = {
     {"stop sits above the picture, left of its middle", 1280, 720, 1007, {556, 21, 82, 80}, -1},
     {"stopDisp right of stop", 1280, 720, 1009, {642, 21, 82, 80}, -1},
     {"the time strip overlaps the picture's top by five pixels", 1280, 720, 1030, {304, 78, 672, 30}, -1},
-    {"the slider strip reaches ten pixels beyond the picture on each side", 1280, 720, 1038, {294, 610, 692, 58}, -1},
+    {"the slider strip reaches ten pixels beyond the picture on each side",
+     1280,
+     720,
+     1038,
+     {294, 610, 692, 58},
+     -1},
     {"a small client has 64x48 slots at pitch 49", 800, 400, 1003, {2, 51, 64, 48}, 1},
     {"narrow slots leave the panes at x 85", 800, 400, 1015, {85, 2, 339, 247}, 10},
     {"small client: pane 13", 800, 400, 1018, {426, 251, 339, 247}, 13},
 };
 
 TEST(Layout, ControlRectanglesAndCells) {
-  for (const ControlCase& c : kControlCases) {
-    SCOPED_TRACE(c.name);
-    const auto r = Layout(c.clientW, c.clientH, 640, 480);
-    ASSERT_TRUE(r.controls.count(c.control));
-    EXPECT_EQ(r.controls.at(c.control), c.rect);
-    if (c.cell >= 0) {
-      EXPECT_EQ(r.cellRects[c.cell], c.rect);
+    for (const ControlCase& c : kControlCases) {
+        SCOPED_TRACE(c.name);
+        const auto r = Layout(c.clientW, c.clientH, 640, 480);
+        ASSERT_TRUE(r.controls.count(c.control));
+        EXPECT_EQ(r.controls.at(c.control), c.rect);
+        if (c.cell >= 0) {
+            EXPECT_EQ(r.cellRects[c.cell], c.rect);
+        }
     }
-  }
 }
 
 TEST(Layout, EveryControlIsPlacedAndCells15To20CarryNoRectangle) {
-  const auto r = Layout(1280, 720, 640, 480);
-  for (int c : shell::AllControlIds()) {
-    if (c == id::Ok || c == id::Cancel) continue;
-    EXPECT_TRUE(r.controls.count(c)) << c;
-  }
-  for (int cell = 15; cell <= 20; ++cell) EXPECT_FALSE(r.cellRects[cell].has_value()) << cell;
+    const auto r = Layout(1280, 720, 640, 480);
+    for (int c : shell::AllControlIds()) {
+        if (c == id::Ok || c == id::Cancel) continue;
+        EXPECT_TRUE(r.controls.count(c)) << c;
+    }
+    for (int cell = 15; cell <= 20; ++cell) EXPECT_FALSE(r.cellRects[cell].has_value()) << cell;
 }
 
 struct HitCase {
-  const char* name;
-  DisplayMode mode;
-  int x, y;
-  int cell;
+    const char* name;
+    DisplayMode mode;
+    int x, y;
+    int cell;
 };
 
 const HitCase kHitCases[] = {
@@ -124,11 +160,11 @@ const HitCase kHitCases[] = {
 };
 
 TEST(Layout, HitTest) {
-  const auto r = Layout(1280, 720, 640, 480);
-  for (const HitCase& c : kHitCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(shell::HitTest(r, c.x, c.y, c.mode), c.cell);
-  }
+    const auto r = Layout(1280, 720, 640, 480);
+    for (const HitCase& c : kHitCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shell::HitTest(r, c.x, c.y, c.mode), c.cell);
+    }
 }
 
 }  // namespace
