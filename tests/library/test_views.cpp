@@ -68,6 +68,7 @@ private slots:
     void currentIdIsRightAlignedWithoutLeadingZeros();
     void pictureAreaPaintsTheNewestFrameScaledIntoItsRect();
     void theViewCommandReturnsToTheFourPanes();
+    void anMp4IsBlankInASlotButPlayableInAPane();
 
 private:
     void writeStill(const char* rel, cv::Size size, cv::Scalar bgr);
@@ -385,6 +386,21 @@ void TestViews::theViewCommandReturnsToTheFourPanes() {
     QCOMPARE(m_mode, DisplayMode::FourStills);
     QVERIFY_COLOUR(m_cells.panes[0]->grab().toImage(), 270, 178, QColor(255, 0, 0), 14);
     QCOMPARE(m_cells.panes[3]->grab().toImage().pixelColor(270, 178), kBlank);
+}
+
+void TestViews::anMp4IsBlankInASlotButPlayableInAPane() {
+    const char* mp4 = "2024/0000123420240615103010.mp4";
+    cv::VideoWriter w(m_save + mp4, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 30, cv::Size(320, 240));
+    QVERIFY(w.isOpened());
+    for (int i = 0; i < 6; ++i) w.write(cv::Mat(cv::Size(320, 240), CV_8UC3, cv::Scalar(0, 200, 0)));
+    w.release();
+    m_views->DrawSlot(0, m_save + mp4);
+    QImage slot = m_cells.thumbnails[0]->grab().toImage();
+    QCOMPARE(slot.pixelColor(93 / 2 - 5, 70 / 2), kBlank);  // no play mark either
+    m_views->DrawPane(13, mp4);
+    QImage pane = m_cells.panes[3]->grab().toImage();
+    QVERIFY_COLOUR(pane, 60, 300, QColor(0, 200, 0), 20);
+    QCOMPARE(pane.pixelColor(37 + 471 / 2 - 10 + 5, 1 + 355 / 2 - 10), QColor(200, 200, 200));
 }
 
 QTEST_MAIN(TestViews)
