@@ -23,14 +23,14 @@ void ControlTable::add(int id, QWidget* w) {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonEntry {
     int id;
     const char* caption;  // the template caption, shown when the bitmap is missing
     int bitmap;           // 0: set later (deinterlace buttons by the mode, trim button has none)
 };
 
 // Buttons and their start-up bitmaps.
-const ButtonSpec kButtons[] = {
+const ButtonEntry kButtons[] = {
     {id::Ok, "OK", 0},
     {id::Cancel, "キャンセル", 0},
     {id::Stop, "stop", 134},
@@ -47,12 +47,12 @@ const ButtonSpec kButtons[] = {
     {id::Exit, "exit", 160},
 };
 
-struct TipSpec {
+struct TipEntry {
     int id;
     const char* text;
 };
 
-const TipSpec kTips[] = {
+const TipEntry kTips[] = {
     {id::Exit, "枠の上に保存ファイル全件数"},
     {id::Date, "日付で検索\n枠上部に検索合致数を表示しています"},
     {id::SetId,
@@ -118,7 +118,7 @@ ControlTable CreateControls(QWidget* window) {
     for (int k : {id::CurrentIdReadout, id::IdCounter, id::DateCounter, id::TotalCounter})
         t.add(k, new library::CellWidget(window, false));
 
-    for (const ButtonSpec& b : kButtons) {
+    for (const ButtonEntry& b : kButtons) {
         auto* button = new QPushButton(window);
         button->setProperty("caption", QString::fromUtf8(b.caption));
         button->setFocusPolicy(Qt::NoFocus);  // keys go to the main window, which routes them
@@ -141,7 +141,7 @@ ControlTable CreateControls(QWidget* window) {
         frame->setAttribute(Qt::WA_TransparentForMouseEvents);
         t.add(k, frame);
     }
-    for (const TipSpec& tip : kTips)
+    for (const TipEntry& tip : kTips)
         if (QWidget* w = t.get(tip.id)) w->setToolTip(QString::fromUtf8(tip.text));
     return t;
 }
