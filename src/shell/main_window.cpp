@@ -48,29 +48,15 @@ void CVistrel2Dlg::ConnectCommands() {
 }
 
 void CVistrel2Dlg::CreateViews() {
-    library::CellSurfaces cells;
-    for (std::size_t k = 0; k < shell::id::Thumbnails.size(); ++k) {
-        cells.thumbnails[k] = m_controls.as<library::CellWidget>(shell::id::Thumbnails[k]);
-    }
-    for (std::size_t k = 0; k < shell::id::Panes.size(); ++k) {
-        cells.panes[k] = m_controls.as<library::CellWidget>(shell::id::Panes[k]);
-    }
-    cells.view = m_controls.as<library::CellWidget>(shell::id::View);
-    cells.largeArea = m_controls.as<library::CellWidget>(shell::id::LargeArea);
-
     library::ViewHooks hooks;
     hooks.lists = library::ListsFromIndex(*m_state.index);
     hooks.mode = [this] { return displayMode(); };
     hooks.enterMode = [this](shell::DisplayMode mode) { EnterMode(mode); };
     hooks.playbackFile = [] { return std::string(); };
     hooks.setFrameCount = [](int) {};
-    m_views = std::make_unique<library::LibraryViews>(cells, std::move(hooks));
-    m_views->setBackground(palette().color(QPalette::Button));
-
-    m_counters.total = m_controls.as<library::CellWidget>(shell::id::TotalCounter);
-    m_counters.idCount = m_controls.as<library::CellWidget>(shell::id::IdCounter);
-    m_counters.dateCount = m_controls.as<library::CellWidget>(shell::id::DateCounter);
-    m_counters.currentId = m_controls.as<library::CellWidget>(shell::id::CurrentIdReadout);
+    m_views = std::make_unique<library::LibraryViews>(shell::CellSurfacesOf(m_controls), std::move(hooks));
+    m_views->setBackground(palette().color(QPalette::Window));
+    m_counters = shell::CounterSurfacesOf(m_controls);
 }
 
 void CVistrel2Dlg::RunLayout() {

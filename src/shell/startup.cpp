@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include <QApplication>
 #include <QDir>
@@ -10,12 +11,26 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "devices/camera_source_option.h"
+#include "devices/frame_source.h"
 #include "platform/data_folder.h"
 #include "platform/message_box.h"
 #include "shell/apply_mode.h"
 #include "storage/capture_names.h"
 
 namespace {
+
+// Opens and releases each camera in turn, pausing after every one that answers, as drivers of some capture
+// cards need a moment before the capture loop opens them again. The test picture and video files need no probe.
+void ProbeCameras(const devices::CameraSourceOption& source) {
+    if (source.kind != devices::CameraSourceOption::Kind::kCamera) return;
+    for (int index = 0; index < 10; ++index) {
+        auto camera = devices::OpenFrameSource(source, index, 640, 480, 30);
+        if (!camera || !camera->isOpened()) break;
+        camera->release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
 
 int CurrentYear() {
     return storage::LocalCaptureTime(std::chrono::system_clock::now()).year;
@@ -24,6 +39,8 @@ int CurrentYear() {
 }  // namespace
 
 bool CVistrel2Dlg::OnInitDialog() {
+    ProbeCameras(devices::CameraSourceOption::FromText(m_options.cameraSource));
+
     auto& paths = m_state.paths;
     platform::CreateFolder(paths.dataFolder);
     paths.configFile = paths.dataFolder + "Vistrel_config.ini";
