@@ -50,19 +50,19 @@ bool ConformFrame(cv::Mat& frame, cv::Size size)
   return true;
 }
 
-std::string CaptureSession::MessageText(CaptureMessage kind, const std::string& cameraNumber)
+std::string CaptureSession::MessageText(CaptureMessage kind, const std::string& detail)
 {
   switch (kind) {
   case CaptureMessage::kNoCamera:
     return "no camera!!";
   case CaptureMessage::kCameraMissing:
-    return "Camera Number: " + cameraNumber + " doesn't exist\n\nCamera Number -> 0";
+    return "Camera Number: " + detail + " doesn't exist\n\nCamera Number -> 0";
   case CaptureMessage::kFirstFrameMissing:
     return "Failed to read first frame.";
   case CaptureMessage::kWriterFailed:
     return "Failed to open VideoWriter.";
   case CaptureMessage::kStillNotSaved:
-    return "Failed to save the still image.\n\n" + cameraNumber;
+    return "Failed to save the still image.\n\n" + detail;
   }
   return {};
 }
@@ -122,10 +122,10 @@ CaptureStats CaptureSession::stats() const
   return s;
 }
 
-void CaptureSession::message(CaptureMessage kind, const std::string& cameraNumber)
+void CaptureSession::message(CaptureMessage kind, const std::string& detail)
 {
   if (m_setup.callbacks.showMessage)
-    m_setup.callbacks.showMessage(kind, MessageText(kind, cameraNumber));
+    m_setup.callbacks.showMessage(kind, MessageText(kind, detail));
 }
 
 void CaptureSession::stillFiled(const std::string& path, int id, bool written)

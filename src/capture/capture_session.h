@@ -89,11 +89,12 @@ public:
 
   CaptureStats stats() const;
 
-  static std::string MessageText(CaptureMessage kind, const std::string& cameraNumber = {});
+  // detail: the camera number for kCameraMissing, the still's path for kStillNotSaved.
+  static std::string MessageText(CaptureMessage kind, const std::string& detail = {});
 
 private:
   void CaptureLoop();
-  void message(CaptureMessage kind, const std::string& cameraNumber = {});
+  void message(CaptureMessage kind, const std::string& detail = {});
   void stillFiled(const std::string& path, int id, bool written);
 
   CaptureSessionSetup m_setup;

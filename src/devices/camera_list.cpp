@@ -1,5 +1,7 @@
 #include "devices/camera_list.h"
 
+#include "devices/camera_source_option.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +77,19 @@ std::vector<std::string> ListCameraNames()
   for (auto& camera : ListCameras())
     names.push_back(std::move(camera.name));
   return names;
+}
+
+std::vector<std::string> ListCameraNames(const CameraSourceOption& option)
+{
+  switch (option.kind) {
+  case CameraSourceOption::Kind::kPattern:
+    return {"Test pattern"};
+  case CameraSourceOption::Kind::kFile:
+    return {std::filesystem::path(option.path).filename().string()};
+  case CameraSourceOption::Kind::kCamera:
+    break;
+  }
+  return ListCameraNames();
 }
 
 }  // namespace devices

@@ -20,6 +20,10 @@ std::vector<CameraDevice> ListCameras(const std::string& devDir = "/dev/");
 // Names of ListCameras(), in the same order.
 std::vector<std::string> ListCameraNames();
 
+// What the camera menu lists for a camera-source option: the V4L2 cameras, or the one stand-in
+// ("Test pattern", or the video file's name) that opens as camera 0.
+std::vector<std::string> ListCameraNames(const struct CameraSourceOption& option);
+
 // N of a node name "video<N>"; -1 for any other name ("video", "video1a", "vbi0").
 int VideoNodeNumber(std::string_view fileName);
 

@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -327,8 +331,18 @@ TEST_F(CaptureSessionTest, LengthLimitEndsTheLoopAfterClosingTheRecording)
         return true;
       },
       0)));
+  // ASF time stamps are in milliseconds, so the muxer complains about every frame at this rate; keep
+  // the test log readable.
+  std::fflush(stderr);
+  const int savedStderr = ::dup(2);
+  const int devNull = ::open("/dev/null", O_WRONLY);
+  ::dup2(devNull, 2);
   ASSERT_TRUE(session.start());
   session.join();
+  std::fflush(stderr);
+  ::dup2(savedStderr, 2);
+  ::close(savedStderr);
+  ::close(devNull);
   EXPECT_FALSE(m_state.Capturing.load());
   EXPECT_EQ(m_limits, 1);
   EXPECT_TRUE(m_recordingClosedAtLimit.load());

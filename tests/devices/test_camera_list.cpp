@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/camera_list.h"
+#include "devices/camera_source_option.h"
 #include "devices/frame_source.h"
 
 namespace {
@@ -34,6 +35,18 @@ TEST(OpenFrameSource, CameraIndexBeyondTheListOpensNothing)
 {
   EXPECT_EQ(devices::OpenFrameSource({}, 99, 640, 480, 30), nullptr);
   EXPECT_EQ(devices::OpenFrameSource({}, -1, 640, 480, 30), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListCameraNames, StandInSourceIsTheOnlyCamera)
+{
+  EXPECT_EQ(devices::ListCameraNames(devices::CameraSourceOption::FromText("pattern")),
+            std::vector<std::string>{"Test pattern"});
+  EXPECT_EQ(devices::ListCameraNames(devices::CameraSourceOption::FromText("/videos/larynx.avi")),
+            std::vector<std::string>{"larynx.avi"});
 }
 
 }  // namespace
