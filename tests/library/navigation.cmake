@@ -1,0 +1,3 @@
+# Tests of the library's mouse navigation (included by tests/library/CMakeLists.txt).
+vistrel_gtest(test_navigation_rules SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_navigation_rules.cpp
+  LIBS vistrel_navigation_core)
