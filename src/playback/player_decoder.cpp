@@ -1,0 +1,107 @@
+#include "playback/player_decoder.h"
+
+namespace playback {
+
+PlayerDecoder::PlayerDecoder(std::size_t cacheBytes) : m_cacheLimit(cacheBytes) {}
+
+bool PlayerDecoder::open(const std::string& path)
+{
+  release();
+  if (!m_capture.open(path, cv::CAP_ANY))
+    return false;
+  const double count = m_capture.get(cv::CAP_PROP_FRAME_COUNT);
+  m_frameCount = count > 0 ? static_cast<int>(count) : 0;
+  m_next = 0;
+  return true;
+}
+
+bool PlayerDecoder::isOpened() const { return m_capture.isOpened(); }
+
+void PlayerDecoder::release()
+{
+  m_capture.release();
+  m_frameCount = 0;
+  m_next = 0;
+  m_lru.clear();
+  m_byIndex.clear();
+  m_cacheBytes = 0;
+}
+
+bool PlayerDecoder::readNext(cv::Mat& frame)
+{
+  // A fresh buffer for every read: the previous frame may still be on screen or in the cache.
+  cv::Mat fresh;
+  if (!m_capture.isOpened() || !m_capture.read(fresh) || fresh.empty())
+    return false;
+  ++m_stats.sequentialReads;
+  remember(m_next, fresh);
+  ++m_next;
+  frame = fresh;
+  return true;
+}
+
+bool PlayerDecoder::frameAt(int index, cv::Mat& frame, const std::function<bool()>& superseded, bool* abandoned)
+{
+  if (abandoned)
+    *abandoned = false;
+  if (index < 0 || !m_capture.isOpened())
+    return false;
+  if (cached(index, frame)) {
+    ++m_stats.cacheHits;
+    return true;
+  }
+  if (index >= m_next && index - m_next <= kForwardReach) {
+    ++m_stats.forwardSkips;
+    while (m_next < index) {
+      if (superseded && superseded()) {
+        if (abandoned)
+          *abandoned = true;
+        return false;
+      }
+      // grab() decodes without converting the picture to BGR: the skipped frames cost only their decode.
+      if (!m_capture.grab())
+        return false;
+      ++m_next;
+      ++m_stats.skippedFrames;
+    }
+    return readNext(frame);
+  }
+  ++m_stats.seeks;
+  if (!m_capture.set(cv::CAP_PROP_POS_FRAMES, index))
+    return false;
+  m_next = index;
+  return readNext(frame);
+}
+
+bool PlayerDecoder::cached(int index, cv::Mat& frame)
+{
+  const auto it = m_byIndex.find(index);
+  if (it == m_byIndex.end())
+    return false;
+  m_lru.splice(m_lru.begin(), m_lru, it->second);
+  frame = it->second->second;
+  return true;
+}
+
+void PlayerDecoder::remember(int index, const cv::Mat& frame)
+{
+  const std::size_t bytes = frame.total() * frame.elemSize();
+  if (bytes > m_cacheLimit)
+    return;
+  if (const auto it = m_byIndex.find(index); it != m_byIndex.end()) {
+    m_cacheBytes -= it->second->second.total() * it->second->second.elemSize();
+    m_lru.erase(it->second);
+    m_byIndex.erase(it);
+  }
+  m_lru.emplace_front(index, frame);
+  m_byIndex[index] = m_lru.begin();
+  m_cacheBytes += bytes;
+  while (m_cacheBytes > m_cacheLimit && !m_lru.empty()) {
+    const auto& oldest = m_lru.back();
+    m_cacheBytes -= oldest.second.total() * oldest.second.elemSize();
+    m_byIndex.erase(oldest.first);
+    m_lru.pop_back();
+  }
+}
+
+}  // namespace playback

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace playback {
+
+// Tells whether a capture of that full path already exists (storage::CaptureExists in the program).
+using CaptureExistsFn = std::function<bool(const std::string& path)>;
+
+// The full path of a still taken from frame `position` of the recording `playbackFile`
+// ("<save folder><year>/<ID><time>.wmv", current 26-character or legacy 24-character name).
+// The still lands in the recording's year folder under the recording's ID, with the time the frame was
+// taken: the recording's start plus position / fps whole seconds, at least one second, so a still from
+// the first second does not carry the recording's own start time. The year comes from the folder, since a
+// temporary recording carries the year plus 100 in its name. While a capture of that name exists, the
+// time moves on by one second, so a still never overwrites a capture.
+// Returns "" when the recording's path does not follow the capture naming (no time can be built).
+std::string StillNameFromPlayback(const std::string& playbackFile, int position, int fps,
+                                  const CaptureExistsFn& exists);
+
+}  // namespace playback
