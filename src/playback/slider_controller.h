@@ -62,4 +62,4 @@ private:
     bool m_trimButtonEnabled = false;
 };
 
-} // namespace playback
+}  // namespace playback

@@ -7,21 +7,18 @@ namespace playback {
 namespace {
 
 // Every event that reaches the slider pixel p asks the paused player for the frame under the pointer.
-SliderAction SeekTo(int pixel, const SliderGeometry& geometry, int frameCount)
-{
+SliderAction SeekTo(int pixel, const SliderGeometry& geometry, int frameCount) {
     SliderAction action;
     action.consumed = true;
     action.seekFrame = SeekFrameAtPixel(pixel, frameCount, geometry.sliderWidth);
     return action;
 }
 
-} // namespace
+}  // namespace
 
-SliderAction SliderPress(SliderState& state, const SliderGeometry& geometry, int frameCount, int x, int y)
-{
+SliderAction SliderPress(SliderState& state, const SliderGeometry& geometry, int frameCount, int x, int y) {
     const int s = SliderHit(geometry, x, y);
-    if (s < 0)
-        return {};
+    if (s < 0) return {};
 
     if (y < geometry.sliderTop + kSliderUpperHalf) {
         state.sliderDrag = SliderDrag::Playhead;
@@ -47,10 +44,8 @@ SliderAction SliderPress(SliderState& state, const SliderGeometry& geometry, int
     return action;
 }
 
-SliderAction SliderMove(SliderState& state, const SliderGeometry& geometry, int frameCount, int x, int y)
-{
-    if (state.sliderDrag == SliderDrag::None)
-        return {};
+SliderAction SliderMove(SliderState& state, const SliderGeometry& geometry, int frameCount, int x, int y) {
+    if (state.sliderDrag == SliderDrag::None) return {};
 
     const int s = SliderHit(geometry, x, y);
     if (s < 0) {
@@ -77,31 +72,25 @@ SliderAction SliderMove(SliderState& state, const SliderGeometry& geometry, int 
 }
 
 SliderAction SliderRelease(SliderState& state, const SliderGeometry& geometry, int frameCount, int x, int y,
-                           int targetCell)
-{
+                           int targetCell) {
     SliderAction nothing;
     nothing.consumed = true;
 
     const int s = SliderHit(geometry, x, y);
-    if (targetCell == -1 || targetCell == 21 || targetCell == 22 || targetCell == 23)
-        return nothing;
+    if (targetCell == -1 || targetCell == 21 || targetCell == 22 || targetCell == 23) return nothing;
     if (state.sliderDrag == SliderDrag::None) {
         // A drag that left the band ended there; its release has nothing left to do.
-        if (targetCell == kTargetSlider)
-            return nothing;
+        if (targetCell == kTargetSlider) return nothing;
         // Not the slider's: the picture's play/pause toggle or a library gesture.
         return {};
     }
     state.sliderDrag = SliderDrag::None;
-    if (s < 0)
-        return nothing;
+    if (s < 0) return nothing;
     return SeekTo(s, geometry, frameCount);
 }
 
-void ClampTrimEnd(SliderState& state, int sliderWidth)
-{
-    if (state.trimEnd > sliderWidth)
-        state.trimEnd = sliderWidth;
+void ClampTrimEnd(SliderState& state, int sliderWidth) {
+    if (state.trimEnd > sliderWidth) state.trimEnd = sliderWidth;
 }
 
-} // namespace playback
+}  // namespace playback

@@ -21,16 +21,15 @@ enum class SliderDrag : int {
 
 // The slider's own state, in slider pixels.
 struct SliderState {
-    int trimStart = 0;                       // start marker; 0 when a clip is loaded
-    int trimEnd = 0;                         // end marker; the slider width when a clip is loaded
-    int grabOffset = 0;                      // marker - pointer at the press that grabbed a marker
+    int trimStart = 0;   // start marker; 0 when a clip is loaded
+    int trimEnd = 0;     // end marker; the slider width when a clip is loaded
+    int grabOffset = 0;  // marker - pointer at the press that grabbed a marker
     SliderDrag sliderDrag = SliderDrag::None;
     friend constexpr bool operator==(const SliderState&, const SliderState&) = default;
 };
 
 // A freshly loaded clip (or a restarted live picture): markers at both ends, nothing held.
-constexpr SliderState ResetSliderState(int sliderWidth)
-{
+constexpr SliderState ResetSliderState(int sliderWidth) {
     return SliderState{0, sliderWidth, 0, SliderDrag::None};
 }
 
@@ -69,4 +68,4 @@ SliderAction SliderRelease(SliderState& state, const SliderGeometry& geometry, i
 // The end marker as drawn: never beyond the slider's right end (a relayout may have narrowed the slider).
 void ClampTrimEnd(SliderState& state, int sliderWidth);
 
-} // namespace playback
+}  // namespace playback

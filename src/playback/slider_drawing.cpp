@@ -8,14 +8,12 @@
 
 namespace playback {
 
-bool SliderDrawable(const SliderPicture& picture)
-{
+bool SliderDrawable(const SliderPicture& picture) {
     return picture.trimStart >= 0 && picture.trimStart <= picture.trimEnd && picture.playPosition >= 0 &&
            picture.frameCount > 0;
 }
 
-QImage ComposeSlider(const SliderPicture& picture, const QColor& face)
-{
+QImage ComposeSlider(const SliderPicture& picture, const QColor& face) {
     const int w = picture.sliderWidth;
     QImage image(w + 2 * kSliderInset, kSliderHeight, QImage::Format_RGB32);
     image.fill(face);
@@ -46,8 +44,7 @@ QImage ComposeSlider(const SliderPicture& picture, const QColor& face)
     return image;
 }
 
-void PresentSlider(library::CellWidget& strip, const QImage& composition)
-{
+void PresentSlider(library::CellWidget& strip, const QImage& composition) {
     QImage& canvas = strip.canvas();
     QPainter p(&canvas);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -56,4 +53,4 @@ void PresentSlider(library::CellWidget& strip, const QImage& composition)
     strip.present();
 }
 
-} // namespace playback
+}  // namespace playback

@@ -13,9 +13,9 @@ class CellWidget;
 namespace playback {
 
 inline const QColor kSliderTrackColour(180, 180, 180);
-inline const QColor kSliderMarkColour(255, 0, 0);       // marked range and both markers
+inline const QColor kSliderMarkColour(255, 0, 0);  // marked range and both markers
 inline const QColor kSliderPlayheadColour(250, 250, 250);
-inline const QColor kSliderOutlineColour(0, 0, 0);      // the playhead's outline
+inline const QColor kSliderOutlineColour(0, 0, 0);  // the playhead's outline
 
 // What one drawing of the slider shows.
 struct SliderPicture {
@@ -36,4 +36,4 @@ QImage ComposeSlider(const SliderPicture& picture, const QColor& face);
 // Copies a composition into the slider strip at once and shows it.
 void PresentSlider(library::CellWidget& strip, const QImage& composition);
 
-} // namespace playback
+}  // namespace playback

@@ -54,4 +54,4 @@ int PlayheadPixel(int playPosition, int frameCount, int sliderWidth);
 // The trim button is enabled unless both markers sit within 2 pixels of their ends.
 bool TrimButtonEnabled(int trimStart, int trimEnd, int sliderWidth);
 
-} // namespace playback
+}  // namespace playback

@@ -10,29 +10,26 @@ namespace playback {
 
 namespace {
 
-void PaintText(library::CellWidget& strip, QPainter& p, std::string_view text)
-{
-    p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()), strip.palette().color(QPalette::Button));
+void PaintText(library::CellWidget& strip, QPainter& p, std::string_view text) {
+    p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()),
+               strip.palette().color(QPalette::Button));
     platform::DrawGlyphs(p, QPoint(0, 0), text, platform::GlyphSize::Medium, platform::GlyphBlend::Copy);
 }
 
-} // namespace
+}  // namespace
 
-void DrawTimeStripText(library::CellWidget& strip, std::string_view text)
-{
+void DrawTimeStripText(library::CellWidget& strip, std::string_view text) {
     QPainter p(&strip.canvas());
     PaintText(strip, p, text);
     p.end();
     strip.present();
 }
 
-void DrawPlaybackTimeStrip(library::CellWidget& strip, int playPosition, int frameCount, int frameRate)
-{
+void DrawPlaybackTimeStrip(library::CellWidget& strip, int playPosition, int frameCount, int frameRate) {
     DrawTimeStripText(strip, PlaybackTimeText(playPosition, frameCount, frameRate));
 }
 
-void DrawLiveTimeStrip(library::CellWidget& strip, std::int64_t recordingMillis, int pictureWidth)
-{
+void DrawLiveTimeStrip(library::CellWidget& strip, std::int64_t recordingMillis, int pictureWidth) {
     QPainter p(&strip.canvas());
     PaintText(strip, p, LiveTimeText(recordingMillis));
     // The dot blinks once a second so the examiner sees at a glance that the recording runs.
@@ -45,4 +42,4 @@ void DrawLiveTimeStrip(library::CellWidget& strip, std::int64_t recordingMillis,
     strip.present();
 }
 
-} // namespace playback
+}  // namespace playback

@@ -26,4 +26,4 @@ void DrawPlaybackTimeStrip(library::CellWidget& strip, int playPosition, int fra
 // Live: "mm:ss" of the recording time and the recording dot centred at x = pictureWidth / 2 - 13.
 void DrawLiveTimeStrip(library::CellWidget& strip, std::int64_t recordingMillis, int pictureWidth);
 
-} // namespace playback
+}  // namespace playback

@@ -7,8 +7,7 @@ namespace playback {
 
 namespace {
 
-std::string MinutesSeconds(std::int64_t seconds)
-{
+std::string MinutesSeconds(std::int64_t seconds) {
     seconds = std::max<std::int64_t>(seconds, 0);
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
@@ -16,23 +15,20 @@ std::string MinutesSeconds(std::int64_t seconds)
     return text;
 }
 
-} // namespace
+}  // namespace
 
-std::string PlaybackTimeText(int playPosition, int frameCount, int frameRate)
-{
+std::string PlaybackTimeText(int playPosition, int frameCount, int frameRate) {
     // A damaged frame-rate setting must not stop the clock with a division by zero.
     const int r = frameRate > 0 ? frameRate : kDefaultFrameRate;
     return MinutesSeconds(playPosition / r) + "/" + MinutesSeconds(frameCount / r);
 }
 
-std::string LiveTimeText(std::int64_t recordingMillis)
-{
+std::string LiveTimeText(std::int64_t recordingMillis) {
     return MinutesSeconds(recordingMillis / 1000);
 }
 
-bool LiveDotLit(std::int64_t recordingMillis)
-{
+bool LiveDotLit(std::int64_t recordingMillis) {
     return (recordingMillis / 1000) % 2 != 0;
 }
 
-} // namespace playback
+}  // namespace playback

@@ -21,6 +21,8 @@ std::string LiveTimeText(std::int64_t recordingMillis);
 bool LiveDotLit(std::int64_t recordingMillis);
 
 // Horizontal centre of the recording dot in the time strip.
-constexpr int LiveDotCentreX(int pictureWidth) { return pictureWidth / 2 - 13; }
+constexpr int LiveDotCentreX(int pictureWidth) {
+    return pictureWidth / 2 - 13;
+}
 
-} // namespace playback
+}  // namespace playback

@@ -8,8 +8,7 @@ namespace {
 // The 1280 x 720 window with a 640 x 480 camera: picture 672 x 504 at (304, 103), slider band from y 610.
 constexpr SliderGeometry kWindow{304, 610, 672, 58, 304, 103, 672, 504};
 
-TEST(SliderHit, PointsOnTheBandThePictureAndElsewhere)
-{
+TEST(SliderHit, PointsOnTheBandThePictureAndElsewhere) {
     struct Row {
         const char* name;
         int x, y;
@@ -41,8 +40,7 @@ TEST(SliderHit, PointsOnTheBandThePictureAndElsewhere)
     }
 }
 
-TEST(SliderMapping, PixelToSeekFrame)
-{
+TEST(SliderMapping, PixelToSeekFrame) {
     struct Row {
         const char* name;
         int pixel, frameCount, width;
@@ -65,8 +63,7 @@ TEST(SliderMapping, PixelToSeekFrame)
     }
 }
 
-TEST(SliderMapping, PlayheadPixel)
-{
+TEST(SliderMapping, PlayheadPixel) {
     struct Row {
         const char* name;
         int position, frameCount, width;
@@ -87,8 +84,7 @@ TEST(SliderMapping, PlayheadPixel)
     }
 }
 
-TEST(SliderMapping, TrimButtonEnabledOnceAMarkerIsThreePixelsIn)
-{
+TEST(SliderMapping, TrimButtonEnabledOnceAMarkerIsThreePixelsIn) {
     struct Row {
         const char* name;
         int trimStart, trimEnd;
@@ -108,5 +104,5 @@ TEST(SliderMapping, TrimButtonEnabledOnceAMarkerIsThreePixelsIn)
     }
 }
 
-} // namespace
-} // namespace playback
+}  // namespace
+}  // namespace playback

@@ -24,9 +24,10 @@ constexpr QRgb kBlack = 0xff000000;
 class PlaybackWindow : public QWidget {
 public:
     explicit PlaybackWindow(PlayerState& player)
-        : m_layout(shell::Layout(1280, 720, 640, 480)), m_controller(player),
-          m_strip(new library::CellWidget(this, false)), m_trim(new QPushButton(QStringLiteral("trim"), this))
-    {
+        : m_layout(shell::Layout(1280, 720, 640, 480)),
+          m_controller(player),
+          m_strip(new library::CellWidget(this, false)),
+          m_trim(new QPushButton(QStringLiteral("trim"), this)) {
         setMouseTracking(true);
         resize(1280, 720);
         const shell::Rect s = m_layout.controls.at(1038);
@@ -52,23 +53,18 @@ public:
     void redraw() { m_controller.draw(*m_strip, m_trim, m_layout.sliderWidth); }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
+    void mousePressEvent(QMouseEvent* e) override {
         targetCell = shell::HitTest(m_layout, e->pos().x(), e->pos().y(), shell::DisplayMode::Playback);
         const playback::SliderAction a = m_controller.press(e->pos(), m_layout);
-        if (a.targetSlider)
-            targetCell = playback::kTargetSlider;
-        if (a.startPlayerIfIdle)
-            ++workerStarts;
+        if (a.targetSlider) targetCell = playback::kTargetSlider;
+        if (a.startPlayerIfIdle) ++workerStarts;
         redraw();
     }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
+    void mouseMoveEvent(QMouseEvent* e) override {
         m_controller.move(e->pos(), m_layout);
         redraw();
     }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
+    void mouseReleaseEvent(QMouseEvent* e) override {
         m_controller.release(e->pos(), m_layout, targetCell);
         redraw();
     }
@@ -80,7 +76,7 @@ private:
     QPushButton* m_trim;
 };
 
-} // namespace
+}  // namespace
 
 class TestSliderWidgets : public QObject {
     Q_OBJECT
@@ -91,8 +87,7 @@ private:
     static void loadClip(PlayerState& player, int frames = 672) { player.FrameCount = frames; }
 
 private slots:
-    void drawsMarkersAndPlayhead_data()
-    {
+    void drawsMarkersAndPlayhead_data() {
         QTest::addColumn<int>("trimStart");
         QTest::addColumn<int>("trimEnd");
         QTest::addColumn<int>("playPosition");
@@ -101,8 +96,7 @@ private slots:
         QTest::newRow("markers 20 apart, playhead at the end") << 300 << 320 << 672;
     }
 
-    void drawsMarkersAndPlayhead()
-    {
+    void drawsMarkersAndPlayhead() {
         QFETCH(int, trimStart);
         QFETCH(int, trimEnd);
         QFETCH(int, playPosition);
@@ -137,10 +131,8 @@ private slots:
         QCOMPARE(img.pixel(e - 8, 30), face);
         // The marked range is red on the lower track, the rest of the track grey.
         QCOMPARE(img.pixel((s + e) / 2, 38), kRed);
-        if (trimStart >= 20)
-            QCOMPARE(img.pixel(s - 15, 38), kGrey);
-        if (trimEnd <= 672 - 20)
-            QCOMPARE(img.pixel(e + 15, 38), kGrey);
+        if (trimStart >= 20) QCOMPARE(img.pixel(s - 15, 38), kGrey);
+        if (trimEnd <= 672 - 20) QCOMPARE(img.pixel(e + 15, 38), kGrey);
 
         // Playhead: a near-white diamond with a black outline, centred on the upper track at its pixel.
         const int h = 10 + playPosition;
@@ -157,8 +149,7 @@ private slots:
         QCOMPARE(window.strip()->grab().toImage().pixel(s + 5, 38), kRed);
     }
 
-    void endMarkerBeyondANarrowedSliderIsPulledBack()
-    {
+    void endMarkerBeyondANarrowedSliderIsPulledBack() {
         PlayerState player;
         PlaybackWindow window(player);
         loadClip(player);
@@ -168,8 +159,7 @@ private slots:
         QCOMPARE(window.strip()->image().pixel(672 + 10, 30), kRed);
     }
 
-    void nothingIsDrawnWithoutFrames()
-    {
+    void nothingIsDrawnWithoutFrames() {
         PlayerState player;
         PlaybackWindow window(player);
         window.strip()->canvas().fill(Qt::blue);
@@ -178,8 +168,7 @@ private slots:
         QVERIFY(!window.trim()->isEnabled());
     }
 
-    void playheadPressPausesAndSeeks()
-    {
+    void playheadPressPausesAndSeeks() {
         PlayerState player;
         PlaybackWindow window(player);
         loadClip(player, 300);
@@ -201,8 +190,7 @@ private slots:
         QVERIFY(player.Paused.load());
     }
 
-    void startMarkerDragKeepsTheGap()
-    {
+    void startMarkerDragKeepsTheGap() {
         PlayerState player;
         PlaybackWindow window(player);
         loadClip(player);
@@ -223,12 +211,12 @@ private slots:
         QCOMPARE(player.SliderDrag.load(), 0);
         QCOMPARE(player.TrimStart.load(), 380);
         QCOMPARE(window.strip()->image().pixel(380 + 10 + 5, 38), kRed);
-        QCOMPARE(window.strip()->image().pixel(380 + 10 - 2, 30), window.strip()->palette().color(QPalette::Button).rgb());
+        QCOMPARE(window.strip()->image().pixel(380 + 10 - 2, 30),
+                 window.strip()->palette().color(QPalette::Button).rgb());
         QVERIFY(window.trim()->isEnabled());
     }
 
-    void endMarkerDragKeepsTheGapAndLeavingTheBandEndsIt()
-    {
+    void endMarkerDragKeepsTheGapAndLeavingTheBandEndsIt() {
         PlayerState player;
         PlaybackWindow window(player);
         loadClip(player);
@@ -249,15 +237,13 @@ private slots:
         QCOMPARE(player.TrimEnd.load(), 220);
     }
 
-    void trimButtonWakesAtThreePixelsIn_data()
-    {
+    void trimButtonWakesAtThreePixelsIn_data() {
         QTest::addColumn<bool>("startMarker");
         QTest::newRow("start marker dragged right") << true;
         QTest::newRow("end marker dragged left") << false;
     }
 
-    void trimButtonWakesAtThreePixelsIn()
-    {
+    void trimButtonWakesAtThreePixelsIn() {
         QFETCH(bool, startMarker);
         PlayerState player;
         PlaybackWindow window(player);
@@ -282,8 +268,7 @@ private slots:
         QVERIFY(window.controller().trimButtonEnabled());
     }
 
-    void pressAwayFromTheMarkersDoesNothing()
-    {
+    void pressAwayFromTheMarkersDoesNothing() {
         PlayerState player;
         PlaybackWindow window(player);
         loadClip(player);
@@ -299,8 +284,7 @@ private slots:
         QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, window.lower(336));
     }
 
-    void resetForANewClip()
-    {
+    void resetForANewClip() {
         PlayerState player;
         PlaybackWindow window(player);
         loadClip(player);

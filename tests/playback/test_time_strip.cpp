@@ -17,8 +17,7 @@ using playback::DrawTimeStripText;
 namespace {
 
 // First pixel where the strip's region differs from the digit strip's cell, or an empty string.
-QString GlyphMismatch(const QImage& canvas, QPoint at, platform::GlyphCell cell)
-{
+QString GlyphMismatch(const QImage& canvas, QPoint at, platform::GlyphCell cell) {
     const QImage strip = platform::DigitStrip().toImage();
     for (int y = 0; y < cell.h; ++y)
         for (int x = 0; x < cell.w; ++x)
@@ -27,20 +26,18 @@ QString GlyphMismatch(const QImage& canvas, QPoint at, platform::GlyphCell cell)
     return {};
 }
 
-bool SameCell(platform::GlyphCell a, platform::GlyphCell b)
-{
+bool SameCell(platform::GlyphCell a, platform::GlyphCell b) {
     const QImage strip = platform::DigitStrip().toImage();
     return strip.copy(a.x, a.y, a.w, a.h) == strip.copy(b.x, b.y, b.w, b.h);
 }
 
-} // namespace
+}  // namespace
 
 class TestTimeStrip : public QObject {
     Q_OBJECT
 
 private slots:
-    void glyphsMatchTheStrip_data()
-    {
+    void glyphsMatchTheStrip_data() {
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("frameCount");
         QTest::addColumn<int>("frameRate");
@@ -50,8 +47,7 @@ private slots:
         QTest::newRow("a damaged frame rate reads as 30") << 900 << 2700 << 0 << "00:30/01:30";
     }
 
-    void glyphsMatchTheStrip()
-    {
+    void glyphsMatchTheStrip() {
         QFETCH(int, position);
         QFETCH(int, frameCount);
         QFETCH(int, frameRate);
@@ -65,7 +61,8 @@ private slots:
         for (int i = 0; i < int(expected.size()); ++i) {
             const QString mismatch =
                 GlyphMismatch(canvas, QPoint(18 * i, 0), platform::MediumGlyphCell(expected[i]));
-            QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("'%1': %2").arg(expected[i]).arg(mismatch)));
+            QVERIFY2(mismatch.isEmpty(),
+                     qPrintable(QStringLiteral("'%1': %2").arg(expected[i]).arg(mismatch)));
         }
         // Right of the text and below the glyph row: the face colour.
         const QRgb face = strip.palette().color(QPalette::Button).rgb();
@@ -73,8 +70,7 @@ private slots:
         QCOMPARE(canvas.pixel(5, 25), face);
     }
 
-    void everyMediumGlyphHasItsOwnCell()
-    {
+    void everyMediumGlyphHasItsOwnCell() {
         // '.', '-' and '/' have cells of their own; any other character shows the blank cell.
         QVERIFY(!SameCell(platform::MediumGlyphCell('3'), platform::MediumGlyphCell('8')));
         QVERIFY(!SameCell(platform::MediumGlyphCell('/'), platform::MediumGlyphCell('x')));
@@ -88,23 +84,21 @@ private slots:
                 GlyphMismatch(strip.image(), QPoint(18 * i, 0), platform::MediumGlyphCell(text[i]));
             QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         }
-        QVERIFY(GlyphMismatch(strip.image(), QPoint(18 * 5, 0), platform::GlyphCell{409, 46, 18, 21}).isEmpty());
+        QVERIFY(
+            GlyphMismatch(strip.image(), QPoint(18 * 5, 0), platform::GlyphCell{409, 46, 18, 21}).isEmpty());
     }
 
-    void shorterTextClearsTheOldOne()
-    {
+    void shorterTextClearsTheOldOne() {
         library::CellWidget strip(nullptr, false);
         strip.resize(400, 30);
         DrawTimeStripText(strip, "100:00/100:00");
         DrawTimeStripText(strip, "00:01");
         const QRgb face = strip.palette().color(QPalette::Button).rgb();
         for (int x = 18 * 5; x < 18 * 13; ++x)
-            for (int y = 0; y < 21; ++y)
-                QCOMPARE(strip.image().pixel(x, y), face);
+            for (int y = 0; y < 21; ++y) QCOMPARE(strip.image().pixel(x, y), face);
     }
 
-    void liveDotBlinks_data()
-    {
+    void liveDotBlinks_data() {
         QTest::addColumn<qint64>("millis");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("dot");
@@ -114,8 +108,7 @@ private slots:
         QTest::newRow("second 62: pale") << qint64(62000) << "01:02" << QColor(240, 240, 240);
     }
 
-    void liveDotBlinks()
-    {
+    void liveDotBlinks() {
         QFETCH(qint64, millis);
         QFETCH(QString, text);
         QFETCH(QColor, dot);
@@ -137,11 +130,11 @@ private slots:
         QCOMPARE(canvas.pixel(m, 21), face);
         const std::string expected = text.toStdString();
         for (int i = 0; i < int(expected.size()); ++i)
-            QVERIFY(GlyphMismatch(canvas, QPoint(18 * i, 0), platform::MediumGlyphCell(expected[i])).isEmpty());
+            QVERIFY(
+                GlyphMismatch(canvas, QPoint(18 * i, 0), platform::MediumGlyphCell(expected[i])).isEmpty());
     }
 
-    void drawingShowsOnTheWidget()
-    {
+    void drawingShowsOnTheWidget() {
         library::CellWidget strip(nullptr, false);
         strip.resize(672, 30);
         strip.show();

@@ -5,8 +5,7 @@
 namespace playback {
 namespace {
 
-TEST(TimeStripText, PlaybackPositionAndLength)
-{
+TEST(TimeStripText, PlaybackPositionAndLength) {
     struct Row {
         const char* name;
         int position, frameCount, frameRate;
@@ -29,8 +28,7 @@ TEST(TimeStripText, PlaybackPositionAndLength)
     }
 }
 
-TEST(TimeStripText, LiveElapsedTimeAndDot)
-{
+TEST(TimeStripText, LiveElapsedTimeAndDot) {
     struct Row {
         const char* name;
         long long millis;
@@ -52,5 +50,5 @@ TEST(TimeStripText, LiveElapsedTimeAndDot)
     }
 }
 
-} // namespace
-} // namespace playback
+}  // namespace
+}  // namespace playback
