@@ -76,17 +76,19 @@ SliderAction SliderRelease(SliderState& state, const SliderGeometry& geometry, i
     SliderAction nothing;
     nothing.consumed = true;
 
-    const int s = SliderHit(geometry, x, y);
-    if (targetCell == -1 || targetCell == 21 || targetCell == 22 || targetCell == 23) return nothing;
-    if (state.sliderDrag == SliderDrag::None) {
-        // A drag that left the band ended there; its release has nothing left to do.
-        if (targetCell == kTargetSlider) return nothing;
-        // Not the slider's: the picture's play/pause toggle or a library gesture.
-        return {};
+    // A press that grabbed the slider always recorded the cell -2, so a held drag is ended first: a drag
+    // never outlives its button, whatever cell the caller recorded.
+    if (state.sliderDrag != SliderDrag::None) {
+        state.sliderDrag = SliderDrag::None;
+        const int s = SliderHit(geometry, x, y);
+        if (s < 0) return nothing;
+        return SeekTo(s, geometry, frameCount);
     }
-    state.sliderDrag = SliderDrag::None;
-    if (s < 0) return nothing;
-    return SeekTo(s, geometry, frameCount);
+    if (targetCell == -1 || targetCell == 21 || targetCell == 22 || targetCell == 23) return nothing;
+    // A drag that left the band ended there; its release has nothing left to do.
+    if (targetCell == kTargetSlider) return nothing;
+    // Not the slider's: the picture's play/pause toggle or a library gesture.
+    return {};
 }
 
 void ClampTrimEnd(SliderState& state, int sliderWidth) {
