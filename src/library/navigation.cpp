@@ -58,6 +58,8 @@ bool Navigator::mouseRelease(int x, int y, const shell::LayoutResult& layout) {
 }
 
 bool Navigator::wheel(int x, int y, int delta, const shell::LayoutResult& layout) {
+    // A tilt or horizontal swipe carries no vertical turn; it must not count as a notch away from the user.
+    if (delta == 0) return false;
     const NavigationAction action = Wheel(context(), layout, x, y, delta);
     carryOut(action);
     return action.changesSomething();

@@ -44,8 +44,8 @@ public:
     // capture, a thumbnail dropped on a pane, two panes swapped, the list scrolled by five per slot, back to
     // the four panes, the picture's play and pause in Playback). Returns whether anything changed.
     bool mouseRelease(int x, int y, const shell::LayoutResult& layout);
-    // The wheel with its signed delta (negative: turned towards the user). Returns whether anything changed;
-    // the event gets its default processing either way.
+    // The wheel with its signed vertical delta (negative: turned towards the user; 0, a sideways scroll, does
+    // nothing). Returns whether anything changed; the event gets its default processing either way.
     bool wheel(int x, int y, int delta, const shell::LayoutResult& layout);
     // The playback slider took the release: the drag ends and the arrow returns, nothing else happens.
     void cancelDrag();

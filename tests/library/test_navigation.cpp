@@ -83,9 +83,8 @@ protected:
         if (e->button() == Qt::LeftButton) navigator->mouseRelease(X(e), Y(e), layout);
     }
     void wheelEvent(QWheelEvent* e) override {
-        const int delta = e->angleDelta().y();
-        if (delta != 0)
-            navigator->wheel(e->position().toPoint().x(), e->position().toPoint().y(), delta, layout);
+        navigator->wheel(e->position().toPoint().x(), e->position().toPoint().y(), e->angleDelta().y(),
+                         layout);
         e->accept();
     }
 
@@ -127,7 +126,7 @@ private:
         release(to);
     }
     void click(QPoint p) { drag(p, p); }
-    void turnWheel(QPoint p, int delta);
+    void turnWheel(QPoint p, int delta, int sideways = 0);
     void enterMode(DisplayMode m);
     int listTop() const { return m_index->Snapshot().listTop; }
 
@@ -235,12 +234,12 @@ QPoint TestNavigation::centre(int cell) const {
 
 // A wheel notch delivered like the window system does: to the widget under the pointer, from where it
 // travels up to the main window because the cells let the mouse through.
-void TestNavigation::turnWheel(QPoint p, int delta) {
+void TestNavigation::turnWheel(QPoint p, int delta, int sideways) {
     QWidget* target = m_window->childAt(p);
     if (target == nullptr) target = m_window.get();
     const QPoint local = target->mapFrom(m_window.get(), p);
-    QWheelEvent e(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(local, target->mapToGlobal(local), QPoint(), QPoint(sideways, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
 }
 
@@ -254,6 +253,8 @@ void TestNavigation::theWheelScrollsTheThumbnailsOneEntryPerNotchAndStopsAtTheLa
     // The last entry stops in slot 0 with nine blank slots below.
     QVERIFY_SHOWS(m_cells.thumbnails[0], Colour(11), 14);
     QVERIFY_SHOWS(m_cells.thumbnails[1], kBlank, 0);
+    turnWheel(centre(4), 0, -120);  // a sideways scroll is no notch
+    QCOMPARE(listTop(), 11);
     for (int notch = 0; notch < 13; ++notch) turnWheel(centre(9), 120);
     QCOMPARE(listTop(), 0);
     QVERIFY_SHOWS(m_cells.thumbnails[0], Colour(0), 14);
