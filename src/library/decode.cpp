@@ -41,14 +41,18 @@ std::optional<cv::Size> JpegSize(const std::string& path) {
     return std::nullopt;
 }
 
-Decoded DecodeStill(const std::string& path, cv::Size target) {
+int StillReduction(const std::optional<cv::Size>& size, cv::Size target) {
+    // A JPEG decodes at 1/2, 1/4 or 1/8 of its size for little more than the cost of reading it; a
+    // thumbnail never needs the full 1920 x 1080.
+    if (!size) return 1;
+    return ReductionFor(size->width, size->height, target.width, target.height);
+}
+
+Decoded DecodeStillAt(const std::string& path, int reduction, const std::optional<cv::Size>& size) {
     Decoded d;
-    const auto size = JpegSize(path);
     int flag = cv::IMREAD_COLOR;
     if (size) {
-        // A JPEG decodes at 1/2, 1/4 or 1/8 of its size for little more than the cost of reading it; a
-        // thumbnail never needs the full 1920 x 1080.
-        switch (ReductionFor(size->width, size->height, target.width, target.height)) {
+        switch (reduction) {
             case 8:
                 flag = cv::IMREAD_REDUCED_COLOR_8;
                 break;
@@ -70,6 +74,11 @@ Decoded DecodeStill(const std::string& path, cv::Size target) {
     if (d.pixels.empty()) return d;
     d.size = size && flag != cv::IMREAD_COLOR ? *size : d.pixels.size();
     return d;
+}
+
+Decoded DecodeStill(const std::string& path, cv::Size target) {
+    const auto size = JpegSize(path);
+    return DecodeStillAt(path, StillReduction(size, target), size);
 }
 
 Decoded FirstFrame(const std::string& path, int* frameCount) {

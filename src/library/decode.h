@@ -19,6 +19,13 @@ struct Decoded {
 // Decodes a still so that it still covers target (w x h); empty pixels when it cannot be decoded.
 Decoded DecodeStill(const std::string& path, cv::Size target);
 
+// The reduction DecodeStill uses for a picture of the given size (nullopt: size unknown) and a target.
+int StillReduction(const std::optional<cv::Size>& size, cv::Size target);
+
+// Decodes a still at 1/reduction of its size (1, 2, 4 or 8); `size` is its size from the JPEG header, when
+// known. Empty pixels when it cannot be decoded.
+Decoded DecodeStillAt(const std::string& path, int reduction, const std::optional<cv::Size>& size);
+
 // The first frame of a clip and its frame count; empty pixels when the clip cannot be opened or has no frame.
 Decoded FirstFrame(const std::string& path, int* frameCount);
 

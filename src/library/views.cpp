@@ -1,5 +1,9 @@
 #include "library/views.h"
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 #include <QPainter>
 
 #include <opencv2/core/utility.hpp>
@@ -40,21 +44,34 @@ bool IsTemporary(const std::string& path) {
     return path.size() >= 17 && path[path.size() - 17] == '1';
 }
 
-// Scales the decoded picture to exactly w x h (area averaging keeps a reduced still smooth) and wraps it.
-QImage Scaled(const cv::Mat& pixels, int w, int h) {
+// Scales the decoded picture to exactly w x h (area averaging keeps a reduced still smooth) and wraps it as
+// 32-bit pixels, the cells' own format, so painting it is a plain copy. A picture decoded at a finer
+// reduction than the cell asks for (`shrink` > 1, shared with a larger cell) is first averaged down by that
+// factor, to the very size the coarser decode would have produced.
+QImage Scaled(const cv::Mat& pixels, int w, int h, int shrink = 1) {
     if (w <= 0 || h <= 0 || pixels.empty()) return {};
     cv::Mat bgr = pixels;
     if (pixels.channels() == 1)
         cv::cvtColor(pixels, bgr, cv::COLOR_GRAY2BGR);
     else if (pixels.channels() == 4)
         cv::cvtColor(pixels, bgr, cv::COLOR_BGRA2BGR);
+    if (shrink > 1) {
+        const cv::Size coarse((bgr.cols + shrink - 1) / shrink, (bgr.rows + shrink - 1) / shrink);
+        if (coarse.width >= w && coarse.height >= h) {
+            cv::Mat averaged;
+            cv::resize(bgr, averaged, coarse, 0, 0, cv::INTER_AREA);
+            bgr = averaged;
+        }
+    }
     cv::Mat out;
     // Area averaging where the picture shrinks to half or less (no aliasing in thumbnails); bilinear
     // otherwise, which is as smooth there and several times cheaper at odd ratios.
     const bool halving = 2 * w <= bgr.cols && 2 * h <= bgr.rows;
     cv::resize(bgr, out, cv::Size(w, h), 0, 0, halving ? cv::INTER_AREA : cv::INTER_LINEAR);
-    return QImage(out.data, out.cols, out.rows, static_cast<qsizetype>(out.step), QImage::Format_BGR888)
-        .copy();
+    QImage image(w, h, QImage::Format_RGB32);
+    cv::Mat wrapped(h, w, CV_8UC4, image.bits(), static_cast<std::size_t>(image.bytesPerLine()));
+    cv::cvtColor(out, wrapped, cv::COLOR_BGR2BGRA);  // little-endian RGB32 is blue, green, red, 0xFF
+    return image;
 }
 
 QRect ToQ(const CellRect& r) {
@@ -73,27 +90,13 @@ void DrawPlayMark(QImage& img, int left, int top, int half, const QColor& colour
     for (int j = 0; j < half; ++j) p.fillRect(left, top + half + j, 2 * half - 2 * j, 1, colour);
 }
 
-// A slot: a still stretched whole over the inside of the slot.
-PreparedCell PrepareSlotStill(const std::string& fullPath, QSize size) {
+// A pane or the view: a clip's first frame, kept to its proportions.
+PreparedCell PrepareClip(const std::string& fullPath, QSize size) {
     PreparedCell r;
-    const Decoded d = DecodeStill(fullPath, cv::Size(size.width() - 2, size.height() - 2));
-    r.picture = Scaled(d.pixels, size.width() - 2, size.height() - 2);
-    r.kind = r.picture.isNull() ? PreparedCell::Kind::Blank : PreparedCell::Kind::Stretched;
-    return r;
-}
-
-// A pane or the view: a clip's first frame or a still, kept to its proportions.
-PreparedCell PrepareFitted(const std::string& fullPath, bool clip, QSize size) {
-    PreparedCell r;
-    r.clip = clip;
-    Decoded d;
-    if (clip) {
-        int frames = 0;
-        d = FirstFrame(fullPath, &frames);
-        r.frameCount = frames;
-    } else {
-        d = DecodeStill(fullPath, cv::Size(size.width() - 2, size.height() - 2));
-    }
+    r.clip = true;
+    int frames = 0;
+    const Decoded d = FirstFrame(fullPath, &frames);
+    r.frameCount = frames;
     if (d.pixels.empty()) {
         r.kind = PreparedCell::Kind::Failed;
         return r;
@@ -188,24 +191,101 @@ std::string LibraryViews::CellPath(int cell) const {
 
 namespace {
 
-struct SlotJob {
-    std::string path;
-    QSize size;
+QSize Inside(QSize cell) {
+    return QSize(cell.width() - 2, cell.height() - 2);
+}
+
+// One cell a still is drawn into: stretched whole (a slot) or kept to its proportions (a pane, the view).
+struct StillCell {
+    bool fitted = false;
+    QSize size;  // the cell's client size
     PreparedCell result;
+};
+
+// One still of a redraw. It is decoded once, at the coarsest reduction that still serves every cell showing
+// it (a pane and a slot often show the same newest still), and scaled from there for each of those cells.
+// Only run() goes to the decoding threads, and it touches nothing but the job itself.
+struct StillJob {
+    std::string path;
+    std::vector<StillCell> cells;
+    std::vector<QSize> alsoServes;  // inside sizes of cells drawn next from the same decode
+    std::optional<cv::Size> header;
+    std::optional<FileStamp> stamp;  // before decoding
+    std::optional<FileStamp> after;  // after decoding
+    int reduction = 8;
+    std::optional<CachedPicture> cached;
+    Decoded decoded;
+    std::chrono::system_clock::time_point started;
+
+    CachedPicture source() const { return cached ? *cached : CachedPicture{decoded, reduction}; }
+    // How much finer than a cell of this inside size needs the decoded picture is.
+    int shrinkFor(QSize inside, int sourceReduction) const {
+        const int want = StillReduction(header, cv::Size(inside.width(), inside.height()));
+        return want > sourceReduction ? want / sourceReduction : 1;
+    }
+
     void run() {
-        if (path.find(".jpg") != std::string::npos) result = PrepareSlotStill(path, size);
+        if (!cached) {
+            started = std::chrono::system_clock::now();
+            decoded = DecodeStillAt(path, reduction, header);
+            after = StampOf(path);
+        }
+        const CachedPicture src = source();
+        const cv::Mat& pixels = src.picture.pixels;
+        for (StillCell& c : cells) {
+            PreparedCell& r = c.result;
+            if (pixels.empty()) {
+                r.kind = c.fitted ? PreparedCell::Kind::Failed : PreparedCell::Kind::Blank;
+                continue;
+            }
+            const int shrink = shrinkFor(Inside(c.size), src.reduction);
+            if (c.fitted) {
+                r.kind = PreparedCell::Kind::Fitted;
+                r.fit = FitPicture(src.picture.size.width, src.picture.size.height, c.size.width(),
+                                   c.size.height());
+                r.picture = Scaled(pixels, r.fit.picture.w, r.fit.picture.h, shrink);
+            } else {
+                // Slots are 4:3 already; the picture is stretched whole, without keeping its proportions.
+                r.picture = Scaled(pixels, c.size.width() - 2, c.size.height() - 2, shrink);
+                r.kind = r.picture.isNull() ? PreparedCell::Kind::Blank : PreparedCell::Kind::Stretched;
+            }
+        }
     }
 };
 
-struct FittedJob {
+// Adds a cell to the job of its file (one job per file).
+StillJob& JobFor(std::vector<StillJob>& jobs, const std::string& path) {
+    for (StillJob& j : jobs)
+        if (j.path == path) return j;
+    jobs.emplace_back().path = path;
+    return jobs.back();
+}
+
+// Works out each file's reduction, takes what the cache holds for the file as it is now, decodes the rest
+// side by side, scales every cell, and keeps the new decodes for the next redraw.
+void PrepareStills(std::vector<StillJob>& jobs, PictureCache& cache) {
+    for (StillJob& j : jobs) {
+        j.header = JpegSize(j.path);
+        j.stamp = StampOf(j.path);
+        int r = 8;
+        for (const StillCell& c : j.cells)
+            r = std::min(r, StillReduction(j.header, cv::Size(c.size.width() - 2, c.size.height() - 2)));
+        for (const QSize& inside : j.alsoServes)
+            r = std::min(r, StillReduction(j.header, cv::Size(inside.width(), inside.height())));
+        j.reduction = r;
+        if (j.stamp) j.cached = cache.Find(j.path, *j.stamp, r);
+    }
+    PrepareAll(jobs);
+    for (const StillJob& j : jobs)
+        if (!j.cached && j.stamp && j.after)
+            cache.Store(j.path, *j.stamp, *j.after, j.started, j.reduction, j.decoded);
+}
+
+struct ClipJob {
     std::string fullPath;
-    bool clip = false;
-    bool blank = false;
     QSize size;
     PreparedCell result;
-    void run() {
-        if (!blank) result = PrepareFitted(fullPath, clip, size);
-    }
+    void run() { result = PrepareClip(fullPath, size); }
 };
 
 }  // namespace
@@ -214,7 +294,6 @@ void LibraryViews::paintSlot(int k, const std::string& fullPath, const PreparedC
     CellWidget* cell = m_cells.thumbnails[k];
     QImage& img = cell->canvas();
     if (Has(fullPath, ".jpg")) {
-        // Slots are 4:3 already; the picture is stretched whole, without keeping its proportions.
         Paint(cell, prepared, m_background);
         return;
     }
@@ -227,24 +306,45 @@ void LibraryViews::paintSlot(int k, const std::string& fullPath, const PreparedC
 
 void LibraryViews::DrawThumbnailList(int top) {
     const LibraryLists l = m_hooks.lists();
-    std::vector<SlotJob> jobs(10);
+    std::array<std::string, 10> paths;
+    std::vector<StillJob> jobs;
+    jobs.reserve(10);
     for (int k = 0; k < 10; ++k) {
         const long long i = static_cast<long long>(top) + k;
         if (i >= 0 && i < kMaxListEntries && i < static_cast<long long>(l.idFileList.size()) &&
             !l.idFileList[static_cast<std::size_t>(i)].empty())
-            jobs[k].path = l.saveFolder + l.idFileList[static_cast<std::size_t>(i)];
-        if (m_cells.thumbnails[k]) jobs[k].size = m_cells.thumbnails[k]->canvas().size();
+            paths[k] = l.saveFolder + l.idFileList[static_cast<std::size_t>(i)];
+        if (m_cells.thumbnails[k] && Has(paths[k], ".jpg"))
+            JobFor(jobs, paths[k]).cells.push_back({false, m_cells.thumbnails[k]->canvas().size(), {}});
     }
-    PrepareAll(jobs);
-    for (int k = 0; k < 10; ++k)
-        if (m_cells.thumbnails[k]) paintSlot(k, jobs[k].path, jobs[k].result);
+    // The four panes show the newest stills, which are mostly in the column too: such a file is decoded at
+    // the pane's reduction, and the panes drawn with it take it from the cache.
+    if (m_hooks.mode && m_hooks.mode() == shell::DisplayMode::FourStills) {
+        for (int p = 0; p < 4; ++p) {
+            const std::string& rel = l.fourStillList[static_cast<std::size_t>(p)];
+            if (rel.empty() || IsClip(rel) || !m_cells.panes[p]) continue;
+            for (StillJob& j : jobs)
+                if (j.path == l.saveFolder + rel)
+                    j.alsoServes.push_back(Inside(m_cells.panes[p]->canvas().size()));
+        }
+    }
+    PrepareStills(jobs, m_cache);
+    for (int k = 0; k < 10; ++k) {
+        if (!m_cells.thumbnails[k]) continue;
+        PreparedCell prepared;
+        for (const StillJob& j : jobs)
+            if (j.path == paths[k]) prepared = j.cells.front().result;
+        paintSlot(k, paths[k], prepared);
+    }
 }
 
 void LibraryViews::DrawSlot(int k, const std::string& fullPath) {
     if (k < 0 || k > 9 || !m_cells.thumbnails[k]) return;
-    SlotJob job{fullPath, m_cells.thumbnails[k]->canvas().size(), {}};
-    job.run();
-    paintSlot(k, fullPath, job.result);
+    std::vector<StillJob> jobs;
+    if (Has(fullPath, ".jpg"))
+        JobFor(jobs, fullPath).cells.push_back({false, m_cells.thumbnails[k]->canvas().size(), {}});
+    PrepareStills(jobs, m_cache);
+    paintSlot(k, fullPath, jobs.empty() ? PreparedCell{} : jobs.front().cells.front().result);
 }
 
 void LibraryViews::DrawPane(int pane, const std::string& relativePath) {
@@ -254,25 +354,44 @@ void LibraryViews::DrawPane(int pane, const std::string& relativePath) {
 
 void LibraryViews::drawPanes(const std::vector<std::pair<int, std::string>>& panes) {
     const LibraryLists l = m_hooks.lists();
-    std::vector<FittedJob> jobs;
-    std::vector<CellWidget*> cells;
+    struct Drawn {
+        CellWidget* cell;
+        int clip = -1;   // index into clips
+        int still = -1;  // index into stills
+        int slot = -1;   // index into that still's cells
+    };
+    std::vector<Drawn> drawn;
+    std::vector<ClipJob> clips;
+    std::vector<StillJob> stills;
     for (const auto& [pane, rel] : panes) {
         CellWidget* cell = m_cells.panes[pane - 10];
         if (!cell) continue;
-        FittedJob job;
-        job.fullPath = l.saveFolder + rel;
-        job.clip = IsClip(rel);
-        job.blank = rel.empty();  // an empty pane names the bare save folder, which is no picture
-        job.size = cell->canvas().size();
-        jobs.push_back(std::move(job));
-        cells.push_back(cell);
+        Drawn d{cell};
+        const std::string full = l.saveFolder + rel;
+        // An empty pane names the bare save folder, which is no picture: it stays blank.
+        if (!rel.empty() && IsClip(rel)) {
+            d.clip = static_cast<int>(clips.size());
+            clips.push_back({full, cell->canvas().size(), {}});
+        } else if (!rel.empty()) {
+            StillJob& j = JobFor(stills, full);
+            d.still = static_cast<int>(&j - stills.data());
+            d.slot = static_cast<int>(j.cells.size());
+            j.cells.push_back({true, cell->canvas().size(), {}});
+        }
+        drawn.push_back(d);
     }
-    PrepareAll(jobs);
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        // A clip that cannot be opened or yields no frame shows the blank fill.
-        if (jobs[i].result.frameCount >= 0 && m_hooks.setFrameCount)
-            m_hooks.setFrameCount(jobs[i].result.frameCount);
-        Paint(cells[i], jobs[i].result, m_background);
+    PrepareAll(clips);
+    PrepareStills(stills, m_cache);
+    for (const Drawn& d : drawn) {
+        PreparedCell r;
+        if (d.clip >= 0) {
+            r = clips[static_cast<std::size_t>(d.clip)].result;
+            // A clip that cannot be opened or yields no frame shows the blank fill.
+            if (r.frameCount >= 0 && m_hooks.setFrameCount) m_hooks.setFrameCount(r.frameCount);
+        } else if (d.still >= 0) {
+            r = stills[static_cast<std::size_t>(d.still)].cells[static_cast<std::size_t>(d.slot)].result;
+        }
+        Paint(d.cell, r, m_background);
     }
 }
 
@@ -300,7 +419,7 @@ void LibraryViews::ShowSingleStill(const std::string& relativePath) {
         view->raise();
         PreparedCell r;
         if (!relativePath.empty()) {
-            r = PrepareFitted(full, true, view->canvas().size());
+            r = PrepareClip(full, view->canvas().size());
             if (m_hooks.setFrameCount) m_hooks.setFrameCount(r.frameCount);
         }
         Paint(view, r, m_background);
@@ -311,7 +430,12 @@ void LibraryViews::ShowSingleStill(const std::string& relativePath) {
     const auto header = JpegSize(full);
     const bool tooLarge = header && (header->width > vs.width() + 5 || header->height > vs.height() + 5);
     const QSize target = (tooLarge && large) ? large->canvas().size() : vs;
-    const Decoded d = DecodeStill(full, cv::Size(target.width() - 2, target.height() - 2));
+    std::vector<StillJob> jobs(1);
+    jobs[0].path = full;
+    jobs[0].alsoServes.push_back(Inside(target));
+    PrepareStills(jobs, m_cache);
+    const CachedPicture source = jobs[0].source();
+    const Decoded& d = source.picture;
     if (d.pixels.empty()) return;  // the view keeps what it showed
     const bool enlarge = d.size.width > vs.width() + 5 || d.size.height > vs.height() + 5;
     CellWidget* surface = (enlarge && large) ? large : view;
@@ -323,7 +447,8 @@ void LibraryViews::ShowSingleStill(const std::string& relativePath) {
     PreparedCell r;
     r.kind = PreparedCell::Kind::Fitted;
     r.fit = FitPicture(d.size.width, d.size.height, surface->canvas().width(), surface->canvas().height());
-    r.picture = Scaled(d.pixels, r.fit.picture.w, r.fit.picture.h);
+    r.picture = Scaled(d.pixels, r.fit.picture.w, r.fit.picture.h,
+                       jobs[0].shrinkFor(Inside(surface->canvas().size()), source.reduction));
     surface->raise();
     Paint(surface, r, m_background);
     m_state.singleStillEnlarged = surface == large;

@@ -10,6 +10,7 @@
 #include <QColor>
 
 #include "library/cell_widget.h"
+#include "library/picture_cache.h"
 #include "shell/mode_table.h"
 
 namespace storage {
@@ -75,6 +76,9 @@ public:
     void ShowSingleStill(const std::string& relativePath);
     void ReturnToFourPanes() { ShowFourStills(15); }  // command 1019
 
+    // Decoded stills kept between redraws; a file is decoded again only when it changed on disk.
+    PictureCache& pictureCache() { return m_cache; }
+
 private:
     void paintSlot(int k, const std::string& fullPath, const PreparedCell& prepared);
     void drawPanes(const std::vector<std::pair<int, std::string>>& panes);
@@ -82,6 +86,7 @@ private:
     ViewHooks m_hooks;
     CellState m_state;
     QColor m_background{240, 240, 240};
+    PictureCache m_cache;
 };
 
 }  // namespace library
