@@ -188,8 +188,10 @@ bool Player::ShowFirstFrame()
     s.FrameCount = 0;
     return false;
   }
+  // A container that does not tell its length keeps the count a worker learned by playing it.
   const double count = decoder.get(cv::CAP_PROP_FRAME_COUNT);
-  s.FrameCount = count > 0 ? static_cast<int>(count) : 0;
+  if (count > 0)
+    s.FrameCount = static_cast<int>(count);
   cv::Mat frame;
   if (!decoder.read(frame) || frame.empty())
     return false;
@@ -282,10 +284,13 @@ void Player::PlayerLoop()
     message(PlayerMessage::kOpenFailed, file);
     return finish();
   }
-  s.FrameCount = decoder.frameCount();
+  // A container that does not tell its length keeps the count learned by playing it before.
+  if (decoder.frameCount() > 0)
+    s.FrameCount = decoder.frameCount();
 
   std::int64_t clockStart = MillisNow();  // the pacing clock
-  int pacingFrame = 0;                    // decoder position at which the clock was started
+  int pacingFrame = 0;                    // frame index at which the clock was started
+  int playNext = 0;                       // the frame playing shows next
   bool seekPending = false;               // paused since the clock was started
   bool endReached = false;                // the end marker has been passed
   bool anyFrame = false;                  // the file gave at least one frame
@@ -327,6 +332,7 @@ void Player::PlayerLoop()
         }
         // A frame the container promised but cannot deliver keeps the last picture on screen.
         shownIndex = target;
+        playNext = target + 1;
       } else if (!shownRaw.empty() && (filter != shownFiltered || !shownWithSymbol)) {
         // The Interlace Filter changed, or the player was just paused on the frame it shows.
         shown = Prepared(shownRaw, filter);
@@ -345,16 +351,21 @@ void Player::PlayerLoop()
 
     if (seekPending) {
       clockStart = MillisNow();
-      pacingFrame = decoder.next();
+      pacingFrame = playNext;
       seekPending = false;
     }
 
     const Clock::time_point t0 = Clock::now();
     cv::Mat decoded;
-    if (!decoder.readNext(decoded)) {
+    // Usually the decoder's next frame; after a pause on a cached frame it may be read from the cache
+    // or reached by a seek.
+    if (!decoder.frameAt(playNext, decoded)) {
       // End of file: back to the start marker when the end marker was passed, else to frame 0.
       if (!anyFrame)
         message(PlayerMessage::kOpenFailed, file);
+      // A container that did not tell its length (a recording cut short) has now shown it.
+      if (s.FrameCount.load() <= 0 && playNext > 0)
+        s.FrameCount = playNext;
       rewind(endReached ? s.trimStartFrame() : 0);
       break;
     }
@@ -366,7 +377,7 @@ void Player::PlayerLoop()
       rewind(s.trimStartFrame());
       continue;
     }
-    const int position = decoder.next();
+    const int position = ++playNext;
     s.PlayPosition = position;
     if (!s.PlayerRun.load())
       break;
@@ -378,7 +389,8 @@ void Player::PlayerLoop()
     if (wait >= 1 && wait <= 299)
       std::this_thread::sleep_for(std::chrono::milliseconds(wait));
 
-    if (position >= s.trimEndFrame()) {
+    // Without a frame count there is no end marker to stop at: the file plays to its end.
+    if (s.FrameCount.load() > 0 && position >= s.trimEndFrame()) {
       endReached = true;  // the frame at the end marker is not drawn
     } else {
       if (wait <= 0)

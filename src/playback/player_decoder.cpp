@@ -7,6 +7,7 @@ PlayerDecoder::PlayerDecoder(std::size_t cacheBytes) : m_cacheLimit(cacheBytes) 
 bool PlayerDecoder::open(const std::string& path)
 {
   release();
+  m_path = path;
   if (!m_capture.open(path, cv::CAP_ANY))
     return false;
   const double count = m_capture.get(cv::CAP_PROP_FRAME_COUNT);
@@ -67,9 +68,28 @@ bool PlayerDecoder::frameAt(int index, cv::Mat& frame, const std::function<bool(
     return readNext(frame);
   }
   ++m_stats.seeks;
-  if (!m_capture.set(cv::CAP_PROP_POS_FRAMES, index))
+  if (m_capture.set(cv::CAP_PROP_POS_FRAMES, index)) {
+    m_next = index;
+    if (readNext(frame))
+      return true;
+  }
+  // A recording cut short has lost its index and cannot seek: read it again from the start.
+  const int count = m_frameCount;
+  if (!m_capture.open(m_path, cv::CAP_ANY))
     return false;
-  m_next = index;
+  m_frameCount = count;
+  m_next = 0;
+  while (m_next < index) {
+    if (superseded && superseded()) {
+      if (abandoned)
+        *abandoned = true;
+      return false;
+    }
+    if (!m_capture.grab())
+      return false;
+    ++m_next;
+    ++m_stats.skippedFrames;
+  }
   return readNext(frame);
 }
 

@@ -52,6 +52,7 @@ private:
   bool cached(int index, cv::Mat& frame);
 
   cv::VideoCapture m_capture;
+  std::string m_path;
   int m_frameCount = 0;
   int m_next = 0;
   std::size_t m_cacheLimit;

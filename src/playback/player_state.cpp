@@ -22,6 +22,7 @@ void PlayerState::resetForNewClip()
   TrimEnd = SliderWidth.load();
   PlayPosition = 0;
   SliderDrag = 0;
+  FrameCount = 0;  // until the new clip is opened
 }
 
 int PlayerState::trimStartFrame() const
