@@ -1,9 +1,17 @@
-// Full redraw of the library (ten thumbnails and four panes) from fourteen 1920x1080 stills, against decoding
-// the same fourteen files at full size with plain OpenCV. Prints both times and their ratio (goal: <= 0.35).
+// The library redraw (ten thumbnails and four panes) from 1920x1080 stills, against decoding the same files
+// at full size with plain OpenCV, measured in the same run. Three figures, each with its own ratio:
+//  - cold, fourteen different files (the panes show four stills that are not in the column), with the picture
+//    cache emptied before every redraw: the whole cost of decoding from disk (goal: <= 0.35);
+//  - cold, as the examination shows them: the panes hold the newest four stills, which are also in the
+//  column;
+//  - warm: the redraw after one new still, with the cache as the previous redraw left it.
+// The baseline of each decodes, at full size, exactly the files that redraw shows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -62,11 +70,24 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Full-size decodes of the given files, one after another (the plain-OpenCV baseline); returns the pixels.
+long long DecodeAllFullSize(const std::vector<std::string>& files) {
+    long long pixels = 0;
+    for (const std::string& f : files)
+        pixels += static_cast<long long>(cv::imread(f, cv::IMREAD_COLOR).total());
+    return pixels;
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 50) : 9;
     QTemporaryDir dir;
     const std::string save = QDir(dir.path()).filePath("save").toStdString() + "/";
     QDir().mkpath(QString::fromStdString(save + "2024"));
@@ -81,11 +102,13 @@ int main(int argc, char** argv) {
     long long bytes = 0;
     for (const std::string& r : rel) bytes += QFileInfo(QString::fromStdString(save + r)).size();
     std::printf("14 stills, 1920x1080, %lld KB each on average\n", bytes / 14 / 1024);
+    // The stills the examiner takes during the warm rounds, made beforehand (one a round).
+    std::vector<cv::Mat> newStills;
+    for (int i = 0; i < rounds + 1; ++i) newStills.push_back(ExaminationLikePicture(100 + i));
+
     storage::FileIndex index(QDir(dir.path()).filePath("data.txt").toStdString(), save);
     index.RebuildIndex();
     index.QueryId(1234, true);
-    // The panes show the four entries that are not in the thumbnail column, so fourteen files are decoded.
-    for (int p = 0; p < 4; ++p) index.SetFourStill(p, index.Entry(10 + p));
 
     // Cell sizes of a maximised full-HD window.
     const shell::LayoutResult layout = shell::Layout(1920, 1017, 640, 480);
@@ -108,56 +131,106 @@ int main(int argc, char** argv) {
     hooks.enterMode = [](shell::DisplayMode) {};
     library::LibraryViews views(cells, hooks);
 
+    // The order of the main window's timer: the panes, then the column.
     const auto redraw = [&] {
-        views.DrawThumbnailList(0);
         views.ShowFourStills(15);
+        views.DrawThumbnailList(0);
     };
-    const auto baseline = [&] {
-        long long pixels = 0;
-        for (const std::string& r : rel) pixels += cv::imread(save + r, cv::IMREAD_COLOR).total();
-        return pixels;
+    // The distinct files the cells show now, as full paths.
+    const auto shownFiles = [&] {
+        const storage::QueryResult q = index.Snapshot();
+        std::vector<std::string> files;
+        const auto add = [&](const std::string& r) {
+            if (!r.empty() && std::find(files.begin(), files.end(), save + r) == files.end())
+                files.push_back(save + r);
+        };
+        for (std::size_t k = 0; k < 10 && k < q.idFileList.size(); ++k) add(q.idFileList[k]);
+        for (int p = 0; p < 4; ++p) add(q.fourStillList[static_cast<std::size_t>(p)]);
+        return files;
     };
-    redraw();  // warm the file cache for both
-    baseline();
+    const auto check = [](long long px, std::size_t files) {
+        if (px != static_cast<long long>(files) * 1920 * 1080)
+            std::fprintf(stderr, "baseline decoded %lld pixels from %zu files\n", px, files);
+    };
 
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::vector<double> ours, plain;
+    // 1. Cold, fourteen different files: the panes show the four entries below the column.
+    for (int p = 0; p < 4; ++p) index.SetFourStill(p, index.Entry(10 + p));
+    std::vector<std::string> files14 = shownFiles();
+    redraw();  // warm the operating system's file cache for both sides
+    DecodeAllFullSize(files14);
+    std::vector<double> cold14, base14;
     for (int i = 0; i < rounds; ++i) {
+        views.pictureCache().Clear();
         auto t0 = Clock::now();
         redraw();
         auto t1 = Clock::now();
-        const long long px = baseline();
+        check(DecodeAllFullSize(files14), files14.size());
         auto t2 = Clock::now();
-        if (px != 14LL * 1920 * 1080) std::fprintf(stderr, "baseline decoded %lld pixels\n", px);
-        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        plain.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        cold14.push_back(Ms(t0, t1));
+        base14.push_back(Ms(t1, t2));
     }
-    const double a = Median(ours), b = Median(plain);
-    {
-        std::vector<double> thumbs, panes, reducedOnly;
-        for (int i = 0; i < rounds; ++i) {
-            auto t0 = Clock::now();
-            views.DrawThumbnailList(0);
-            auto t1 = Clock::now();
-            views.ShowFourStills(15);
-            auto t2 = Clock::now();
-            for (int k = 0; k < 10; ++k) cv::imread(save + rel[k], cv::IMREAD_REDUCED_COLOR_8);
-            for (int k = 10; k < 14; ++k) cv::imread(save + rel[k], cv::IMREAD_REDUCED_COLOR_2);
-            auto t3 = Clock::now();
-            thumbs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            panes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-            reducedOnly.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
-        }
-        std::printf(
-            "  of which thumbnails %.1f ms, panes %.1f ms; for scale: the same reduced decodes one after "
-            "another "
-            "(no scaling, no painting, one thread) take %.1f ms\n",
-            Median(thumbs), Median(panes), Median(reducedOnly));
+    std::vector<double> reducedOnly;
+    for (int i = 0; i < rounds; ++i) {
+        auto t0 = Clock::now();
+        for (int k = 0; k < 10; ++k) cv::imread(save + rel[k], cv::IMREAD_REDUCED_COLOR_8);
+        for (int k = 10; k < 14; ++k) cv::imread(save + rel[k], cv::IMREAD_REDUCED_COLOR_2);
+        reducedOnly.push_back(Ms(t0, Clock::now()));
     }
-    std::printf("library redraw (10 thumbnails %dx%d, 4 panes %dx%d) from 14 stills 1920x1080: %.1f ms\n",
+
+    // 2. Cold as the examination shows them: the newest four stills in the panes, also in the column.
+    index.QueryId(1234, true);
+    std::vector<std::string> files10 = shownFiles();
+    std::vector<double> coldShared, baseShared;
+    for (int i = 0; i < rounds; ++i) {
+        views.pictureCache().Clear();
+        auto t0 = Clock::now();
+        redraw();
+        auto t1 = Clock::now();
+        check(DecodeAllFullSize(files10), files10.size());
+        auto t2 = Clock::now();
+        coldShared.push_back(Ms(t0, t1));
+        baseShared.push_back(Ms(t1, t2));
+    }
+
+    // 3. Warm: a new still is filed (as the capture thread does), and the next timer tick redraws. The redraw
+    // before it filled the cache.
+    std::vector<double> warm, baseWarm;
+    redraw();
+    for (int i = 0; i < rounds; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "2024/00001234202406151031%02d.jpg", i);
+        cv::imwrite(save + name, newStills[static_cast<std::size_t>(i)]);
+        index.AppendCapture(save + name, 1234);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the timer tick comes within 100 ms
+        const std::vector<std::string> shown = shownFiles();
+        DecodeAllFullSize(
+            {save + name});  // the new file into the operating system's cache, as for the others
+        auto t0 = Clock::now();
+        redraw();
+        auto t1 = Clock::now();
+        check(DecodeAllFullSize(shown), shown.size());
+        auto t2 = Clock::now();
+        warm.push_back(Ms(t0, t1));
+        baseWarm.push_back(Ms(t1, t2));
+    }
+
+    std::printf("cells: 10 thumbnails %dx%d, 4 panes %dx%d; %d rounds, medians; decoding threads: %d\n",
                 layout.controls.at(1001).w, layout.controls.at(1001).h, layout.controls.at(1015).w,
-                layout.controls.at(1015).h, a);
-    std::printf("baseline cv::imread of the same 14 files at full size: %.1f ms\n", b);
-    std::printf("ratio: %.2f (goal <= 0.35); decoding threads: %d\n", a / b, cv::getNumThreads());
+                layout.controls.at(1015).h, rounds, cv::getNumThreads());
+    const auto report = [](const char* what, const std::vector<double>& ours, const std::vector<double>& base,
+                           std::size_t files, const char* goal) {
+        const double a = Median(ours), b = Median(base);
+        std::printf("%s: %.1f ms; baseline cv::imread of its %zu files at full size: %.1f ms; ratio %.2f%s\n",
+                    what, a, files, b, a / b, goal);
+    };
+    report("cold redraw, 14 different stills, cache emptied", cold14, base14, files14.size(),
+           " (goal <= 0.35)");
+    std::printf(
+        "  for scale: the same reduced decodes one after another (10 at 1/8, 4 at 1/2, one thread, no "
+        "scaling or painting): %.1f ms\n",
+        Median(reducedOnly));
+    report("cold redraw, panes = newest 4 stills of the column, cache emptied", coldShared, baseShared,
+           files10.size(), "");
+    report("warm redraw after one new still", warm, baseWarm, files10.size(), "");
     return 0;
 }

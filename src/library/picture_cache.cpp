@@ -74,6 +74,11 @@ bool PictureCache::Store(const std::string& path, const FileStamp& before, const
     return true;
 }
 
+void PictureCache::SetByteLimit(std::size_t byteLimit) {
+    m_limit = byteLimit;
+    while (m_bytes > m_limit && !m_lru.empty()) erase(std::prev(m_lru.end()));
+}
+
 void PictureCache::Clear() {
     m_lru.clear();
     m_byPath.clear();

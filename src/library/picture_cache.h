@@ -56,6 +56,7 @@ public:
                std::chrono::system_clock::time_point decodeStarted, int reduction, const Decoded& picture);
 
     void Clear();
+    void SetByteLimit(std::size_t byteLimit);  // evicts at once down to the new limit
     std::size_t bytes() const { return m_bytes; }
     std::size_t count() const { return m_lru.size(); }
     std::size_t byteLimit() const { return m_limit; }
