@@ -11,6 +11,8 @@
 void CVistrel2Dlg::StartExamination() {
     if (m_cancelled || displayMode() == shell::DisplayMode::Live) return;  // an examination is already running
     StopWorkers();
+    StopPlayer();
+    ResetPlayerState();
 
     dialogs::CGetNewID keypad(this);
     keypad.EnteredId = m_state.view.currentId;
@@ -43,7 +45,8 @@ void CVistrel2Dlg::StartExamination() {
 
 void CVistrel2Dlg::SelectId() {
     if (m_cancelled || displayMode() == shell::DisplayMode::Live) return;
-    StopWorkers();
+    StopPlayer();
+    ResetPlayerState();
 
     dialogs::CGetNewID keypad(this);
     keypad.EnteredId = m_state.view.currentId;
@@ -90,7 +93,7 @@ void CVistrel2Dlg::StartCaptureLoop() {
         };
         callbacks.listDirty = [this] { m_state.view.listDirty = true; };
         callbacks.recordingLimitReached = [this] {
-            QMetaObject::invokeMethod(this, [this] { EndRecordingToStills(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { PlayLastRecording(); }, Qt::QueuedConnection);
         };
         m_session = std::make_unique<capture::CaptureSession>(std::move(setup));
         m_frameSlot.setNotify([this] {
@@ -113,18 +116,4 @@ void CVistrel2Dlg::StopWorkers() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     m_session->join();
-}
-
-void CVistrel2Dlg::EndRecording() {
-    StopWorkers();
-    const std::string recording = m_capture.recordingFile();
-    if (!recording.empty()) m_state.index->AppendCapture(recording, m_state.view.currentId);
-    m_state.view.listDirty = true;
-}
-
-void CVistrel2Dlg::EndRecordingToStills() {
-    if (displayMode() == shell::DisplayMode::Live) EndRecording();
-    EnterMode(shell::DisplayMode::FourStills);
-    if (m_views) m_views->ShowFourStills(15);
-    m_state.view.listDirty = true;
 }

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <map>
+
 bool CVistrel2Dlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -19,11 +21,12 @@ bool CVistrel2Dlg::eventFilter(QObject* watched, QEvent* event) {
 bool CVistrel2Dlg::RouteKey(int key) {
     const shell::DisplayMode mode = displayMode();
     const bool live = mode == shell::DisplayMode::Live;
+    const bool playback = mode == shell::DisplayMode::Playback;
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (live || mode == shell::DisplayMode::Playback) {
-                m_capture.StillRequest = true;
+            if (live || playback) {
+                RequestStill();
                 return true;
             }
             return false;
@@ -32,29 +35,53 @@ bool CVistrel2Dlg::RouteKey(int key) {
                 // The live picture is never filtered; the button images follow at the next mode change.
                 const bool on = shell::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
                 m_state.settings.Set(storage::kInterlaceFilter, on ? "0" : "1");
+            } else if (playback) {
+                m_player->TogglePlay();
             }
             return true;
-        case Qt::Key_Backspace:
-        case Qt::Key_Escape:
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
+            if (playback) {
+                static const std::map<int, playback::ArrowKey> arrows = {{Qt::Key_Left, playback::ArrowKey::Left},
+                                                                         {Qt::Key_Right, playback::ArrowKey::Right},
+                                                                         {Qt::Key_Up, playback::ArrowKey::Up},
+                                                                         {Qt::Key_Down, playback::ArrowKey::Down}};
+                m_player->StepKey(arrows.at(key));
+            }
+            return true;
+        case Qt::Key_Backspace:
+        case Qt::Key_Escape:
             return true;
         case Qt::Key_F1:
             StartExamination();
             return true;
         case Qt::Key_F2:
+            if (live) {
+                PlayLastRecording();
+            } else if (!playback) {
+                ReplayLatestRecording();
+            }
             return true;
         case Qt::Key_F3:
             if (live) {
                 EndRecordingToStills();
-            } else if (mode == shell::DisplayMode::SingleStill) {
-                EnterMode(shell::DisplayMode::FourStills);
-                if (m_views) m_views->ShowFourStills(15);
+            } else if (playback || mode == shell::DisplayMode::SingleStill) {
+                StopPlayerAndShowStills();
             }
             return true;
         default:
             return false;
+    }
+}
+
+// Enter, the still button and the foot switch: the capture loop takes the still in Live, the player in
+// Playback. A request the player cannot serve now is dropped rather than left for a later examination.
+void CVistrel2Dlg::RequestStill() {
+    if (displayMode() == shell::DisplayMode::Playback) {
+        m_player->RequestStill();
+    } else {
+        m_capture.StillRequest = true;
     }
 }

@@ -20,6 +20,7 @@ CVistrel2Dlg::~CVistrel2Dlg() {
     qApp->removeEventFilter(this);
     // A window destroyed without the Cancel command (a test, an exception) still ends in order.
     StopWorkers();
+    StopPlayer();
     if (!m_destroyed) OnDestroy();
 }
 
@@ -31,7 +32,8 @@ void CVistrel2Dlg::ConnectCommands() {
     onClick(shell::id::Exit, [this] { close(); });
     onClick(shell::id::Record, [this] { StartExamination(); });
     onClick(shell::id::SetId, [this] { SelectId(); });
-    onClick(shell::id::StillCap, [this] { m_capture.StillRequest = true; });
+    onClick(shell::id::StillCap, [this] { RequestStill(); });
+    onClick(shell::id::Stop, [this] { PlayLastRecording(); });
     onClick(shell::id::StopDisp, [this] { EndRecordingToStills(); });
     onClick(shell::id::Deint, [this] {
         m_state.settings.Set(storage::kInterlaceFilter, "0");
@@ -52,8 +54,8 @@ void CVistrel2Dlg::CreateViews() {
     hooks.lists = library::ListsFromIndex(*m_state.index);
     hooks.mode = [this] { return displayMode(); };
     hooks.enterMode = [this](shell::DisplayMode mode) { EnterMode(mode); };
-    hooks.playbackFile = [] { return std::string(); };
-    hooks.setFrameCount = [](int) {};
+    hooks.playbackFile = [this] { return m_playerState.playbackFile(); };
+    hooks.setFrameCount = [this](int frames) { m_playerState.FrameCount = frames; };
     m_views = std::make_unique<library::LibraryViews>(shell::CellSurfacesOf(m_controls), std::move(hooks));
     m_views->setBackground(palette().color(QPalette::Window));
     m_counters = shell::CounterSurfacesOf(m_controls);
@@ -64,6 +66,7 @@ void CVistrel2Dlg::RunLayout() {
     m_layout = shell::Layout(width(), height(), settings.SettingInt(storage::kCaptureSize),
                              settings.CaptureSizeHeight());
     m_state.settings.Set(storage::kDisplaySize, shell::PictureSizeSetting(m_layout));
+    m_playerState.SliderWidth = m_layout.sliderWidth;
     shell::ApplyLayout(m_controls, m_layout);
 }
 
@@ -104,6 +107,7 @@ void CVistrel2Dlg::timerEvent(QTimerEvent* event) {
 }
 
 void CVistrel2Dlg::OnTimerTick() {
+    DrawPlaybackStrips();
     if (!m_state.view.listDirty.exchange(false)) return;
     RedrawViews(true);
 }

@@ -10,7 +10,11 @@
 #include "capture/capture_state.h"
 #include "capture/frame_slot.h"
 #include "library/counters.h"
+#include "library/navigation.h"
 #include "library/views.h"
+#include "playback/player.h"
+#include "playback/player_state.h"
+#include "playback/slider_controller.h"
 #include "shell/controls.h"
 #include "shell/layout.h"
 #include "shell/options.h"
@@ -35,13 +39,21 @@ public:
     // The examination start (button 1049, F1, end of start-up) and the ID selection (button 1034).
     void StartExamination();
     void SelectId();
-    // Ends the live capture: the loop stops and the recording is closed and filed in the data file.
-    void EndRecording();
     // Button 1009 and F3 in Live: the recording ends and the four newest stills are shown.
     void EndRecordingToStills();
+    // Button 1007 and F2 in Live (and the recording's length limit): the recording ends and plays from
+    // its start.
+    void PlayLastRecording();
+    // A capture of the library by its relative path: a recording plays, a still is shown alone.
+    void OpenCapture(const std::string& relativePath);
+    // F2 in the still screens: the examination's recording plays again.
+    void ReplayLatestRecording();
+    // F3 outside Live: the player stops and the four newest stills are shown.
+    void StopPlayerAndShowStills();
 
     shell::ProgramState& state() { return m_state; }
     capture::CaptureState& captureState() { return m_capture; }
+    playback::PlayerState& playerState() { return m_playerState; }
     const shell::ControlTable& controls() const { return m_controls; }
     const shell::LayoutResult& layoutResult() const { return m_layout; }
     library::LibraryViews& views() { return *m_views; }
@@ -55,6 +67,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -62,6 +78,11 @@ protected:
 private:
     void ConnectCommands();
     void CreateViews();
+    void CreatePlayer();
+    void DrawPlaybackStrips();
+    void StopPlayer();
+    void ResetPlayerState();
+    void RequestStill();
     bool RouteKey(int key);
     void OnTimerTick();
     void RedrawViews(bool withThumbnails);
@@ -82,6 +103,10 @@ private:
     capture::CaptureState m_capture;
     capture::FrameSlot m_frameSlot;
     std::unique_ptr<capture::CaptureSession> m_session;
+    playback::PlayerState m_playerState;
+    std::unique_ptr<playback::Player> m_player;
+    std::unique_ptr<playback::SliderController> m_slider;
+    std::unique_ptr<library::Navigator> m_navigator;
     std::atomic<bool> m_framePending{false};
     QBasicTimer m_timer;
     bool m_cancelled = false;

@@ -22,6 +22,7 @@ void CVistrel2Dlg::RunCancelSteps() {
         if (modal == this || !modal->close()) break;
     }
     StopWorkers();
+    StopPlayer();
 }
 
 void CVistrel2Dlg::OnDestroy() {
@@ -29,6 +30,7 @@ void CVistrel2Dlg::OnDestroy() {
     m_timer.stop();
     if (!m_state.index) return;  // start-up never got as far as the data file
     StopWorkers();
+    StopPlayer();
     platform::QtDesktop desktop;
     // A recording still running at the end is discarded.
     if (displayMode() == shell::DisplayMode::Live) {

@@ -60,6 +60,7 @@ bool CVistrel2Dlg::OnInitDialog() {
     m_state.index = std::make_unique<storage::FileIndex>(paths.dataFile, m_state.settings.Get(storage::kSaveFolder));
     m_controls = shell::CreateControls(this);
     CreateViews();
+    CreatePlayer();
     ConnectCommands();
     // Fill the screen even where no window manager honours the maximised state (kiosk sessions).
     if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
