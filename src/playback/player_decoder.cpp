@@ -59,10 +59,10 @@ bool PlayerDecoder::frameAt(int index, cv::Mat& frame, const std::function<bool(
           *abandoned = true;
         return false;
       }
-      // grab() decodes without converting the picture to BGR: the skipped frames cost only their decode.
-      if (!m_capture.grab())
+      // The frames passed on the way are kept too: a drag that turns back finds them in the cache.
+      cv::Mat passed;
+      if (!readNext(passed))
         return false;
-      ++m_next;
       ++m_stats.skippedFrames;
     }
     return readNext(frame);
