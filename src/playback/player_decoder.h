@@ -15,12 +15,11 @@ namespace playback {
 // The player's decoder: sequential reads for playing, exact frames for the slider and the keys.
 // OpenCV's frame seek lands 16 or more frames before the target and decodes forward, which costs
 // 150-450 ms on a full-HD recording. Most slider moves are short, so a target a little ahead of the
-// decoder is reached by skipping forward without converting the skipped pictures, and recently shown
-// frames are kept (bounded in bytes) for moves back. A frame handed out is never written into again:
+// decoder is reached by reading forward, and the frames read are kept (bounded in bytes) for moves back. A frame handed out is never written into again:
 // it may be in the frame slot and in the cache at once.
 class PlayerDecoder {
 public:
-  // A target up to this many frames ahead is reached by skipping forward, not by a seek.
+  // A target up to this many frames ahead is reached by reading forward, not by a seek.
   static constexpr int kForwardReach = 30;
 
   explicit PlayerDecoder(std::size_t cacheBytes = std::size_t{256} << 20);

@@ -24,7 +24,8 @@ int PauseFrame(int playPosition, int frameCount);
 bool OpensInPlayer(std::string_view relativePath);
 
 // The play symbol of a paused or stopped player: a grey (200, 200, 200) right-pointing triangle with its
-// left edge at x = 30 and its tip at (70, pictureHeight - 50), as 40 one-pixel rows in picture pixels.
+// left edge at x = 30 and its tip at (70, pictureHeight - 50), as one-pixel rows (widths 2 ... 40 ... 2)
+// in picture pixels.
 std::vector<cv::Rect> PlaySymbolRows(int pictureHeight);
 
 }  // namespace playback
