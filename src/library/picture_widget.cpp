@@ -14,6 +14,13 @@ void PictureWidget::setFrame(QImage frame) {
     update();
 }
 
+void PictureWidget::setMark(std::vector<QRect> rows, QColor colour) {
+    if (rows == m_markRows && colour == m_markColour) return;
+    m_markRows = std::move(rows);
+    m_markColour = colour;
+    update();
+}
+
 void PictureWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_frame.isNull()) {
@@ -22,6 +29,7 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(rect(), m_frame);
+    for (const QRect& row : m_markRows) p.fillRect(row, m_markColour);
 }
 
 }  // namespace library

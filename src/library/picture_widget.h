@@ -2,7 +2,11 @@
 // into its rectangle. Workers never call it; they publish frames that the main window passes on.
 #pragma once
 
+#include <vector>
+
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 namespace library {
@@ -12,6 +16,9 @@ class PictureWidget : public QWidget {
 public:
     explicit PictureWidget(QWidget* parent = nullptr);
     void setFrame(QImage frame);  // UI thread only; schedules a repaint
+  // A mark painted over the picture in widget pixels (the play symbol of a paused or stopped player);
+  // an empty list paints none.
+  void setMark(std::vector<QRect> rows, QColor colour);
     const QImage& frame() const { return m_frame; }
 
 protected:
@@ -19,6 +26,8 @@ protected:
 
 private:
     QImage m_frame;
+  std::vector<QRect> m_markRows;
+  QColor m_markColour;
 };
 
 }  // namespace library

@@ -7,6 +7,7 @@
 #include <QTimerEvent>
 
 #include "library/picture_widget.h"
+#include "playback/player_keys.h"
 #include "shell/apply_mode.h"
 
 CVistrel2Dlg::CVistrel2Dlg(shell::Options options, std::string dataFolder, QWidget* parent)
@@ -74,6 +75,7 @@ void CVistrel2Dlg::EnterMode(shell::DisplayMode mode) {
     m_state.view.displayMode = mode;
     const bool interlaceOn = shell::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
     shell::ApplyMode(m_controls, mode, interlaceOn);
+    ShowPlaySymbol();
     update();
 }
 
@@ -108,6 +110,7 @@ void CVistrel2Dlg::timerEvent(QTimerEvent* event) {
 
 void CVistrel2Dlg::OnTimerTick() {
     DrawPlaybackStrips();
+    ShowPlaySymbol();
     if (!m_state.view.listDirty.exchange(false)) return;
     RedrawViews(true);
 }
@@ -149,4 +152,16 @@ void CVistrel2Dlg::ShowNewestFrame() {
     QImage image(held->data, held->cols, held->rows, static_cast<qsizetype>(held->step), QImage::Format_BGR888,
                  [](void* info) { delete static_cast<cv::Mat*>(info); }, held);
     picture->setFrame(std::move(image));
+    ShowPlaySymbol();
+}
+
+// The player marks a paused or stopped clip with a grey triangle at the picture's lower left.
+void CVistrel2Dlg::ShowPlaySymbol() {
+    auto* picture = m_controls.as<library::PictureWidget>(shell::id::Picture);
+    if (picture == nullptr) return;
+    std::vector<QRect> rows;
+    if (displayMode() == shell::DisplayMode::Playback && m_playerState.SymbolShown.load()) {
+        for (const cv::Rect& r : playback::PlaySymbolRows(picture->height())) rows.emplace_back(r.x, r.y, r.width, r.height);
+    }
+    picture->setMark(std::move(rows), QColor(200, 200, 200));
 }

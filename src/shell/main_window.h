@@ -88,6 +88,7 @@ private:
     void RedrawViews(bool withThumbnails);
     void DrawCountersAndId();
     void ShowNewestFrame();
+    void ShowPlaySymbol();
     void StartCaptureLoop();
     void StopWorkers();
     void RunCancelSteps();
