@@ -8,6 +8,24 @@
 #include "dialogs/keypad_get_new_id.h"
 #include "platform/message_box.h"
 
+// The ID keypad over the window: preset with the current ID and offering the ID history.
+void CVistrel2Dlg::PrepareIdKeypad(dialogs::CGetNewID& keypad, int choice) {
+    keypad.EnteredId = m_state.view.currentId;
+    keypad.KeypadChoice = choice;
+    keypad.IdHistory = m_state.settings.Get(storage::kIdHistory);
+    keypad.ClientWidth = width();
+    keypad.ClientHeight = height();
+}
+
+// After a patient was chosen: the views follow, and the ID goes to the front of the history.
+void CVistrel2Dlg::ShowChosenId() {
+    m_state.view.listDirty = true;
+    m_state.settings.Set(storage::kIdHistory, capture::RememberId(m_state.settings.Get(storage::kIdHistory),
+                                                                  capture::EightDigitId(m_state.view.currentId)));
+    DrawCountersAndId();
+    update();
+}
+
 void CVistrel2Dlg::StartExamination() {
     if (m_cancelled || displayMode() == shell::DisplayMode::Live) return;  // an examination is already running
     StopWorkers();
@@ -15,11 +33,7 @@ void CVistrel2Dlg::StartExamination() {
     ResetPlayerState();
 
     dialogs::CGetNewID keypad(this);
-    keypad.EnteredId = m_state.view.currentId;
-    keypad.KeypadChoice = 0;
-    keypad.IdHistory = m_state.settings.Get(storage::kIdHistory);
-    keypad.ClientWidth = width();
-    keypad.ClientHeight = height();
+    PrepareIdKeypad(keypad, 0);
     const bool ok = keypad.exec() == QDialog::Accepted;
     if (m_cancelled) return;  // the program was ended while the keypad was open
 
@@ -36,11 +50,7 @@ void CVistrel2Dlg::StartExamination() {
         m_state.index->QueryId(m_state.view.currentId, true);
         EnterMode(shell::DisplayMode::FourStills);
     }
-    m_state.view.listDirty = true;
-    m_state.settings.Set(storage::kIdHistory, capture::RememberId(m_state.settings.Get(storage::kIdHistory),
-                                                                  capture::EightDigitId(m_state.view.currentId)));
-    DrawCountersAndId();
-    update();
+    ShowChosenId();
 }
 
 void CVistrel2Dlg::SelectId() {
@@ -49,11 +59,7 @@ void CVistrel2Dlg::SelectId() {
     ResetPlayerState();
 
     dialogs::CGetNewID keypad(this);
-    keypad.EnteredId = m_state.view.currentId;
-    keypad.KeypadChoice = 1;
-    keypad.IdHistory = m_state.settings.Get(storage::kIdHistory);
-    keypad.ClientWidth = width();
-    keypad.ClientHeight = height();
+    PrepareIdKeypad(keypad, 1);
     if (keypad.exec() != QDialog::Accepted || m_cancelled) return;
 
     m_state.view.currentId = keypad.EnteredId;
@@ -63,11 +69,7 @@ void CVistrel2Dlg::SelectId() {
     } else {  // Find, or Enter: the screen stays, the thumbnails and counters follow the new ID
         m_state.index->QueryId(m_state.view.currentId, false);
     }
-    m_state.view.listDirty = true;
-    m_state.settings.Set(storage::kIdHistory, capture::RememberId(m_state.settings.Get(storage::kIdHistory),
-                                                                  capture::EightDigitId(m_state.view.currentId)));
-    DrawCountersAndId();
-    update();
+    ShowChosenId();
 }
 
 void CVistrel2Dlg::StartCaptureLoop() {

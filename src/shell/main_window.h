@@ -20,6 +20,10 @@
 #include "shell/options.h"
 #include "shell/program_state.h"
 
+namespace dialogs {
+class CGetNewID;
+}
+
 // The main window: one screen whose controls serve the live picture, playback and the library. It owns the
 // program's state and wires commands to the subsystems that carry them out.
 class CVistrel2Dlg : public QWidget {
@@ -89,6 +93,8 @@ private:
     void DrawCountersAndId();
     void ShowNewestFrame();
     void ShowPlaySymbol();
+    void PrepareIdKeypad(dialogs::CGetNewID& keypad, int choice);
+    void ShowChosenId();
     void StartCaptureLoop();
     void StopWorkers();
     void RunCancelSteps();
