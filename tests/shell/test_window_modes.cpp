@@ -1,0 +1,70 @@
+// Each display mode of the real main window shows exactly its controls, and its screenshot shows the cells.
+#include <QApplication>
+#include <QTest>
+
+#include "shell/main_window.h"
+#include "shell/mode_table.h"
+#include "shell_test_support.h"
+
+using testing_support::KeypadAnswerer;
+using testing_support::MessageRecorder;
+using testing_support::TempHome;
+using testing_support::TypeThenPress;
+
+class WindowModesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyModeShowsExactlyItsControls_data();
+    void everyModeShowsExactlyItsControls();
+    void emptyLibraryScreenshotShowsBlankCells();
+};
+
+void WindowModesTest::everyModeShowsExactlyItsControls_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("live picture") << int(shell::DisplayMode::Live);
+    QTest::newRow("playback") << int(shell::DisplayMode::Playback);
+    QTest::newRow("four stills") << int(shell::DisplayMode::FourStills);
+    QTest::newRow("single still") << int(shell::DisplayMode::SingleStill);
+}
+
+void WindowModesTest::everyModeShowsExactlyItsControls() {
+    QFETCH(int, mode);
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
+    CVistrel2Dlg window({}, home.dataFolder().toStdString());
+    window.resize(1280, 720);
+    QVERIFY(window.OnInitDialog());
+    QTRY_COMPARE(keypad.answered, 1);
+
+    window.EnterMode(static_cast<shell::DisplayMode>(mode));
+    for (int id : shell::AllControlIds()) {
+        QWidget* control = window.controls().get(id);
+        QVERIFY2(control != nullptr, qPrintable(QString::number(id)));
+        QCOMPARE(control->isVisibleTo(&window), shell::ControlVisible(static_cast<shell::DisplayMode>(mode), id));
+    }
+    window.close();
+}
+
+void WindowModesTest::emptyLibraryScreenshotShowsBlankCells() {
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
+    CVistrel2Dlg window({}, home.dataFolder().toStdString());
+    window.resize(1280, 720);
+    QVERIFY(window.OnInitDialog());
+    QTRY_COMPARE(keypad.answered, 1);
+    QTest::qWait(250);  // two ticks of the timer draw the lists
+
+    const QImage shot = window.grab().toImage();
+    const shell::LayoutResult& layout = window.layoutResult();
+    const QRgb blank = qRgb(230, 230, 230);
+    for (int cell : {0, 9, 10, 13}) {
+        const shell::Rect r = *layout.cellRects[cell];
+        QCOMPARE(shot.pixel(r.x + r.w / 2, r.y + r.h / 2), blank);
+    }
+    window.close();
+}
+
+QTEST_MAIN(WindowModesTest)
+#include "test_window_modes.moc"
