@@ -1,6 +1,7 @@
 #include "playback/player.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include <opencv2/videoio.hpp>
@@ -28,12 +29,23 @@ std::int64_t NanosSince(Clock::time_point t0)
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
 }
 
+// Buffers for filtered frames: the one on screen, the one the window may still be painting, the next.
+using FilterBuffers = std::array<cv::Mat, 3>;
+
 // The frame as it is shown: filtered when the Interlace Filter is on. Decoded frames may sit in the
-// decoder's cache and in the frame slot, so the filter works on a copy.
-cv::Mat Prepared(const cv::Mat& decoded, bool deinterlace)
+// decoder's cache and in the frame slot, so the filter works on a copy, made in a buffer nobody holds
+// any more rather than in new memory (6 MB of page faults for every full-HD frame).
+cv::Mat Prepared(const cv::Mat& decoded, bool deinterlace, FilterBuffers& buffers)
 {
   if (!deinterlace)
     return decoded;
+  for (cv::Mat& buffer : buffers) {
+    if (buffer.empty() || FrameUnshared(buffer)) {
+      decoded.copyTo(buffer);
+      PlaybackDeinterlace(buffer);
+      return buffer;
+    }
+  }
   cv::Mat copy = decoded.clone();
   PlaybackDeinterlace(copy);
   return copy;
@@ -299,6 +311,7 @@ void Player::PlayerLoop()
   bool shownFiltered = false;
   int shownIndex = -1;
   bool shownWithSymbol = false;
+  FilterBuffers filterBuffers;
 
   while (s.PlayerRun.load()) {
     if (s.Paused.load()) {
@@ -321,7 +334,7 @@ void Player::PlayerLoop()
           ++m_pausedShows;
           anyFrame = true;
           shownRaw = decoded;
-          shown = Prepared(decoded, filter);
+          shown = Prepared(decoded, filter, filterBuffers);
           shownFiltered = filter;
           publish(shown, true);
           shownWithSymbol = true;
@@ -335,7 +348,7 @@ void Player::PlayerLoop()
         playNext = target + 1;
       } else if (!shownRaw.empty() && (filter != shownFiltered || !shownWithSymbol)) {
         // The Interlace Filter changed, or the player was just paused on the frame it shows.
-        shown = Prepared(shownRaw, filter);
+        shown = Prepared(shownRaw, filter, filterBuffers);
         shownFiltered = filter;
         publish(shown, true);
         shownWithSymbol = true;
@@ -381,7 +394,7 @@ void Player::PlayerLoop()
     s.PlayPosition = position;
     if (!s.PlayerRun.load())
       break;
-    const cv::Mat frame = Prepared(decoded, interlaceOn());
+    const cv::Mat frame = Prepared(decoded, interlaceOn(), filterBuffers);
 
     // Frame n after the clock started is due n x 33.3 ms later. A late frame is not waited for, and
     // neither is a wait of 300 ms or more (the clock was restarted by a seek), so no backlog builds up.

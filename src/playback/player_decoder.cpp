@@ -2,6 +2,20 @@
 
 namespace playback {
 
+namespace {
+
+// More spare buffers than this are never needed: every read takes one and every drop gives one back.
+constexpr std::size_t kMaxSpareBuffers = 4;
+
+}  // namespace
+
+bool FrameUnshared(const cv::Mat& frame)
+{
+  // The count is changed with OpenCV's atomic add (acquire-release); the acquire load here sees the
+  // last drop by another thread, and everything that thread did with the pixels before it.
+  return frame.u != nullptr && __atomic_load_n(&frame.u->refcount, __ATOMIC_ACQUIRE) == 1;
+}
+
 PlayerDecoder::PlayerDecoder(std::size_t cacheBytes) : m_cacheLimit(cacheBytes) {}
 
 bool PlayerDecoder::open(const std::string& path)
@@ -26,12 +40,18 @@ void PlayerDecoder::release()
   m_lru.clear();
   m_byIndex.clear();
   m_cacheBytes = 0;
+  m_spare.clear();
 }
 
 bool PlayerDecoder::readNext(cv::Mat& frame)
 {
-  // A fresh buffer for every read: the previous frame may still be on screen or in the cache.
+  // Never the buffer of a frame still on screen or in the cache: a spare nobody holds, or a new one.
+  // The read decodes into a spare of the right size in place.
   cv::Mat fresh;
+  if (!m_spare.empty()) {
+    fresh = std::move(m_spare.back());
+    m_spare.pop_back();
+  }
   if (!m_capture.isOpened() || !m_capture.read(fresh) || fresh.empty())
     return false;
   ++m_stats.sequentialReads;
@@ -117,11 +137,18 @@ void PlayerDecoder::remember(int index, const cv::Mat& frame)
   m_byIndex[index] = m_lru.begin();
   m_cacheBytes += bytes;
   while (m_cacheBytes > m_cacheLimit && !m_lru.empty()) {
-    const auto& oldest = m_lru.back();
+    auto& oldest = m_lru.back();
     m_cacheBytes -= oldest.second.total() * oldest.second.elemSize();
     m_byIndex.erase(oldest.first);
+    recycle(std::move(oldest.second));
     m_lru.pop_back();
   }
+}
+
+void PlayerDecoder::recycle(cv::Mat frame)
+{
+  if (m_spare.size() < kMaxSpareBuffers && FrameUnshared(frame))
+    m_spare.push_back(std::move(frame));
 }
 
 }  // namespace playback
