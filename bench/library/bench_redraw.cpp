@@ -180,16 +180,20 @@ int main(int argc, char** argv) {
     // 2. Cold as the examination shows them: the newest four stills in the panes, also in the column.
     index.QueryId(1234, true);
     std::vector<std::string> files10 = shownFiles();
-    std::vector<double> coldShared, baseShared;
+    std::vector<double> coldShared, baseShared, sharedPanes, sharedColumn;
     for (int i = 0; i < rounds; ++i) {
         views.pictureCache().Clear();
         auto t0 = Clock::now();
-        redraw();
+        views.ShowFourStills(15);
+        auto tp = Clock::now();
+        views.DrawThumbnailList(0);
         auto t1 = Clock::now();
         check(DecodeAllFullSize(files10), files10.size());
         auto t2 = Clock::now();
         coldShared.push_back(Ms(t0, t1));
         baseShared.push_back(Ms(t1, t2));
+        sharedPanes.push_back(Ms(t0, tp));
+        sharedColumn.push_back(Ms(tp, t1));
     }
 
     // 3. Warm: a new still is filed (as the capture thread does), and the next timer tick redraws. The redraw
@@ -231,6 +235,8 @@ int main(int argc, char** argv) {
         Median(reducedOnly));
     report("cold redraw, panes = newest 4 stills of the column, cache emptied", coldShared, baseShared,
            files10.size(), "");
+    std::printf("  of which the four panes %.1f ms, the column (six decodes, four from the panes' pictures) %.1f ms\n",
+                Median(sharedPanes), Median(sharedColumn));
     report("warm redraw after one new still", warm, baseWarm, files10.size(), "");
     return 0;
 }

@@ -12,7 +12,10 @@ namespace library {
 std::optional<cv::Size> JpegSize(const std::string& path);
 
 struct Decoded {
-    cv::Mat pixels;  // BGR; may be smaller than `size` when decoded reduced
+    // 8-bit BGRX (the fourth byte 255, the layout of a 32-bit cell picture, so scaling writes straight into
+    // a cell picture) for JPEG stills; 8-bit BGR for other pictures and first frames of clips. May be smaller
+    // than `size` when decoded reduced.
+    cv::Mat pixels;
     cv::Size size;   // the picture's true size, used for fitting
 };
 

@@ -44,33 +44,36 @@ bool IsTemporary(const std::string& path) {
     return path.size() >= 17 && path[path.size() - 17] == '1';
 }
 
-// Scales the decoded picture to exactly w x h (area averaging keeps a reduced still smooth) and wraps it as
-// 32-bit pixels, the cells' own format, so painting it is a plain copy. A picture decoded at a finer
-// reduction than the cell asks for (`shrink` > 1, shared with a larger cell) is first averaged down by that
-// factor, to the very size the coarser decode would have produced.
+// Scales the decoded picture to exactly w x h (area averaging keeps a reduced still smooth) into a 32-bit
+// picture, the cells' own format, so painting it is a plain copy. A BGRX still is scaled straight into that
+// picture; other pixels are scaled, then given their fourth byte. A picture decoded at a finer reduction than
+// the cell asks for (`shrink` > 1, shared with a larger cell) is first averaged down by that factor, to the
+// very size the coarser decode would have produced.
 QImage Scaled(const cv::Mat& pixels, int w, int h, int shrink = 1) {
     if (w <= 0 || h <= 0 || pixels.empty()) return {};
-    cv::Mat bgr = pixels;
-    if (pixels.channels() == 1)
-        cv::cvtColor(pixels, bgr, cv::COLOR_GRAY2BGR);
-    else if (pixels.channels() == 4)
-        cv::cvtColor(pixels, bgr, cv::COLOR_BGRA2BGR);
+    cv::Mat src = pixels;
+    if (pixels.channels() == 1) cv::cvtColor(pixels, src, cv::COLOR_GRAY2BGR);
     if (shrink > 1) {
-        const cv::Size coarse((bgr.cols + shrink - 1) / shrink, (bgr.rows + shrink - 1) / shrink);
+        const cv::Size coarse((src.cols + shrink - 1) / shrink, (src.rows + shrink - 1) / shrink);
         if (coarse.width >= w && coarse.height >= h) {
             cv::Mat averaged;
-            cv::resize(bgr, averaged, coarse, 0, 0, cv::INTER_AREA);
-            bgr = averaged;
+            cv::resize(src, averaged, coarse, 0, 0, cv::INTER_AREA);
+            src = averaged;
         }
     }
-    cv::Mat out;
-    // Area averaging where the picture shrinks to half or less (no aliasing in thumbnails); bilinear
-    // otherwise, which is as smooth there and several times cheaper at odd ratios.
-    const bool halving = 2 * w <= bgr.cols && 2 * h <= bgr.rows;
-    cv::resize(bgr, out, cv::Size(w, h), 0, 0, halving ? cv::INTER_AREA : cv::INTER_LINEAR);
     QImage image(w, h, QImage::Format_RGB32);
     cv::Mat wrapped(h, w, CV_8UC4, image.bits(), static_cast<std::size_t>(image.bytesPerLine()));
-    cv::cvtColor(out, wrapped, cv::COLOR_BGR2BGRA);  // little-endian RGB32 is blue, green, red, 0xFF
+    // Area averaging where the picture shrinks to half or less (no aliasing in thumbnails); bilinear
+    // otherwise, which is as smooth there and several times cheaper at odd ratios.
+    const bool halving = 2 * w <= src.cols && 2 * h <= src.rows;
+    const int interpolation = halving ? cv::INTER_AREA : cv::INTER_LINEAR;
+    if (src.channels() == 4) {
+        cv::resize(src, wrapped, cv::Size(w, h), 0, 0, interpolation);  // little-endian RGB32 is B, G, R, X
+    } else {
+        cv::Mat out;
+        cv::resize(src, out, cv::Size(w, h), 0, 0, interpolation);
+        cv::cvtColor(out, wrapped, cv::COLOR_BGR2BGRA);
+    }
     return image;
 }
 
