@@ -9,6 +9,7 @@
 #include "capture/still_writer.h"
 #include "playback/playback_deinterlace.h"
 #include "playback/player_decoder.h"
+#include "playback/player_read_ahead.h"
 #include "playback/still_from_playback.h"
 #include "storage/capture_names.h"
 #include "storage/settings.h"
@@ -312,9 +313,14 @@ void Player::PlayerLoop()
   int shownIndex = -1;
   bool shownWithSymbol = false;
   FilterBuffers filterBuffers;
+  // Decodes while playing; stopped whenever the player pauses, which hands the decoder back to this thread.
+  PlayerReadAhead ahead(decoder);
 
   while (s.PlayerRun.load()) {
     if (s.Paused.load()) {
+      // Frames read ahead are dropped here, but they stay in the decoder's cache: pausing right after
+      // them shows them without decoding again.
+      ahead.stop();
       const int lastFrame = std::max(s.FrameCount.load() - 1, 0);
       const int target = std::clamp(s.SeekFrame.load(), 0, lastFrame);
       const bool filter = interlaceOn();
@@ -368,11 +374,18 @@ void Player::PlayerLoop()
       seekPending = false;
     }
 
-    const Clock::time_point t0 = Clock::now();
-    cv::Mat decoded;
-    // Usually the decoder's next frame; after a pause on a cached frame it may be read from the cache
-    // or reached by a seek.
-    if (!decoder.frameAt(playNext, decoded)) {
+    // Decoded ahead on the reader's thread, so a slow frame does not make its turn late. Usually the
+    // decoder's next frame; after a pause on a cached frame the first one may come from the cache or
+    // be reached by a seek.
+    if (!ahead.running())
+      ahead.start(playNext);
+    PlayerReadAhead::Frame next = ahead.take();
+    if (next.ok && next.index != playNext) {
+      // Not the frame this turn shows (cannot happen while only pauses move playNext): read afresh.
+      ahead.stop();
+      continue;
+    }
+    if (!next.ok) {
       // End of file: back to the start marker when the end marker was passed, else to frame 0.
       if (!anyFrame)
         message(PlayerMessage::kOpenFailed, file);
@@ -382,11 +395,13 @@ void Player::PlayerLoop()
       rewind(endReached ? s.trimStartFrame() : 0);
       break;
     }
-    m_decodeNanos += NanosSince(t0);
+    m_decodeNanos += next.decodeNanos;
+    const cv::Mat decoded = std::move(next.frame);
     anyFrame = true;
     if (endReached) {
       // The frame after the end marker: pause on the start marker.
       endReached = false;
+      ahead.stop();
       rewind(s.trimStartFrame());
       continue;
     }
@@ -420,6 +435,7 @@ void Player::PlayerLoop()
     if (m_setup.stillRequest && m_setup.stillRequest->exchange(false))
       saveStill(file, frame, position);
   }
+  ahead.stop();
   finish();
 }
 

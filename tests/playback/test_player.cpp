@@ -15,6 +15,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "playback/player_decoder.h"
+#include "playback/player_read_ahead.h"
 #include "storage/file_index.h"
 #include "storage/settings.h"
 
@@ -421,6 +423,78 @@ TEST_F(PlayerTest, OpeningAnotherClipWaitsForTheOldWorker)
   ASSERT_TRUE(WaitFor([&] { return m_ended.load() == 2; }));
   EXPECT_EQ(m_state.FrameCount, 12);
   EXPECT_EQ(m_state.playbackFile(), other);
+}
+
+TEST_F(PlayerTest, SeekWhilePlayingDropsTheFramesReadAhead)
+{
+  m_player->Open(m_clip);
+  ASSERT_TRUE(WaitFor([&] { return lastShown() >= 12; }));
+  // Frames after 12 are already decoded ahead; a slider press on frame 4 must show 4, and playing
+  // on must go 5, 6, 7 and not pick up a frame read before the press.
+  m_player->SeekTo(4, false);
+  ASSERT_TRUE(WaitFor([&] { return pausedOn(4); }));
+  const std::size_t before = shown().size();
+  m_player->Play();
+  ASSERT_TRUE(WaitFor([&] { return shown().size() >= before + 4; }));
+  const std::vector<Shown> s = shown();
+  EXPECT_EQ(s[before].frame, 5);
+  EXPECT_EQ(s[before + 1].frame, 6);
+  EXPECT_EQ(s[before + 2].frame, 7);
+  EXPECT_EQ(s[before + 3].frame, 8);
+  EXPECT_FALSE(s[before].symbol);
+}
+
+TEST_F(PlayerTest, ReadAheadGivesFramesInOrderFromWhereItStartsAndEndsAtTheEndOfTheFile)
+{
+  playback::PlayerDecoder decoder;
+  ASSERT_TRUE(decoder.open(m_clip));
+  playback::PlayerReadAhead ahead(decoder);
+  ahead.start(0);
+  for (int n = 0; n < 5; ++n) {
+    const playback::PlayerReadAhead::Frame f = ahead.take();
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.index, n);
+    EXPECT_EQ(FrameNumber(f.frame), n);
+  }
+  // Restarted elsewhere (a seek): nothing decoded for the old place comes out.
+  ahead.start(20);
+  for (int n = 20; n < kFrames; ++n) {
+    const playback::PlayerReadAhead::Frame f = ahead.take();
+    ASSERT_TRUE(f.ok) << n;
+    EXPECT_EQ(f.index, n);
+    EXPECT_EQ(FrameNumber(f.frame), n);
+  }
+  EXPECT_FALSE(ahead.take().ok) << "end of file";
+  EXPECT_FALSE(ahead.take().ok) << "and nothing after it, without waiting";
+  ahead.stop();
+  EXPECT_FALSE(ahead.running());
+  // The decoder is the caller's again, with the frames read ahead in its cache.
+  cv::Mat frame;
+  ASSERT_TRUE(decoder.frameAt(3, frame));
+  EXPECT_EQ(FrameNumber(frame), 3);
+}
+
+TEST_F(PlayerTest, DecoderNeverDecodesIntoAFrameSomeoneStillHolds)
+{
+  // A cache of two frames drops frames all the time, and its buffers are decoded into again; frames
+  // held elsewhere (on screen, in the frame slot) must keep their picture.
+  const std::size_t frameBytes = 64 * 48 * 3;
+  playback::PlayerDecoder decoder(2 * frameBytes);
+  ASSERT_TRUE(decoder.open(m_clip));
+  std::vector<cv::Mat> held;
+  for (int n = 0; n < kFrames; ++n) {
+    cv::Mat frame;
+    ASSERT_TRUE(decoder.frameAt(n, frame));
+    ASSERT_EQ(FrameNumber(frame), n);
+    if (n % 3 == 0)
+      held.push_back(frame);
+  }
+  for (std::size_t i = 0; i < held.size(); ++i)
+    EXPECT_EQ(FrameNumber(held[i]), static_cast<int>(3 * i)) << "held frame changed";
+  // Going back: the frames the cache dropped are decoded anew, and still right.
+  cv::Mat frame;
+  ASSERT_TRUE(decoder.frameAt(1, frame));
+  EXPECT_EQ(FrameNumber(frame), 1);
 }
 
 }  // namespace
