@@ -56,9 +56,16 @@ QImage Scaled(const cv::Mat& pixels, int w, int h, int shrink = 1) {
     if (shrink > 1) {
         const cv::Size coarse((src.cols + shrink - 1) / shrink, (src.rows + shrink - 1) / shrink);
         if (coarse.width >= w && coarse.height >= h) {
-            cv::Mat averaged;
-            cv::resize(src, averaged, coarse, 0, 0, cv::INTER_AREA);
-            src = averaged;
+            // Reductions are powers of two: halving step by step takes OpenCV's fast 2 x 2 averaging, several
+            // times cheaper than one area resize by 4 or 8, and ends on the same pixels within a level.
+            for (int left = shrink; left > 1; left /= 2) {
+                cv::Mat averaged;
+                const bool halve = left % 2 == 0;
+                const cv::Size next = halve ? cv::Size((src.cols + 1) / 2, (src.rows + 1) / 2) : coarse;
+                cv::resize(src, averaged, next, 0, 0, cv::INTER_AREA);
+                src = averaged;
+                if (!halve) break;
+            }
         }
     }
     QImage image(w, h, QImage::Format_RGB32);
