@@ -1,7 +1,8 @@
 // bench_playback: plays a 1920x1080 WMV2 recording with the player at its 30 fps pacing and reports the
 // frames drawn per second, the share of late frames and the decoding cost per frame against
-// `ffmpeg -i clip -pix_fmt bgr24 -f null -` on the same frames; then times slider seeks (pointer move
-// to frame in the frame slot) for random jumps and for drags.
+// `ffmpeg -i clip -pix_fmt bgr24 -f null -` on the same frames (its process start taken out; also with
+// one thread); then times slider seeks (pointer move to frame in the frame slot) for random jumps and
+// for drags.
 //
 //   bench_playback [--full] [--clip PATH]
 //
@@ -61,14 +62,37 @@ bool WriteClip(const std::string& path)
   return true;
 }
 
-double FfmpegMillis(const std::string& clip, int frames)
+// Wall time of one ffmpeg run decoding the first `frames` frames to BGR and dropping them.
+double FfmpegRunMillis(const std::string& clip, int frames, const std::string& options)
 {
-  const std::string cmd = "ffmpeg -v error -nostdin -i '" + clip + "' -frames:v " + std::to_string(frames) +
-                          " -pix_fmt bgr24 -f null - 2>/dev/null";
+  const std::string cmd = "ffmpeg -v error -nostdin " + options + " -i '" + clip + "' -frames:v " +
+                          std::to_string(frames) + " -pix_fmt bgr24 -f null - 2>/dev/null";
   const Clock::time_point t0 = Clock::now();
   if (std::system(cmd.c_str()) != 0)
     return -1;
   return MillisSince(t0);
+}
+
+struct FfmpegBaseline {
+  double wholeRunPerFrame = -1;  // the run's wall time over its frames: process start and open included
+  double perFrame = -1;          // start-up taken out: (t(frames) - t(1)) / (frames - 1)
+};
+
+// ffmpeg's start (process, libraries, probing the file) is about 0.2-0.3 s, which would spread over the
+// frames as decoding time the player does not have to match; it is measured with a one-frame run and
+// taken out. Best of three runs each, as the machine allows.
+FfmpegBaseline Ffmpeg(const std::string& clip, int frames, const std::string& options)
+{
+  double whole = -1, one = -1;
+  for (int run = 0; run < 3; ++run) {
+    const double a = FfmpegRunMillis(clip, frames, options);
+    const double b = FfmpegRunMillis(clip, 1, options);
+    if (a < 0 || b < 0)
+      return {};
+    whole = whole < 0 ? a : std::min(whole, a);
+    one = one < 0 ? b : std::min(one, b);
+  }
+  return {whole / frames, (whole - one) / (frames - 1)};
 }
 
 double Percentile(std::vector<double> v, double p)
@@ -154,19 +178,28 @@ int main(int argc, char** argv)
     playMillis = MillisSince(t0);
     play = b.player->stats();
   }
-  const double ffmpeg = FfmpegMillis(clip, frames);
+  // Default ffmpeg, and ffmpeg held to one decoding thread and one filter thread as the player's reader
+  // decodes (WMV2 decoding is single-threaded in FFmpeg either way; the BGR conversion may not be).
+  const FfmpegBaseline ffmpeg = Ffmpeg(clip, frames, "");
+  const FfmpegBaseline ffmpegOne = Ffmpeg(clip, frames, "-threads 1 -filter_threads 1");
   const double decodePerFrame = play.decodeNanos / 1e6 / std::max<std::int64_t>(play.framesDrawn, 1);
-  const double ffmpegPerFrame = ffmpeg / frames;
   std::printf("\nplaying %d frames of 1920x1080 WMV2 at 30 fps pacing\n", frames);
   std::printf("  frames drawn           %lld in %.0f ms = %.2f frames/s (pacing target 30.03)\n",
               static_cast<long long>(play.framesDrawn), playMillis, play.framesDrawn * 1000.0 / playMillis);
-  std::printf("  late frames            %lld = %.1f %%\n", static_cast<long long>(play.lateFrames),
+  std::printf("  late frames            %lld = %.1f %% (goal < 1 %%)\n", static_cast<long long>(play.lateFrames),
               100.0 * play.lateFrames / std::max<std::int64_t>(play.framesDrawn, 1));
-  std::printf("  player decode          %.2f ms/frame (read into BGR)\n", decodePerFrame);
-  if (ffmpeg > 0) {
-    std::printf("  ffmpeg decode baseline %.2f ms/frame (-pix_fmt bgr24 -f null, process start included)\n",
-                ffmpegPerFrame);
-    std::printf("  ratio player/ffmpeg    %.2f (goal <= 1.5)\n", decodePerFrame / ffmpegPerFrame);
+  std::printf("  player decode          %.2f ms/frame (read into BGR, filling its cache of frames included)\n",
+              decodePerFrame);
+  if (ffmpeg.perFrame > 0 && ffmpegOne.perFrame > 0) {
+    std::printf("  ffmpeg whole run       %.2f ms/frame (-pix_fmt bgr24 -f null, process start included)\n",
+                ffmpeg.wholeRunPerFrame);
+    std::printf("  ffmpeg decode baseline %.2f ms/frame (process start taken out)\n", ffmpeg.perFrame);
+    std::printf("  ffmpeg -threads 1      %.2f ms/frame (one decoding and one filter thread, start taken out)\n",
+                ffmpegOne.perFrame);
+    // The goal is held against the faster of the two baselines.
+    const double baseline = std::min(ffmpeg.perFrame, ffmpegOne.perFrame);
+    std::printf("  ratio player/ffmpeg    %.2f (goal <= 1.5; %.2f against the whole ffmpeg run)\n",
+                decodePerFrame / baseline, decodePerFrame / ffmpeg.wholeRunPerFrame);
   } else {
     std::printf("  ffmpeg baseline        not available\n");
   }

@@ -1,11 +1,60 @@
 #include "playback/player_decoder.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 namespace playback {
 
 namespace {
 
 // More spare buffers than this are never needed: every read takes one and every drop gives one back.
 constexpr std::size_t kMaxSpareBuffers = 4;
+
+// New frame buffers (the cache filling up: 256 MB of full-HD frames) get their pages in one call instead
+// of a page fault every 4 KB, 1,500 of them per frame; on a virtual machine every fault is an exit to the
+// host, and filling the cache took about 20 ms per frame, ten of them in faults. Memory comes from and
+// goes back to OpenCV's own allocator.
+class PrefaultingAllocator final : public cv::MatAllocator {
+public:
+  cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
+                         cv::UMatUsageFlags usage) const override
+  {
+    cv::UMatData* u = cv::Mat::getStdAllocator()->allocate(dims, sizes, type, data, step, flags, usage);
+    if (u != nullptr && data == nullptr)
+      Prefault(u->data, u->size);
+    return u;
+  }
+  bool allocate(cv::UMatData* u, cv::AccessFlag flags, cv::UMatUsageFlags usage) const override
+  {
+    return cv::Mat::getStdAllocator()->allocate(u, flags, usage);
+  }
+  // Buffers carry OpenCV's allocator as their owner, so they are released through it; this is for form.
+  void deallocate(cv::UMatData* u) const override { cv::Mat::getStdAllocator()->deallocate(u); }
+
+private:
+  static void Prefault(unsigned char* data, std::size_t size)
+  {
+#ifdef MADV_POPULATE_WRITE
+    // Whole pages inside the buffer only; a kernel without this advice (before 5.14) faults as usual.
+    static const std::uintptr_t kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+    if (end > begin)
+      madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+  }
+};
+
+cv::MatAllocator* FrameAllocator()
+{
+  static PrefaultingAllocator allocator;
+  return &allocator;
+}
 
 }  // namespace
 
@@ -51,6 +100,8 @@ bool PlayerDecoder::readNext(cv::Mat& frame)
   if (!m_spare.empty()) {
     fresh = std::move(m_spare.back());
     m_spare.pop_back();
+  } else {
+    fresh.allocator = FrameAllocator();
   }
   if (!m_capture.isOpened() || !m_capture.read(fresh) || fresh.empty())
     return false;
