@@ -230,8 +230,8 @@ int main(int argc, char** argv) {
     report("cold redraw, 14 different stills, cache emptied", cold14, base14, files14.size(),
            " (goal <= 0.35)");
     std::printf(
-        "  for scale: the same reduced decodes one after another (10 at 1/8, 4 at 1/2, one thread, no "
-        "scaling or painting): %.1f ms\n",
+        "  for scale: OpenCV's reduced decodes of the same files one after another (10 at 1/8, 4 at 1/2, "
+        "one thread, no scaling or painting): %.1f ms\n",
         Median(reducedOnly));
     report("cold redraw, panes = newest 4 stills of the column, cache emptied", coldShared, baseShared,
            files10.size(), "");
