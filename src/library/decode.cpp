@@ -63,8 +63,8 @@ namespace {
 // rescale by nearest pixel at this setting).
 constexpr int kDisplayQuality = 49;
 
-// The whole file in memory: from memory the decoder takes libjpeg's fast Huffman path almost throughout,
-// which reading through a 4 KB file buffer leaves for the slow one at every buffer refill.
+// The whole file in memory: libjpeg's fast Huffman decoder wants a few kilobytes of input at hand, so from a
+// 4 KB file buffer it falls back to the slow one for most of every refill; from memory it rarely does.
 QByteArray ReadWhole(const std::string& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) return {};
