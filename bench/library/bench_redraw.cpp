@@ -36,7 +36,6 @@ using bench::Median;
 
 using Clock = std::chrono::steady_clock;
 
-
 // Full-size decodes of the given files, one after another (the plain-OpenCV baseline); returns the pixels.
 long long DecodeAllFullSize(const std::vector<std::string>& files) {
     long long pixels = 0;
@@ -202,8 +201,10 @@ int main(int argc, char** argv) {
         Median(reducedOnly));
     report("cold redraw, panes = newest 4 stills of the column, cache emptied", coldShared, baseShared,
            files10.size(), "");
-    std::printf("  of which the four panes %.1f ms, the column (six decodes, four from the panes' pictures) %.1f ms\n",
-                Median(sharedPanes), Median(sharedColumn));
+    std::printf(
+        "  of which the four panes %.1f ms, the column (six decodes, four from the panes' pictures) %.1f "
+        "ms\n",
+        Median(sharedPanes), Median(sharedColumn));
     report("warm redraw after one new still", warm, baseWarm, files10.size(), "");
     return 0;
 }

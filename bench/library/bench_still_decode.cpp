@@ -35,7 +35,6 @@ cv::Mat ToCell(const cv::Mat& pixels, cv::Size cell) {
     return out;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,9 +82,10 @@ int main(int argc, char** argv) {
             }
         }
         const double a = Median(ours), b = Median(theirs);
-        std::printf("%s: ours %.2f ms; baseline cv::imread reduced %.2f ms; ratio %.2f; "
-                    "pixels apart by at most %.0f levels, %.2f on average\n",
-                    c.name, a, b, a / b, worst, mean);
+        std::printf(
+            "%s: ours %.2f ms; baseline cv::imread reduced %.2f ms; ratio %.2f; "
+            "pixels apart by at most %.0f levels, %.2f on average\n",
+            c.name, a, b, a / b, worst, mean);
     }
     return 0;
 }

@@ -15,50 +15,50 @@ constexpr int kLines = 1000000;
 constexpr int kPatients = 50000;
 
 bool MakeDataFile(const std::string& path) {
-  std::vector<std::string> lines;
-  lines.reserve(kLines);
-  char line[64];
-  for (int i = 0; i < kLines; ++i) {
-    const int id = i % kPatients + 1;
-    const int year = 2007 + i % 20;
-    std::snprintf(line, sizeof line, "%d/%08d%d%02d%02d%02d%02d%02d%s\n", year, id, year, i % 12 + 1, i % 28 + 1,
-                  i % 24, i / 24 % 60, i % 60, i % 10 == 0 ? ".wmv" : ".jpg");
-    lines.emplace_back(line);
-  }
-  std::shuffle(lines.begin(), lines.end(), std::mt19937(42));
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  for (const std::string& l : lines) std::fwrite(l.data(), 1, l.size(), file);
-  return std::fclose(file) == 0;
+    std::vector<std::string> lines;
+    lines.reserve(kLines);
+    char line[64];
+    for (int i = 0; i < kLines; ++i) {
+        const int id = i % kPatients + 1;
+        const int year = 2007 + i % 20;
+        std::snprintf(line, sizeof line, "%d/%08d%d%02d%02d%02d%02d%02d%s\n", year, id, year, i % 12 + 1,
+                      i % 28 + 1, i % 24, i / 24 % 60, i % 60, i % 10 == 0 ? ".wmv" : ".jpg");
+        lines.emplace_back(line);
+    }
+    std::shuffle(lines.begin(), lines.end(), std::mt19937(42));
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    for (const std::string& l : lines) std::fwrite(l.data(), 1, l.size(), file);
+    return std::fclose(file) == 0;
 }
 
 }  // namespace
 
 int main() {
-  ScratchFolder scratch;
-  if (scratch.path().empty()) return 1;
-  const std::string dataPath = scratch.path() + "Vistrel_data.txt";
-  std::printf("bench_query_id: generating %d lines for %d patients...\n", kLines, kPatients);
-  if (!MakeDataFile(dataPath)) {
-    std::fprintf(stderr, "bench_query_id: cannot write the data file\n");
-    return 1;
-  }
+    ScratchFolder scratch;
+    if (scratch.path().empty()) return 1;
+    const std::string dataPath = scratch.path() + "Vistrel_data.txt";
+    std::printf("bench_query_id: generating %d lines for %d patients...\n", kLines, kPatients);
+    if (!MakeDataFile(dataPath)) {
+        std::fprintf(stderr, "bench_query_id: cannot write the data file\n");
+        return 1;
+    }
 
-  const int id = 31234;
-  storage::FileIndex index(dataPath, scratch.path() + "gazou/");
-  const std::string grepCommand = "grep -c 00031234 '" + dataPath + "' > /dev/null";
-  RunShell(grepCommand);  // warm the page cache
-  index.QueryId(id, true);
+    const int id = 31234;
+    storage::FileIndex index(dataPath, scratch.path() + "gazou/");
+    const std::string grepCommand = "grep -c 00031234 '" + dataPath + "' > /dev/null";
+    RunShell(grepCommand);  // warm the page cache
+    index.QueryId(id, true);
 
-  constexpr int kRuns = 7;
-  bool grepOk = true;
-  const double grepMs = BestMillis(kRuns, [&] { grepOk = RunShell(grepCommand) && grepOk; });
-  const double queryMs = BestMillis(kRuns, [&] { index.QueryId(id, true); });
-  const storage::QueryResult result = index.Snapshot();
+    constexpr int kRuns = 7;
+    bool grepOk = true;
+    const double grepMs = BestMillis(kRuns, [&] { grepOk = RunShell(grepCommand) && grepOk; });
+    const double queryMs = BestMillis(kRuns, [&] { index.QueryId(id, true); });
+    const storage::QueryResult result = index.Snapshot();
 
-  std::printf("QueryId: %d lines read, %d matches, best of %d: %.1f ms\n", result.fileTotal, result.idMatchCount,
-              kRuns, queryMs);
-  std::printf("grep -c, best of %d: %.1f ms%s\n", kRuns, grepMs, grepOk ? "" : " (failed)");
-  std::printf("ratio QueryId / grep = %.2fx (goal <= 1.5x)\n", queryMs / grepMs);
-  return result.fileTotal == kLines && result.idMatchCount == kLines / kPatients && grepOk ? 0 : 1;
+    std::printf("QueryId: %d lines read, %d matches, best of %d: %.1f ms\n", result.fileTotal,
+                result.idMatchCount, kRuns, queryMs);
+    std::printf("grep -c, best of %d: %.1f ms%s\n", kRuns, grepMs, grepOk ? "" : " (failed)");
+    std::printf("ratio QueryId / grep = %.2fx (goal <= 1.5x)\n", queryMs / grepMs);
+    return result.fileTotal == kLines && result.idMatchCount == kLines / kPatients && grepOk ? 0 : 1;
 }

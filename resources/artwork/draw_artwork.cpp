@@ -12,9 +12,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRadialGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QRectF>
 
 #include "platform/digit_cells.h"
@@ -25,17 +25,16 @@ using platform::GlyphCell;
 
 const QString kFamily = QStringLiteral("Noto Sans CJK JP");
 
-QFont BoldFont(qreal pixelSize)
-{
+QFont BoldFont(qreal pixelSize) {
     QFont font(kFamily);
-    font.setPixelSize(qRound(pixelSize * 4)); // outlines are scaled afterwards; a large size keeps them exact
+    font.setPixelSize(
+        qRound(pixelSize * 4));  // outlines are scaled afterwards; a large size keeps them exact
     font.setBold(true);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
-QPainterPath TextPath(const QString& text, const QFont& font)
-{
+QPainterPath TextPath(const QString& text, const QFont& font) {
     QPainterPath path;
     path.addText(0, 0, font, text);
     return path;
@@ -48,12 +47,11 @@ QPainterPath TextPath(const QString& text, const QFont& font)
 // line up; each glyph is centred horizontally in its ink box.
 struct GlyphFamily {
     qreal scale = 1;
-    qreal top = 0; // top of the digits' outline at scale 1
+    qreal top = 0;  // top of the digits' outline at scale 1
     QFont font;
 };
 
-GlyphFamily MakeFamily(qreal inkWidth, qreal inkHeight)
-{
+GlyphFamily MakeFamily(qreal inkWidth, qreal inkHeight) {
     GlyphFamily family;
     family.font = BoldFont(40);
     qreal maxWidth = 0;
@@ -71,22 +69,21 @@ GlyphFamily MakeFamily(qreal inkWidth, qreal inkHeight)
 // Fills glyph `text` into the ink box, the digits' top at ink.top() (vertically centred when the family
 // scale is limited by width).
 void DrawGlyph(QPainter& p, const GlyphFamily& family, const QString& text, const QRectF& ink,
-               qreal digitHeight)
-{
+               qreal digitHeight) {
     const QPainterPath path = TextPath(text, family.font);
     const QRectF r = path.boundingRect();
     const qreal drawnHeight = digitHeight * family.scale;
     const qreal yOffset = (ink.height() - drawnHeight) / 2;
     p.save();
     p.setClipRect(ink);
-    p.translate(ink.center().x() - r.center().x() * family.scale, ink.top() + yOffset - family.top * family.scale);
+    p.translate(ink.center().x() - r.center().x() * family.scale,
+                ink.top() + yOffset - family.top * family.scale);
     p.scale(family.scale, family.scale);
     p.fillPath(path, QColor(20, 20, 20));
     p.restore();
 }
 
-qreal DigitHeight(const GlyphFamily& family)
-{
+qreal DigitHeight(const GlyphFamily& family) {
     QRectF digits;
     for (char c = '0'; c <= '9'; ++c)
         digits = digits.united(TextPath(QString(QChar(c)), family.font).boundingRect());
@@ -95,13 +92,12 @@ qreal DigitHeight(const GlyphFamily& family)
 
 // The part of a cell where ink may go. Small cells are read at (x, 46) by the counters and at (x + 1, 47)
 // by the ID readout, so their glyphs keep off the first column and the first row and stay above row 66.
-QRectF InkBox(const GlyphCell& cell, int marginX, int marginTop, int marginBottom)
-{
-    return QRectF(cell.x + marginX, cell.y + marginTop, cell.w - 2 * marginX, cell.h - marginTop - marginBottom);
+QRectF InkBox(const GlyphCell& cell, int marginX, int marginTop, int marginBottom) {
+    return QRectF(cell.x + marginX, cell.y + marginTop, cell.w - 2 * marginX,
+                  cell.h - marginTop - marginBottom);
 }
 
-void DrawCamera(QPainter& p, const GlyphCell& cell)
-{
+void DrawCamera(QPainter& p, const GlyphCell& cell) {
     // 16 x 20 cell, ink inside x + 1 .. x + 14, rows 50 .. 62
     p.save();
     p.setPen(Qt::NoPen);
@@ -116,8 +112,7 @@ void DrawCamera(QPainter& p, const GlyphCell& cell)
     p.restore();
 }
 
-QImage DrawDigitStrip()
-{
+QImage DrawDigitStrip() {
     using namespace platform;
     QImage image(kDigitStripWidth, kDigitStripHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -131,8 +126,9 @@ QImage DrawDigitStrip()
         DrawGlyph(p, large, QString::number(d), InkBox(LargeDigitCell(d), 3, 3, 3), largeHeight);
     // The question mark's cell overlaps the large blank (330 .. 362); its ink stays right of x = 362.
     const GlyphCell q = QuestionCell();
-    DrawGlyph(p, large, QStringLiteral("?"), QRectF(LargeBlankCell().x + LargeBlankCell().w + 1, q.y + 3,
-                                                    q.x + q.w - (LargeBlankCell().x + LargeBlankCell().w) - 2, q.h - 6),
+    DrawGlyph(p, large, QStringLiteral("?"),
+              QRectF(LargeBlankCell().x + LargeBlankCell().w + 1, q.y + 3,
+                     q.x + q.w - (LargeBlankCell().x + LargeBlankCell().w) - 2, q.h - 6),
               largeHeight);
 
     // Small: 10 x 20 cells on row 46, ink x + 1 .. x + 9, rows 48 .. 64.
@@ -155,9 +151,8 @@ QImage DrawDigitStrip()
         DrawGlyph(p, medium, QString(QChar(c)), QRectF(cell.x + 2.5, 48, 13, 17), mediumHeight);
     }
     p.end();
-    return image.convertToFormat(QImage::Format_RGB888); // 24 bits per pixel, as the strip always was
+    return image.convertToFormat(QImage::Format_RGB888);  // 24 bits per pixel, as the strip always was
 }
-
 
 // ---------------------------------------------------------------------------------------------------------
 // Picture buttons. Each picture is a little smaller than its button (the button keeps a visible frame):
@@ -170,15 +165,13 @@ const QColor kBlue(21, 101, 192);
 const QColor kGreen(46, 125, 50);
 const QColor kAmber(249, 168, 37);
 
-QImage NewPicture(int w, int h)
-{
+QImage NewPicture(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
 
-QFont CaptionFont(qreal pixelSize)
-{
+QFont CaptionFont(qreal pixelSize) {
     QFont font(kFamily);
     font.setPixelSize(qRound(pixelSize));
     font.setBold(true);
@@ -186,16 +179,13 @@ QFont CaptionFont(qreal pixelSize)
 }
 
 // Draws the lines of a caption centred in `area`, shrinking the font until the widest line fits.
-void DrawCaption(QPainter& p, const QRectF& area, const QStringList& lines, qreal pixelSize)
-{
+void DrawCaption(QPainter& p, const QRectF& area, const QStringList& lines, qreal pixelSize) {
     QFont font = CaptionFont(pixelSize);
     while (font.pixelSize() > 8) {
         const QFontMetricsF fm(font);
         qreal widest = 0;
-        for (const QString& line : lines)
-            widest = std::max(widest, fm.horizontalAdvance(line));
-        if (widest <= area.width() && fm.height() * 0.85 * lines.size() <= area.height() + 2)
-            break;
+        for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+        if (widest <= area.width() && fm.height() * 0.85 * lines.size() <= area.height() + 2) break;
         font.setPixelSize(font.pixelSize() - 1);
     }
     p.save();
@@ -203,16 +193,15 @@ void DrawCaption(QPainter& p, const QRectF& area, const QStringList& lines, qrea
     p.setPen(kInk);
     const qreal lineHeight = area.height() / lines.size();
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRectF(area.left(), area.top() + i * lineHeight, area.width(), lineHeight), Qt::AlignCenter,
-                   lines.at(i));
+        p.drawText(QRectF(area.left(), area.top() + i * lineHeight, area.width(), lineHeight),
+                   Qt::AlignCenter, lines.at(i));
     p.restore();
 }
 
 // Icons are drawn in a 100 x 100 box, scaled into the largest square of `area`, centred.
 using Icon = std::function<void(QPainter&)>;
 
-void DrawIcon(QPainter& p, const QRectF& area, const Icon& icon)
-{
+void DrawIcon(QPainter& p, const QRectF& area, const Icon& icon) {
     const qreal side = std::min(area.width(), area.height());
     p.save();
     p.translate(area.center().x() - side / 2, area.center().y() - side / 2);
@@ -221,16 +210,14 @@ void DrawIcon(QPainter& p, const QRectF& area, const Icon& icon)
     p.restore();
 }
 
-QPen Stroke(const QColor& colour, qreal width)
-{
+QPen Stroke(const QColor& colour, qreal width) {
     QPen pen(colour, width);
     pen.setJoinStyle(Qt::RoundJoin);
     pen.setCapStyle(Qt::RoundCap);
     return pen;
 }
 
-QImage Picture(int w, int h, const QStringList& caption, const Icon& icon, qreal captionPixels = 15)
-{
+QImage Picture(int w, int h, const QStringList& caption, const Icon& icon, qreal captionPixels = 15) {
     QImage image = NewPicture(w, h);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -241,15 +228,13 @@ QImage Picture(int w, int h, const QStringList& caption, const Icon& icon, qreal
     return image;
 }
 
-void StopSquare(QPainter& p, const QRectF& r)
-{
+void StopSquare(QPainter& p, const QRectF& r) {
     p.setPen(Qt::NoPen);
     p.setBrush(kInk);
     p.drawRoundedRect(r, 8, 8);
 }
 
-void IconStop(QPainter& p)
-{
+void IconStop(QPainter& p) {
     StopSquare(p, QRectF(14, 10, 62, 62));
     // what follows: the recording plays from its beginning
     QPainterPath play;
@@ -262,18 +247,15 @@ void IconStop(QPainter& p)
     p.drawPath(play);
 }
 
-void IconStopDisp(QPainter& p)
-{
+void IconStopDisp(QPainter& p) {
     StopSquare(p, QRectF(6, 6, 56, 56));
     // what follows: the four stills
     p.setPen(Stroke(Qt::white, 4));
     p.setBrush(kBlue);
-    for (int i = 0; i < 4; ++i)
-        p.drawRect(QRectF(50 + 24 * (i % 2), 50 + 24 * (i / 2), 22, 22));
+    for (int i = 0; i < 4; ++i) p.drawRect(QRectF(50 + 24 * (i % 2), 50 + 24 * (i / 2), 22, 22));
 }
 
-void IconRecord(QPainter& p)
-{
+void IconRecord(QPainter& p) {
     p.setPen(Stroke(kInk, 6));
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(8, 8, 84, 84));
@@ -282,14 +264,13 @@ void IconRecord(QPainter& p)
     p.drawEllipse(QRectF(22, 22, 56, 56));
 }
 
-void IconId(QPainter& p)
-{
+void IconId(QPainter& p) {
     p.setPen(Stroke(kBlue, 6));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(3, 18, 94, 64), 10, 10);
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue);
-    p.drawEllipse(QRectF(14, 32, 20, 20)); // head
+    p.drawEllipse(QRectF(14, 32, 20, 20));  // head
     QPainterPath body;
     body.moveTo(10, 74);
     body.cubicTo(10, 52, 38, 52, 38, 74);
@@ -303,8 +284,7 @@ void IconId(QPainter& p)
     p.drawPath(id.translated(69 - r.center().x(), 50 - r.center().y()));
 }
 
-void IconCamera(QPainter& p)
-{
+void IconCamera(QPainter& p) {
     p.setPen(Stroke(kInk, 6));
     p.setBrush(kInk);
     p.drawRoundedRect(QRectF(30, 16, 40, 20), 5, 5);
@@ -318,8 +298,7 @@ void IconCamera(QPainter& p)
     p.drawEllipse(QRectF(76, 36, 10, 8));
 }
 
-void IconCalendar(QPainter& p)
-{
+void IconCalendar(QPainter& p) {
     p.setPen(Stroke(kInk, 5));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(8, 14, 84, 80), 8, 8);
@@ -332,14 +311,12 @@ void IconCalendar(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(kInk);
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 4; ++col)
-            p.drawRect(QRectF(18 + 17 * col, 44 + 15 * row, 11, 10));
+        for (int col = 0; col < 4; ++col) p.drawRect(QRectF(18 + 17 * col, 44 + 15 * row, 11, 10));
     p.setBrush(kBlue);
-    p.drawRect(QRectF(18 + 17 * 2, 44 + 15, 11, 10)); // the searched day
+    p.drawRect(QRectF(18 + 17 * 2, 44 + 15, 11, 10));  // the searched day
 }
 
-void IconReference(QPainter& p)
-{
+void IconReference(QPainter& p) {
     // a folder of reference pictures with a star: the teaching cases
     p.setPen(Stroke(kInk, 5));
     p.setBrush(QColor(255, 224, 130));
@@ -368,8 +345,7 @@ void IconReference(QPainter& p)
     p.drawPath(star);
 }
 
-void IconBackup(QPainter& p)
-{
+void IconBackup(QPainter& p) {
     // a drive with an arrow going into it
     p.setPen(Stroke(kInk, 5));
     p.setBrush(Qt::white);
@@ -392,16 +368,13 @@ void IconBackup(QPainter& p)
     p.drawPath(arrow);
 }
 
-void IconMenu(QPainter& p)
-{
+void IconMenu(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(kInk);
-    for (int i = 0; i < 3; ++i)
-        p.drawRoundedRect(QRectF(12, 18 + 26 * i, 76, 14), 7, 7);
+    for (int i = 0; i < 3; ++i) p.drawRoundedRect(QRectF(12, 18 + 26 * i, 76, 14), 7, 7);
 }
 
-void IconExit(QPainter& p)
-{
+void IconExit(QPainter& p) {
     // an open door and an arrow leaving through it
     p.setPen(Stroke(kInk, 6));
     p.setBrush(Qt::NoBrush);
@@ -434,8 +407,7 @@ void IconExit(QPainter& p)
 
 // The two deinterlace pictures: lines of a field, combed (jagged, as an interlaced frame of a moving scope
 // shows) or smooth, and a tick box that is ticked on the active choice.
-QImage DeinterlacePicture(int w, int h, bool deinterlaced, bool ticked)
-{
+QImage DeinterlacePicture(int w, int h, bool deinterlaced, bool ticked) {
     QImage image = NewPicture(w, h);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -471,8 +443,7 @@ QImage DeinterlacePicture(int w, int h, bool deinterlaced, bool ticked)
 }
 
 // Bitmap 129: the keypad's big red round start button.
-QImage StartButtonPicture()
-{
+QImage StartButtonPicture() {
     QImage image = NewPicture(140, 90);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -486,16 +457,17 @@ QImage StartButtonPicture()
     p.setPen(Qt::white);
     QFont font = CaptionFont(22);
     p.setFont(font);
-    p.drawText(QRectF(disc.left(), disc.top() + 18, disc.width(), 28), Qt::AlignCenter, QStringLiteral("Start"));
+    p.drawText(QRectF(disc.left(), disc.top() + 18, disc.width(), 28), Qt::AlignCenter,
+               QStringLiteral("Start"));
     font.setPixelSize(16);
     p.setFont(font);
-    p.drawText(QRectF(disc.left(), disc.top() + 44, disc.width(), 22), Qt::AlignCenter, QStringLiteral("capture"));
+    p.drawText(QRectF(disc.left(), disc.top() + 44, disc.width(), 22), Qt::AlignCenter,
+               QStringLiteral("capture"));
     return image;
 }
 
 // Icon 128: the application's icon, a scope's round picture in a blue tile.
-QImage ApplicationIcon()
-{
+QImage ApplicationIcon() {
     QImage image = NewPicture(64, 64);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -511,10 +483,9 @@ QImage ApplicationIcon()
     return image;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
     if (args.size() != 2) {
@@ -522,8 +493,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QString folder = args.at(1);
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
 
     bool ok = true;
     const auto save = [&](const QImage& image, int id) {

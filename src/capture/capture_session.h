@@ -22,87 +22,87 @@ namespace capture {
 
 // Why the capture loop stopped before showing a picture, or a still that could not be saved.
 enum class CaptureMessage {
-  kNoCamera,            // "no camera!!" — the window goes back to the four stills
-  kCameraMissing,       // "Camera Number: N doesn't exist..." — the camera number is now "0"
-  kFirstFrameMissing,   // "Failed to read first frame."
-  kWriterFailed,        // "Failed to open VideoWriter."
-  kStillNotSaved,       // the still's file could not be written; it was not filed
+    kNoCamera,           // "no camera!!" — the window goes back to the four stills
+    kCameraMissing,      // "Camera Number: N doesn't exist..." — the camera number is now "0"
+    kFirstFrameMissing,  // "Failed to read first frame."
+    kWriterFailed,       // "Failed to open VideoWriter."
+    kStillNotSaved,      // the still's file could not be written; it was not filed
 };
 
 // The window's side of the capture loop. Every callback runs on a worker thread and must only hand
 // work over to the user-interface thread (queued call); none of them may touch a widget.
 struct CaptureCallbacks {
-  // A message box for the examiner, with its exact text.
-  std::function<void(CaptureMessage kind, const std::string& text)> showMessage;
-  // The camera delivers another size than the capture size setting, which now holds the real size:
-  // lay the window out again and repaint it with erase.
-  std::function<void()> requestLayout;
-  // A still is on disk: file it in the data file (FileIndex::AppendCapture with the ID).
-  std::function<void(const std::string& fullPath, int id)> appendCapture;
-  // A still was filed: the lists changed (ListDirty).
-  std::function<void()> listDirty;
-  // The recording reached its length limit and is closed: play it back (PlayLastRecording).
-  std::function<void()> recordingLimitReached;
-  // The loop has ended, for whatever reason; the recording is closed and every still written.
-  std::function<void()> ended;
+    // A message box for the examiner, with its exact text.
+    std::function<void(CaptureMessage kind, const std::string& text)> showMessage;
+    // The camera delivers another size than the capture size setting, which now holds the real size:
+    // lay the window out again and repaint it with erase.
+    std::function<void()> requestLayout;
+    // A still is on disk: file it in the data file (FileIndex::AppendCapture with the ID).
+    std::function<void(const std::string& fullPath, int id)> appendCapture;
+    // A still was filed: the lists changed (ListDirty).
+    std::function<void()> listDirty;
+    // The recording reached its length limit and is closed: play it back (PlayLastRecording).
+    std::function<void()> recordingLimitReached;
+    // The loop has ended, for whatever reason; the recording is closed and every still written.
+    std::function<void()> ended;
 };
 
 using FrameSourceOpener =
     std::function<std::unique_ptr<devices::FrameSource>(int cameraIndex, int width, int height, int fps)>;
 
 struct CaptureSessionSetup {
-  storage::Settings* settings = nullptr;  // camera number, capture size and rate, save folder
-  CaptureState* state = nullptr;
-  FrameSlot* frameSlot = nullptr;
-  devices::CameraSourceOption cameraSource;
-  FrameSourceOpener openSource;  // empty: devices::OpenFrameSource with cameraSource
-  CaptureCallbacks callbacks;
+    storage::Settings* settings = nullptr;  // camera number, capture size and rate, save folder
+    CaptureState* state = nullptr;
+    FrameSlot* frameSlot = nullptr;
+    devices::CameraSourceOption cameraSource;
+    FrameSourceOpener openSource;  // empty: devices::OpenFrameSource with cameraSource
+    CaptureCallbacks callbacks;
 };
 
 // Counters of the running or last loop, for the benchmark and the tests.
 struct CaptureStats {
-  std::int64_t turns = 0;            // loop turns after the first frame
-  std::int64_t writingTurns = 0;     // turns that wrote to the recording
-  std::int64_t duplicatingTurns = 0; // turns that wrote one frame more than once
-  std::int64_t framesScheduled = 0;  // frames the schedule put into the recording
-  std::int64_t framesWritten = 0;    // frames the encoder has written so far
-  std::int64_t framesPublished = 0;  // frames handed to the frame slot
-  std::int64_t failedReads = 0;      // turns that repeated the last good frame
-  std::int64_t stillsSaved = 0;
+    std::int64_t turns = 0;             // loop turns after the first frame
+    std::int64_t writingTurns = 0;      // turns that wrote to the recording
+    std::int64_t duplicatingTurns = 0;  // turns that wrote one frame more than once
+    std::int64_t framesScheduled = 0;   // frames the schedule put into the recording
+    std::int64_t framesWritten = 0;     // frames the encoder has written so far
+    std::int64_t framesPublished = 0;   // frames handed to the frame slot
+    std::int64_t failedReads = 0;       // turns that repeated the last good frame
+    std::int64_t stillsSaved = 0;
 };
 
 // The live examination: one capture thread (CaptureLoop) that reads the camera, stamps every frame,
 // hands it to the frame slot, writes the recording at the configured rate and saves stills.
 class CaptureSession {
 public:
-  explicit CaptureSession(CaptureSessionSetup setup);
-  ~CaptureSession();  // stops and joins
-  CaptureSession(const CaptureSession&) = delete;
-  CaptureSession& operator=(const CaptureSession&) = delete;
+    explicit CaptureSession(CaptureSessionSetup setup);
+    ~CaptureSession();  // stops and joins
+    CaptureSession(const CaptureSession&) = delete;
+    CaptureSession& operator=(const CaptureSession&) = delete;
 
-  // Starts a capture thread unless one is running; a thread that has ended is joined first.
-  bool start();
-  // Asks the loop to end (clears Capturing); join() waits for it.
-  void stop();
-  void join();
-  bool running() const;
+    // Starts a capture thread unless one is running; a thread that has ended is joined first.
+    bool start();
+    // Asks the loop to end (clears Capturing); join() waits for it.
+    void stop();
+    void join();
+    bool running() const;
 
-  CaptureStats stats() const;
+    CaptureStats stats() const;
 
-  // detail: the camera number for kCameraMissing, the still's path for kStillNotSaved.
-  static std::string MessageText(CaptureMessage kind, const std::string& detail = {});
+    // detail: the camera number for kCameraMissing, the still's path for kStillNotSaved.
+    static std::string MessageText(CaptureMessage kind, const std::string& detail = {});
 
 private:
-  void CaptureLoop();
-  void message(CaptureMessage kind, const std::string& detail = {});
-  void stillFiled(const std::string& path, int id, bool written);
+    void CaptureLoop();
+    void message(CaptureMessage kind, const std::string& detail = {});
+    void stillFiled(const std::string& path, int id, bool written);
 
-  CaptureSessionSetup m_setup;
-  std::thread m_thread;
-  std::atomic<bool> m_running{false};
+    CaptureSessionSetup m_setup;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
 
-  std::atomic<std::int64_t> m_turns{0}, m_writingTurns{0}, m_duplicatingTurns{0}, m_framesScheduled{0},
-      m_framesWritten{0}, m_framesPublished{0}, m_failedReads{0}, m_stillsSaved{0};
+    std::atomic<std::int64_t> m_turns{0}, m_writingTurns{0}, m_duplicatingTurns{0}, m_framesScheduled{0},
+        m_framesWritten{0}, m_framesPublished{0}, m_failedReads{0}, m_stillsSaved{0};
 };
 
 // Brings a camera frame to what the recording takes: 8-bit BGR of the recording's size. Grey and BGRA

@@ -2,43 +2,36 @@
 
 namespace capture {
 
-void FrameSlot::setNotify(std::function<void()> notify)
-{
-  std::lock_guard lock(m_mutex);
-  m_notify = std::move(notify);
-}
-
-void FrameSlot::publish(const cv::Mat& frame)
-{
-  std::function<void()> notify;
-  {
+void FrameSlot::setNotify(std::function<void()> notify) {
     std::lock_guard lock(m_mutex);
-    m_frame = frame;
-    ++m_sequence;
-    notify = m_notify;
-  }
-  if (notify)
-    notify();
+    m_notify = std::move(notify);
 }
 
-cv::Mat FrameSlot::latest(std::uint64_t* sequence) const
-{
-  std::lock_guard lock(m_mutex);
-  if (sequence)
-    *sequence = m_sequence;
-  return m_frame;
+void FrameSlot::publish(const cv::Mat& frame) {
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(m_mutex);
+        m_frame = frame;
+        ++m_sequence;
+        notify = m_notify;
+    }
+    if (notify) notify();
 }
 
-std::uint64_t FrameSlot::sequence() const
-{
-  std::lock_guard lock(m_mutex);
-  return m_sequence;
+cv::Mat FrameSlot::latest(std::uint64_t* sequence) const {
+    std::lock_guard lock(m_mutex);
+    if (sequence) *sequence = m_sequence;
+    return m_frame;
 }
 
-void FrameSlot::clear()
-{
-  std::lock_guard lock(m_mutex);
-  m_frame = cv::Mat();
+std::uint64_t FrameSlot::sequence() const {
+    std::lock_guard lock(m_mutex);
+    return m_sequence;
+}
+
+void FrameSlot::clear() {
+    std::lock_guard lock(m_mutex);
+    m_frame = cv::Mat();
 }
 
 }  // namespace capture

@@ -14,22 +14,22 @@ namespace capture {
 // The loop never changes a frame after publishing it, so the window may keep the one it took.
 class FrameSlot {
 public:
-  // Called on the capture thread after every publish; must only schedule work (no widget access).
-  void setNotify(std::function<void()> notify);
+    // Called on the capture thread after every publish; must only schedule work (no widget access).
+    void setNotify(std::function<void()> notify);
 
-  void publish(const cv::Mat& frame);
+    void publish(const cv::Mat& frame);
 
-  // The newest frame (shared, read-only) and its sequence number (0 before the first publish).
-  cv::Mat latest(std::uint64_t* sequence = nullptr) const;
-  std::uint64_t sequence() const;
+    // The newest frame (shared, read-only) and its sequence number (0 before the first publish).
+    cv::Mat latest(std::uint64_t* sequence = nullptr) const;
+    std::uint64_t sequence() const;
 
-  void clear();
+    void clear();
 
 private:
-  mutable std::mutex m_mutex;
-  cv::Mat m_frame;
-  std::uint64_t m_sequence = 0;
-  std::function<void()> m_notify;
+    mutable std::mutex m_mutex;
+    cv::Mat m_frame;
+    std::uint64_t m_sequence = 0;
+    std::function<void()> m_notify;
 };
 
 }  // namespace capture

@@ -8,9 +8,9 @@ namespace capture {
 // camera's own rate: frames fall due on the monotonic clock, a slow camera's frames are written more
 // than once, a fast camera's surplus frames are shown but not written.
 
-inline constexpr int kMaxWritesPerTurn = 5;              // frames written in one loop turn at most
+inline constexpr int kMaxWritesPerTurn = 5;                // frames written in one loop turn at most
 inline constexpr std::int64_t kMaxRecordedFrames = 54000;  // 30 minutes at 30 fps; the loop ends beyond it
-inline constexpr int kMaxSleepMillis = 5;                // the loop keeps polling camera and flags
+inline constexpr int kMaxSleepMillis = 5;                  // the loop keeps polling camera and flags
 
 // Number of frames due after elapsedNanos since the first frame: floor(elapsed / 1e9 * fps + 1e-9).
 std::int64_t FramesDue(std::int64_t elapsedNanos, int fps);
@@ -32,6 +32,8 @@ int SleepMillisUntilDue(std::int64_t written, int fps, std::int64_t nanosSinceSt
 double AdjustPhaseShift(double shiftFrames, double framesPending);
 
 // True once the recording holds more frames than its limit.
-inline bool RecordingFull(std::int64_t written) { return written > kMaxRecordedFrames; }
+inline bool RecordingFull(std::int64_t written) {
+    return written > kMaxRecordedFrames;
+}
 
 }  // namespace capture

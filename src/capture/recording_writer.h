@@ -19,39 +19,39 @@ namespace capture {
 // is ever left out and the file plays exactly as long as the examination took.
 class RecordingWriter {
 public:
-  static constexpr std::size_t kQueueDepth = 4;
+    static constexpr std::size_t kQueueDepth = 4;
 
-  RecordingWriter() = default;
-  ~RecordingWriter();
-  RecordingWriter(const RecordingWriter&) = delete;
-  RecordingWriter& operator=(const RecordingWriter&) = delete;
+    RecordingWriter() = default;
+    ~RecordingWriter();
+    RecordingWriter(const RecordingWriter&) = delete;
+    RecordingWriter& operator=(const RecordingWriter&) = delete;
 
-  // Opens the file ("WMV2", colour, fps, size) on the caller's thread so failure is known at once.
-  bool open(const std::string& path, double fps, cv::Size size);
-  bool isOpen() const { return m_thread.joinable(); }
+    // Opens the file ("WMV2", colour, fps, size) on the caller's thread so failure is known at once.
+    bool open(const std::string& path, double fps, cv::Size size);
+    bool isOpen() const { return m_thread.joinable(); }
 
-  // Queues the frame to be written `times` times. The frame must not be changed afterwards.
-  void write(const cv::Mat& frame, int times);
+    // Queues the frame to be written `times` times. The frame must not be changed afterwards.
+    void write(const cv::Mat& frame, int times);
 
-  // Writes what is queued, finalises the file and ends the thread. Safe to call more than once.
-  void close();
+    // Writes what is queued, finalises the file and ends the thread. Safe to call more than once.
+    void close();
 
-  std::int64_t framesWritten() const { return m_framesWritten.load(); }
+    std::int64_t framesWritten() const { return m_framesWritten.load(); }
 
 private:
-  struct Entry {
-    cv::Mat frame;
-    int times = 1;
-  };
-  void run();
+    struct Entry {
+        cv::Mat frame;
+        int times = 1;
+    };
+    void run();
 
-  cv::VideoWriter m_writer;
-  std::thread m_thread;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<Entry> m_queue;
-  bool m_closing = false;
-  std::atomic<std::int64_t> m_framesWritten{0};
+    cv::VideoWriter m_writer;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Entry> m_queue;
+    bool m_closing = false;
+    std::atomic<std::int64_t> m_framesWritten{0};
 };
 
 }  // namespace capture

@@ -17,37 +17,37 @@ namespace capture {
 // with the path, the patient ID it was taken for and whether the file is on disk.
 class StillWriter {
 public:
-  using Filed = std::function<void(const std::string& path, int id, bool written)>;
+    using Filed = std::function<void(const std::string& path, int id, bool written)>;
 
-  explicit StillWriter(Filed filed);
-  ~StillWriter();
-  StillWriter(const StillWriter&) = delete;
-  StillWriter& operator=(const StillWriter&) = delete;
+    explicit StillWriter(Filed filed);
+    ~StillWriter();
+    StillWriter(const StillWriter&) = delete;
+    StillWriter& operator=(const StillWriter&) = delete;
 
-  // Queues the still; the frame must not be changed afterwards.
-  void save(std::string path, int id, cv::Mat frame);
+    // Queues the still; the frame must not be changed afterwards.
+    void save(std::string path, int id, cv::Mat frame);
 
-  // Writes everything queued and ends the thread. Later saves start it again.
-  void finish();
+    // Writes everything queued and ends the thread. Later saves start it again.
+    void finish();
 
-  // Writes one JPEG (library default quality). A missing year folder (the program ran past New Year)
-  // is created first. False when the file could not be written.
-  static bool WriteStill(const std::string& path, const cv::Mat& frame);
+    // Writes one JPEG (library default quality). A missing year folder (the program ran past New Year)
+    // is created first. False when the file could not be written.
+    static bool WriteStill(const std::string& path, const cv::Mat& frame);
 
 private:
-  struct Job {
-    std::string path;
-    int id = 0;
-    cv::Mat frame;
-  };
-  void run();
+    struct Job {
+        std::string path;
+        int id = 0;
+        cv::Mat frame;
+    };
+    void run();
 
-  Filed m_filed;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<Job> m_jobs;
-  bool m_finishing = false;
-  std::thread m_thread;
+    Filed m_filed;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    bool m_finishing = false;
+    std::thread m_thread;
 };
 
 }  // namespace capture

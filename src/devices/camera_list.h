@@ -7,9 +7,9 @@
 namespace devices {
 
 struct CameraDevice {
-  std::string node;  // "/dev/video2"
-  int nodeNumber = -1;
-  std::string name;  // the driver's card name, shown in the camera menu
+    std::string node;  // "/dev/video2"
+    int nodeNumber = -1;
+    std::string name;  // the driver's card name, shown in the camera menu
 };
 
 // The V4L2 nodes "<devDir>video<N>" whose device capabilities include video capture, ordered by N.

@@ -12,16 +12,16 @@ namespace devices {
 // buffer is one frame deep so the live picture is always the newest one.
 class CameraSource : public FrameSource {
 public:
-  CameraSource(const std::string& node, int width, int height, int fps);
+    CameraSource(const std::string& node, int width, int height, int fps);
 
-  bool isOpened() const override;
-  bool read(cv::Mat& frame) override;
-  void release() override;
-  cv::Size size() const override;
-  double fps() const override;
+    bool isOpened() const override;
+    bool read(cv::Mat& frame) override;
+    void release() override;
+    cv::Size size() const override;
+    double fps() const override;
 
 private:
-  cv::VideoCapture m_capture;
+    cv::VideoCapture m_capture;
 };
 
 }  // namespace devices

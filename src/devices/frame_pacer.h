@@ -9,13 +9,13 @@ namespace devices {
 // instead of delivering a burst.
 class FramePacer {
 public:
-  explicit FramePacer(double fps);
-  void wait();
+    explicit FramePacer(double fps);
+    void wait();
 
 private:
-  std::chrono::steady_clock::duration m_period;
-  std::chrono::steady_clock::time_point m_next;
-  bool m_started = false;
+    std::chrono::steady_clock::duration m_period;
+    std::chrono::steady_clock::time_point m_next;
+    bool m_started = false;
 };
 
 }  // namespace devices

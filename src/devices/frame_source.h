@@ -14,15 +14,15 @@ namespace devices {
 // frame (a camera at its own rate, a file or the test picture paced in real time).
 class FrameSource {
 public:
-  virtual ~FrameSource() = default;
+    virtual ~FrameSource() = default;
 
-  virtual bool isOpened() const = 0;
-  // The next frame, 8-bit BGR. False when no frame could be had this time (device gone, decode error);
-  // the caller decides whether to repeat its last good frame. Never blocks much longer than a frame time.
-  virtual bool read(cv::Mat& frame) = 0;
-  virtual void release() = 0;
-  virtual cv::Size size() const = 0;  // the size the source reports or was asked for
-  virtual double fps() const = 0;
+    virtual bool isOpened() const = 0;
+    // The next frame, 8-bit BGR. False when no frame could be had this time (device gone, decode error);
+    // the caller decides whether to repeat its last good frame. Never blocks much longer than a frame time.
+    virtual bool read(cv::Mat& frame) = 0;
+    virtual void release() = 0;
+    virtual cv::Size size() const = 0;  // the size the source reports or was asked for
+    virtual double fps() const = 0;
 };
 
 // Opens the live source. A camera is opened by index among the capture devices (see ListCameras) with

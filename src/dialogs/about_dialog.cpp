@@ -7,9 +7,7 @@
 
 namespace dialogs {
 
-CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent)
-{
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutDialog"));
     // A full-width colon between two ideographic spaces, then one ordinary space.
     setWindowTitle(QStringLiteral("Vistrel\u3000\uff1a\u3000 静止画・動画キャプチャーソフト"));
@@ -38,4 +36,4 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-} // namespace dialogs
+}  // namespace dialogs

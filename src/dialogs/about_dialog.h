@@ -13,4 +13,4 @@ public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 };
 
-} // namespace dialogs
+}  // namespace dialogs

@@ -9,53 +9,43 @@ namespace {
 
 // The clinic machines' UI font is not on Linux desktops; Noto Sans CJK JP in bold is the nearest heavy
 // Japanese face shipped with the distribution.
-QFont CaptionFont()
-{
+QFont CaptionFont() {
     QFont font;
     font.setFamilies({QStringLiteral("Yu Gothic UI Semibold"), QStringLiteral("Noto Sans CJK JP"),
                       QStringLiteral("Noto Sans JP")});
     font.setPointSizeF(10.5);
-    font.setWeight(QFont::DemiBold); // the semibold face where it exists, else the nearest (bold)
+    font.setWeight(QFont::DemiBold);  // the semibold face where it exists, else the nearest (bold)
     return font;
 }
 
 constexpr int kCornerDiameter = 14;
 
-} // namespace
+}  // namespace
 
-TrimButton::TrimButton(QWidget* parent)
-    : QPushButton(QStringLiteral("指定範囲切り取り"), parent)
-{
+TrimButton::TrimButton(QWidget* parent) : QPushButton(QStringLiteral("指定範囲切り取り"), parent) {
     setFont(CaptionFont());
     setEnabled(false);
 }
 
-TrimButton::Colours TrimButton::ColoursFor(bool enabled, bool pressed)
-{
-    if (!enabled)
-        return {QColor(240, 240, 240), QColor(190, 190, 190), QColor(145, 145, 145)};
-    if (pressed)
-        return {QColor(246, 210, 229), QColor(211, 112, 162), QColor(105, 55, 82)};
+TrimButton::Colours TrimButton::ColoursFor(bool enabled, bool pressed) {
+    if (!enabled) return {QColor(240, 240, 240), QColor(190, 190, 190), QColor(145, 145, 145)};
+    if (pressed) return {QColor(246, 210, 229), QColor(211, 112, 162), QColor(105, 55, 82)};
     return {QColor(255, 236, 246), QColor(211, 112, 162), QColor(105, 55, 82)};
 }
 
-QRect TrimButton::faceRect() const
-{
+QRect TrimButton::faceRect() const {
     return rect().adjusted(1, 1, -1, -1);
 }
 
-QString TrimButton::elidedCaption() const
-{
+QString TrimButton::elidedCaption() const {
     return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, faceRect().width());
 }
 
-QSize TrimButton::sizeHint() const
-{
+QSize TrimButton::sizeHint() const {
     return {220, 32};
 }
 
-void TrimButton::paintEvent(QPaintEvent*)
-{
+void TrimButton::paintEvent(QPaintEvent*) {
     const Colours colours = ColoursFor(isEnabled(), isDown());
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Button));
@@ -78,4 +68,4 @@ void TrimButton::paintEvent(QPaintEvent*)
     p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, elidedCaption());
 }
 
-} // namespace dialogs
+}  // namespace dialogs

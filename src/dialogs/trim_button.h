@@ -37,4 +37,4 @@ private:
     QRect faceRect() const;
 };
 
-} // namespace dialogs
+}  // namespace dialogs

@@ -16,7 +16,7 @@ struct Decoded {
     // a cell picture) for JPEG stills; 8-bit BGR for other pictures and first frames of clips. May be smaller
     // than `size` when decoded reduced.
     cv::Mat pixels;
-    cv::Size size;   // the picture's true size, used for fitting
+    cv::Size size;  // the picture's true size, used for fitting
 };
 
 // Decodes a still so that it still covers target (w x h); empty pixels when it cannot be decoded.

@@ -16,9 +16,9 @@ class PictureWidget : public QWidget {
 public:
     explicit PictureWidget(QWidget* parent = nullptr);
     void setFrame(QImage frame);  // UI thread only; schedules a repaint
-  // A mark painted over the picture in widget pixels (the play symbol of a paused or stopped player);
-  // an empty list paints none.
-  void setMark(std::vector<QRect> rows, QColor colour);
+    // A mark painted over the picture in widget pixels (the play symbol of a paused or stopped player);
+    // an empty list paints none.
+    void setMark(std::vector<QRect> rows, QColor colour);
     const QImage& frame() const { return m_frame; }
 
 protected:
@@ -26,8 +26,8 @@ protected:
 
 private:
     QImage m_frame;
-  std::vector<QRect> m_markRows;
-  QColor m_markColour;
+    std::vector<QRect> m_markRows;
+    QColor m_markColour;
 };
 
 }  // namespace library

@@ -28,7 +28,8 @@ std::string Absolute(const std::string& path) {
 std::string ResolveDataFolder(const std::string& option) {
     if (!option.empty()) return WithSlash(Absolute(option));
     if (std::string env = Env("VISTREL_DATA_DIR"); !env.empty()) return WithSlash(Absolute(env));
-    if (std::string xdg = Env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') return WithSlash(xdg) + "vistrel/";
+    if (std::string xdg = Env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/')
+        return WithSlash(xdg) + "vistrel/";
     if (std::string home = Env("HOME"); !home.empty()) return WithSlash(home) + ".local/share/vistrel/";
     return "/var/tmp/Quorvane/";
 }

@@ -5,14 +5,12 @@
 
 namespace platform {
 
-const QPixmap& DigitStrip()
-{
+const QPixmap& DigitStrip() {
     static const QPixmap strip(QStringLiteral(":/bitmaps/130.png"));
     return strip;
 }
 
-void DrawGlyph(QPainter& painter, QPoint at, GlyphCell cell, GlyphBlend blend)
-{
+void DrawGlyph(QPainter& painter, QPoint at, GlyphCell cell, GlyphBlend blend) {
     const QPainter::CompositionMode previous = painter.compositionMode();
     // The AND raster operation is what keeps a white ground white and lets the dark glyph through; on a
     // paint device that does not support raster operations it falls back to a plain copy, which looks the
@@ -24,8 +22,7 @@ void DrawGlyph(QPainter& painter, QPoint at, GlyphCell cell, GlyphBlend blend)
 }
 
 void DrawGlyphs(QPainter& painter, QPoint at, std::string_view text, GlyphSize size, GlyphBlend blend,
-                int advance)
-{
+                int advance) {
     const int step = advance > 0 ? advance : GlyphAdvance(size);
     int x = at.x();
     for (const char c : text) {
@@ -34,4 +31,4 @@ void DrawGlyphs(QPainter& painter, QPoint at, std::string_view text, GlyphSize s
     }
 }
 
-} // namespace platform
+}  // namespace platform

@@ -16,8 +16,8 @@ namespace platform {
 
 // How a cell is combined with what is already drawn.
 enum class GlyphBlend {
-    And,  // bitwise AND: the strip's white leaves the ground as it is, the glyph shows dark
-    Copy, // plain copy of the cell, white included
+    And,   // bitwise AND: the strip's white leaves the ground as it is, the glyph shows dark
+    Copy,  // plain copy of the cell, white included
 };
 
 // The strip, loaded once from ":/bitmaps/130.png". Must be called on the GUI thread.
@@ -31,4 +31,4 @@ void DrawGlyph(QPainter& painter, QPoint at, GlyphCell cell, GlyphBlend blend = 
 void DrawGlyphs(QPainter& painter, QPoint at, std::string_view text, GlyphSize size,
                 GlyphBlend blend = GlyphBlend::And, int advance = 0);
 
-} // namespace platform
+}  // namespace platform

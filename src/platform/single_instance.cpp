@@ -10,7 +10,8 @@ SingleInstance::SingleInstance(const QString& windowTitle, const QString& dataFo
                                                     QCryptographicHash::Sha1)
                                .toHex()
                                .left(16);
-    const QString path = QDir::temp().filePath(QStringLiteral("vistrel-%1.lock").arg(QString::fromLatin1(key)));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("vistrel-%1.lock").arg(QString::fromLatin1(key)));
     m_lock = std::make_unique<QLockFile>(path);
     // A lock left by a crashed copy is taken over: QLockFile checks whether its holder still runs.
     m_lock->setStaleLockTime(0);

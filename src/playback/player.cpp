@@ -20,14 +20,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::int64_t MillisNow()
-{
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+std::int64_t MillisNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
-std::int64_t NanosSince(Clock::time_point t0)
-{
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+std::int64_t NanosSince(Clock::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
 }
 
 // Buffers for filtered frames: the one on screen, the one the window may still be painting, the next.
@@ -36,407 +34,366 @@ using FilterBuffers = std::array<cv::Mat, 3>;
 // The frame as it is shown: filtered when the Interlace Filter is on. Decoded frames may sit in the
 // decoder's cache and in the frame slot, so the filter works on a copy, made in a buffer nobody holds
 // any more rather than in new memory (6 MB of page faults for every full-HD frame).
-cv::Mat Prepared(const cv::Mat& decoded, bool deinterlace, FilterBuffers& buffers)
-{
-  if (!deinterlace)
-    return decoded;
-  for (cv::Mat& buffer : buffers) {
-    if (buffer.empty() || FrameUnshared(buffer)) {
-      decoded.copyTo(buffer);
-      PlaybackDeinterlace(buffer);
-      return buffer;
+cv::Mat Prepared(const cv::Mat& decoded, bool deinterlace, FilterBuffers& buffers) {
+    if (!deinterlace) return decoded;
+    for (cv::Mat& buffer : buffers) {
+        if (buffer.empty() || FrameUnshared(buffer)) {
+            decoded.copyTo(buffer);
+            PlaybackDeinterlace(buffer);
+            return buffer;
+        }
     }
-  }
-  cv::Mat copy = decoded.clone();
-  PlaybackDeinterlace(copy);
-  return copy;
+    cv::Mat copy = decoded.clone();
+    PlaybackDeinterlace(copy);
+    return copy;
 }
 
 }  // namespace
 
-std::string Player::MessageText(PlayerMessage kind, const std::string& path)
-{
-  switch (kind) {
-  case PlayerMessage::kOpenFailed:
-    return "Failed to read the video file.\n\n" + path;
-  case PlayerMessage::kStillNotSaved:
-    return "Failed to save the still image.\n\n" + path;
-  }
-  return {};
-}
-
-Player::Player(PlayerSetup setup) : m_setup(std::move(setup))
-{
-  if (!m_setup.captureExists)
-    m_setup.captureExists = [](const std::string& path) { return storage::CaptureExists(path); };
-}
-
-Player::~Player()
-{
-  stop();
-  join();
-}
-
-bool Player::start()
-{
-  if (m_running.load())
-    return false;
-  join();
-  m_framesDrawn = m_lateFrames = m_decodeNanos = m_pausedShows = m_seekNanosLast = m_stillsSaved = 0;
-  // Set before the thread exists, so a stop issued right after start is not overwritten.
-  m_setup.state->PlayerRun = true;
-  m_setup.state->PlayerThread = true;
-  m_running = true;
-  m_thread = std::thread(&Player::PlayerLoop, this);
-  return true;
-}
-
-void Player::stop() { m_setup.state->PlayerRun = false; }
-
-void Player::join()
-{
-  if (m_thread.joinable())
-    m_thread.join();
-}
-
-bool Player::running() const { return m_running.load(); }
-
-PlayerStats Player::stats() const
-{
-  PlayerStats s;
-  s.framesDrawn = m_framesDrawn;
-  s.lateFrames = m_lateFrames;
-  s.decodeNanos = m_decodeNanos;
-  s.pausedShows = m_pausedShows;
-  s.seekNanosLast = m_seekNanosLast;
-  s.stillsSaved = m_stillsSaved;
-  return s;
-}
-
-void Player::Load(const std::string& fullPath)
-{
-  stop();
-  join();
-  m_setup.state->setPlaybackFile(fullPath);
-  m_setup.state->resetForNewClip();
-}
-
-void Player::Open(const std::string& fullPath)
-{
-  Load(fullPath);
-  Play();
-}
-
-void Player::Play()
-{
-  m_setup.state->Paused = false;
-  start();
-}
-
-bool Player::TogglePlay()
-{
-  PlayerState& s = *m_setup.state;
-  if (running()) {
-    if (s.Paused.load()) {
-      s.Paused = false;
-    } else {
-      s.SeekFrame = PauseFrame(s.PlayPosition.load(), s.FrameCount.load());
-      s.Paused = true;
+std::string Player::MessageText(PlayerMessage kind, const std::string& path) {
+    switch (kind) {
+        case PlayerMessage::kOpenFailed:
+            return "Failed to read the video file.\n\n" + path;
+        case PlayerMessage::kStillNotSaved:
+            return "Failed to save the still image.\n\n" + path;
     }
+    return {};
+}
+
+Player::Player(PlayerSetup setup) : m_setup(std::move(setup)) {
+    if (!m_setup.captureExists)
+        m_setup.captureExists = [](const std::string& path) { return storage::CaptureExists(path); };
+}
+
+Player::~Player() {
+    stop();
+    join();
+}
+
+bool Player::start() {
+    if (m_running.load()) return false;
+    join();
+    m_framesDrawn = m_lateFrames = m_decodeNanos = m_pausedShows = m_seekNanosLast = m_stillsSaved = 0;
+    // Set before the thread exists, so a stop issued right after start is not overwritten.
+    m_setup.state->PlayerRun = true;
+    m_setup.state->PlayerThread = true;
+    m_running = true;
+    m_thread = std::thread(&Player::PlayerLoop, this);
     return true;
-  }
-  const std::string file = s.playbackFile();
-  if (file.size() < 3 || !m_setup.captureExists(file))
-    return false;
-  s.SliderDrag = 0;
-  s.PlayPosition = 0;
-  s.Paused = false;
-  return start();
 }
 
-void Player::StepKey(ArrowKey key)
-{
-  PlayerState& s = *m_setup.state;
-  if (running()) {
-    TogglePlay();
-    s.SeekFrame = ArrowSeekFrame(key, s.PlayPosition.load(), s.FrameCount.load());
-    s.Paused = true;
-    return;
-  }
-  // A player standing still restarts from frame 0, so the step is measured from 0. The pause is set
-  // before the worker starts, so it never shows a playing frame first.
-  const std::string file = s.playbackFile();
-  if (file.size() < 3 || !m_setup.captureExists(file))
-    return;
-  s.SliderDrag = 0;
-  s.PlayPosition = 0;
-  s.SeekFrame = ArrowSeekFrame(key, 0, s.FrameCount.load());
-  s.Paused = true;
-  start();
+void Player::stop() {
+    m_setup.state->PlayerRun = false;
 }
 
-void Player::SeekTo(int frame, bool startIfIdle)
-{
-  PlayerState& s = *m_setup.state;
-  s.SeekFrame = frame;
-  s.Paused = true;
-  if (startIfIdle && !running())
+void Player::join() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool Player::running() const {
+    return m_running.load();
+}
+
+PlayerStats Player::stats() const {
+    PlayerStats s;
+    s.framesDrawn = m_framesDrawn;
+    s.lateFrames = m_lateFrames;
+    s.decodeNanos = m_decodeNanos;
+    s.pausedShows = m_pausedShows;
+    s.seekNanosLast = m_seekNanosLast;
+    s.stillsSaved = m_stillsSaved;
+    return s;
+}
+
+void Player::Load(const std::string& fullPath) {
+    stop();
+    join();
+    m_setup.state->setPlaybackFile(fullPath);
+    m_setup.state->resetForNewClip();
+}
+
+void Player::Open(const std::string& fullPath) {
+    Load(fullPath);
+    Play();
+}
+
+void Player::Play() {
+    m_setup.state->Paused = false;
     start();
 }
 
-bool Player::RequestStill()
-{
-  if (!running() || !m_setup.stillRequest)
-    return false;
-  *m_setup.stillRequest = true;
-  return true;
-}
-
-bool Player::ShowFirstFrame()
-{
-  PlayerState& s = *m_setup.state;
-  cv::VideoCapture decoder;
-  const std::string file = s.playbackFile();
-  if (file.empty() || !decoder.open(file, cv::CAP_ANY)) {
-    s.FrameCount = 0;
-    return false;
-  }
-  // A container that does not tell its length keeps the count a worker learned by playing it.
-  const double count = decoder.get(cv::CAP_PROP_FRAME_COUNT);
-  if (count > 0)
-    s.FrameCount = static_cast<int>(count);
-  cv::Mat frame;
-  if (!decoder.read(frame) || frame.empty())
-    return false;
-  publish(frame, true);
-  return true;
-}
-
-void Player::publish(const cv::Mat& frame, bool symbol)
-{
-  m_setup.state->SymbolShown = symbol;
-  if (m_setup.frameSlot)
-    m_setup.frameSlot->publish(frame);
-}
-
-void Player::message(PlayerMessage kind, const std::string& path)
-{
-  if (m_setup.callbacks.showMessage)
-    m_setup.callbacks.showMessage(kind, MessageText(kind, path));
-}
-
-void Player::reportPosition(int position, int& reported)
-{
-  if (position == reported)
-    return;
-  reported = position;
-  if (m_setup.callbacks.positionChanged)
-    m_setup.callbacks.positionChanged(position);
-}
-
-bool Player::interlaceOn() const
-{
-  return m_setup.settings &&
-         m_setup.settings->Get(storage::kInterlaceFilter).find('1') != std::string::npos;
-}
-
-void Player::saveStill(const std::string& file, const cv::Mat& frame, int position)
-{
-  const int fps = m_setup.settings ? m_setup.settings->SettingInt(storage::kCaptureFps) : 30;
-  const std::string name = StillNameFromPlayback(file, position, fps, m_setup.captureExists);
-  // A still that is not on disk is not filed: the list must never show a capture that is not there.
-  if (name.empty() || !capture::StillWriter::WriteStill(name, frame)) {
-    message(PlayerMessage::kStillNotSaved, name.empty() ? file : name);
-    return;
-  }
-  ++m_stillsSaved;
-  if (m_setup.callbacks.appendCapture)
-    m_setup.callbacks.appendCapture(name);
-  if (m_setup.callbacks.listDirty)
-    m_setup.callbacks.listDirty();
-}
-
-void Player::waitWhilePaused(int shownFrame)
-{
-  // About 20 turns a second while paused, but a new seek frame, a resume, a stop or a still request is
-  // taken at once: a slider drag then follows the pointer without waiting out the pause.
-  const PlayerState& s = *m_setup.state;
-  for (int slice = 0; slice < 10; ++slice) {
-    if (!s.PlayerRun.load() || !s.Paused.load() || s.SeekFrame.load() != shownFrame ||
-        (m_setup.stillRequest && m_setup.stillRequest->load()))
-      return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-void Player::PlayerLoop()
-{
-  PlayerState& s = *m_setup.state;
-  const std::string file = s.playbackFile();
-  int reported = -1;
-
-  auto finish = [&] {
-    // Frame 0 with the play symbol marks the stopped player. It is drawn before PlayerThread clears,
-    // so a worker started next never has its first frames painted over.
-    ShowFirstFrame();
-    s.PlayerThread = false;
-    m_running = false;
-    if (m_setup.callbacks.ended)
-      m_setup.callbacks.ended();
-  };
-  auto rewind = [&](int position) {
-    s.PlayPosition = position;
-    s.SeekFrame = position;
-    s.Paused = true;
-  };
-
-  PlayerDecoder decoder(m_setup.cacheBytes);
-  if (!decoder.open(file)) {
-    s.FrameCount = 0;
-    rewind(0);
-    message(PlayerMessage::kOpenFailed, file);
-    return finish();
-  }
-  // A container that does not tell its length keeps the count learned by playing it before.
-  if (decoder.frameCount() > 0)
-    s.FrameCount = decoder.frameCount();
-
-  std::int64_t clockStart = MillisNow();  // the pacing clock
-  int pacingFrame = 0;                    // frame index at which the clock was started
-  int playNext = 0;                       // the frame playing shows next
-  bool seekPending = false;               // paused since the clock was started
-  bool endReached = false;                // the end marker has been passed
-  bool anyFrame = false;                  // the file gave at least one frame
-  cv::Mat shownRaw;                       // the frame on screen as decoded
-  cv::Mat shown;                          // the frame on screen as shown (filtered or not)
-  bool shownFiltered = false;
-  int shownIndex = -1;
-  bool shownWithSymbol = false;
-  FilterBuffers filterBuffers;
-  // Decodes while playing; stopped whenever the player pauses, which hands the decoder back to this thread.
-  PlayerReadAhead ahead(decoder);
-
-  while (s.PlayerRun.load()) {
-    if (s.Paused.load()) {
-      // Frames read ahead are dropped here, but they stay in the decoder's cache: pausing right after
-      // them shows them without decoding again.
-      ahead.stop();
-      const int lastFrame = std::max(s.FrameCount.load() - 1, 0);
-      const int target = std::clamp(s.SeekFrame.load(), 0, lastFrame);
-      const bool filter = interlaceOn();
-      if (target != shownIndex) {
-        const Clock::time_point t0 = Clock::now();
-        cv::Mat decoded;
-        bool abandoned = false;
-        const int requested = s.SeekFrame.load();
-        const bool got = decoder.frameAt(
-            target, decoded,
-            [&] { return !s.PlayerRun.load() || !s.Paused.load() || s.SeekFrame.load() != requested; },
-            &abandoned);
-        if (abandoned)
-          continue;
-        if (got) {
-          m_seekNanosLast = NanosSince(t0);
-          ++m_pausedShows;
-          anyFrame = true;
-          shownRaw = decoded;
-          shown = Prepared(decoded, filter, filterBuffers);
-          shownFiltered = filter;
-          publish(shown, true);
-          shownWithSymbol = true;
-        } else if (!anyFrame) {
-          // Not a single frame can be decoded: the file is damaged.
-          message(PlayerMessage::kOpenFailed, file);
-          break;
+bool Player::TogglePlay() {
+    PlayerState& s = *m_setup.state;
+    if (running()) {
+        if (s.Paused.load()) {
+            s.Paused = false;
+        } else {
+            s.SeekFrame = PauseFrame(s.PlayPosition.load(), s.FrameCount.load());
+            s.Paused = true;
         }
-        // A frame the container promised but cannot deliver keeps the last picture on screen.
-        shownIndex = target;
-        playNext = target + 1;
-      } else if (!shownRaw.empty() && (filter != shownFiltered || !shownWithSymbol)) {
-        // The Interlace Filter changed, or the player was just paused on the frame it shows.
-        shown = Prepared(shownRaw, filter, filterBuffers);
-        shownFiltered = filter;
-        publish(shown, true);
-        shownWithSymbol = true;
-      }
-      s.PlayPosition = target;
-      reportPosition(target, reported);
-      seekPending = true;
-      if (m_setup.stillRequest && m_setup.stillRequest->exchange(false) && !shown.empty())
-        saveStill(file, shown, target);
-      waitWhilePaused(target);
-      continue;
+        return true;
     }
+    const std::string file = s.playbackFile();
+    if (file.size() < 3 || !m_setup.captureExists(file)) return false;
+    s.SliderDrag = 0;
+    s.PlayPosition = 0;
+    s.Paused = false;
+    return start();
+}
 
-    if (seekPending) {
-      clockStart = MillisNow();
-      pacingFrame = playNext;
-      seekPending = false;
+void Player::StepKey(ArrowKey key) {
+    PlayerState& s = *m_setup.state;
+    if (running()) {
+        TogglePlay();
+        s.SeekFrame = ArrowSeekFrame(key, s.PlayPosition.load(), s.FrameCount.load());
+        s.Paused = true;
+        return;
     }
+    // A player standing still restarts from frame 0, so the step is measured from 0. The pause is set
+    // before the worker starts, so it never shows a playing frame first.
+    const std::string file = s.playbackFile();
+    if (file.size() < 3 || !m_setup.captureExists(file)) return;
+    s.SliderDrag = 0;
+    s.PlayPosition = 0;
+    s.SeekFrame = ArrowSeekFrame(key, 0, s.FrameCount.load());
+    s.Paused = true;
+    start();
+}
 
-    // Decoded ahead on the reader's thread, so a slow frame does not make its turn late. Usually the
-    // decoder's next frame; after a pause on a cached frame the first one may come from the cache or
-    // be reached by a seek.
-    if (!ahead.running())
-      ahead.start(playNext);
-    PlayerReadAhead::Frame next = ahead.take();
-    if (next.ok && next.index != playNext) {
-      // Not the frame this turn shows (cannot happen while only pauses move playNext): read afresh.
-      ahead.stop();
-      continue;
+void Player::SeekTo(int frame, bool startIfIdle) {
+    PlayerState& s = *m_setup.state;
+    s.SeekFrame = frame;
+    s.Paused = true;
+    if (startIfIdle && !running()) start();
+}
+
+bool Player::RequestStill() {
+    if (!running() || !m_setup.stillRequest) return false;
+    *m_setup.stillRequest = true;
+    return true;
+}
+
+bool Player::ShowFirstFrame() {
+    PlayerState& s = *m_setup.state;
+    cv::VideoCapture decoder;
+    const std::string file = s.playbackFile();
+    if (file.empty() || !decoder.open(file, cv::CAP_ANY)) {
+        s.FrameCount = 0;
+        return false;
     }
-    if (!next.ok) {
-      // End of file: back to the start marker when the end marker was passed, else to frame 0.
-      if (!anyFrame)
+    // A container that does not tell its length keeps the count a worker learned by playing it.
+    const double count = decoder.get(cv::CAP_PROP_FRAME_COUNT);
+    if (count > 0) s.FrameCount = static_cast<int>(count);
+    cv::Mat frame;
+    if (!decoder.read(frame) || frame.empty()) return false;
+    publish(frame, true);
+    return true;
+}
+
+void Player::publish(const cv::Mat& frame, bool symbol) {
+    m_setup.state->SymbolShown = symbol;
+    if (m_setup.frameSlot) m_setup.frameSlot->publish(frame);
+}
+
+void Player::message(PlayerMessage kind, const std::string& path) {
+    if (m_setup.callbacks.showMessage) m_setup.callbacks.showMessage(kind, MessageText(kind, path));
+}
+
+void Player::reportPosition(int position, int& reported) {
+    if (position == reported) return;
+    reported = position;
+    if (m_setup.callbacks.positionChanged) m_setup.callbacks.positionChanged(position);
+}
+
+bool Player::interlaceOn() const {
+    return m_setup.settings &&
+           m_setup.settings->Get(storage::kInterlaceFilter).find('1') != std::string::npos;
+}
+
+void Player::saveStill(const std::string& file, const cv::Mat& frame, int position) {
+    const int fps = m_setup.settings ? m_setup.settings->SettingInt(storage::kCaptureFps) : 30;
+    const std::string name = StillNameFromPlayback(file, position, fps, m_setup.captureExists);
+    // A still that is not on disk is not filed: the list must never show a capture that is not there.
+    if (name.empty() || !capture::StillWriter::WriteStill(name, frame)) {
+        message(PlayerMessage::kStillNotSaved, name.empty() ? file : name);
+        return;
+    }
+    ++m_stillsSaved;
+    if (m_setup.callbacks.appendCapture) m_setup.callbacks.appendCapture(name);
+    if (m_setup.callbacks.listDirty) m_setup.callbacks.listDirty();
+}
+
+void Player::waitWhilePaused(int shownFrame) {
+    // About 20 turns a second while paused, but a new seek frame, a resume, a stop or a still request is
+    // taken at once: a slider drag then follows the pointer without waiting out the pause.
+    const PlayerState& s = *m_setup.state;
+    for (int slice = 0; slice < 10; ++slice) {
+        if (!s.PlayerRun.load() || !s.Paused.load() || s.SeekFrame.load() != shownFrame ||
+            (m_setup.stillRequest && m_setup.stillRequest->load()))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void Player::PlayerLoop() {
+    PlayerState& s = *m_setup.state;
+    const std::string file = s.playbackFile();
+    int reported = -1;
+
+    auto finish = [&] {
+        // Frame 0 with the play symbol marks the stopped player. It is drawn before PlayerThread clears,
+        // so a worker started next never has its first frames painted over.
+        ShowFirstFrame();
+        s.PlayerThread = false;
+        m_running = false;
+        if (m_setup.callbacks.ended) m_setup.callbacks.ended();
+    };
+    auto rewind = [&](int position) {
+        s.PlayPosition = position;
+        s.SeekFrame = position;
+        s.Paused = true;
+    };
+
+    PlayerDecoder decoder(m_setup.cacheBytes);
+    if (!decoder.open(file)) {
+        s.FrameCount = 0;
+        rewind(0);
         message(PlayerMessage::kOpenFailed, file);
-      // A container that did not tell its length (a recording cut short) has now shown it.
-      if (s.FrameCount.load() <= 0 && playNext > 0)
-        s.FrameCount = playNext;
-      rewind(endReached ? s.trimStartFrame() : 0);
-      break;
+        return finish();
     }
-    m_decodeNanos += next.decodeNanos;
-    const cv::Mat decoded = std::move(next.frame);
-    anyFrame = true;
-    if (endReached) {
-      // The frame after the end marker: pause on the start marker.
-      endReached = false;
-      ahead.stop();
-      rewind(s.trimStartFrame());
-      continue;
-    }
-    const int position = ++playNext;
-    s.PlayPosition = position;
-    if (!s.PlayerRun.load())
-      break;
-    const cv::Mat frame = Prepared(decoded, interlaceOn(), filterBuffers);
+    // A container that does not tell its length keeps the count learned by playing it before.
+    if (decoder.frameCount() > 0) s.FrameCount = decoder.frameCount();
 
-    // Frame n after the clock started is due n x 33.3 ms later. A late frame is not waited for, and
-    // neither is a wait of 300 ms or more (the clock was restarted by a seek), so no backlog builds up.
-    const std::int64_t wait = (position - pacingFrame) * 333 / 10 + clockStart - MillisNow();
-    if (wait >= 1 && wait <= 299)
-      std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    std::int64_t clockStart = MillisNow();  // the pacing clock
+    int pacingFrame = 0;                    // frame index at which the clock was started
+    int playNext = 0;                       // the frame playing shows next
+    bool seekPending = false;               // paused since the clock was started
+    bool endReached = false;                // the end marker has been passed
+    bool anyFrame = false;                  // the file gave at least one frame
+    cv::Mat shownRaw;                       // the frame on screen as decoded
+    cv::Mat shown;                          // the frame on screen as shown (filtered or not)
+    bool shownFiltered = false;
+    int shownIndex = -1;
+    bool shownWithSymbol = false;
+    FilterBuffers filterBuffers;
+    // Decodes while playing; stopped whenever the player pauses, which hands the decoder back to this thread.
+    PlayerReadAhead ahead(decoder);
 
-    // Without a frame count there is no end marker to stop at: the file plays to its end.
-    if (s.FrameCount.load() > 0 && position >= s.trimEndFrame()) {
-      endReached = true;  // the frame at the end marker is not drawn
-    } else {
-      if (wait <= 0)
-        ++m_lateFrames;
-      ++m_framesDrawn;
-      shownRaw = decoded;
-      shown = frame;
-      shownFiltered = frame.data != decoded.data;
-      shownIndex = position - 1;
-      shownWithSymbol = false;
-      publish(shown, false);
-      reportPosition(position, reported);
+    while (s.PlayerRun.load()) {
+        if (s.Paused.load()) {
+            // Frames read ahead are dropped here, but they stay in the decoder's cache: pausing right after
+            // them shows them without decoding again.
+            ahead.stop();
+            const int lastFrame = std::max(s.FrameCount.load() - 1, 0);
+            const int target = std::clamp(s.SeekFrame.load(), 0, lastFrame);
+            const bool filter = interlaceOn();
+            if (target != shownIndex) {
+                const Clock::time_point t0 = Clock::now();
+                cv::Mat decoded;
+                bool abandoned = false;
+                const int requested = s.SeekFrame.load();
+                const bool got = decoder.frameAt(
+                    target, decoded,
+                    [&] {
+                        return !s.PlayerRun.load() || !s.Paused.load() || s.SeekFrame.load() != requested;
+                    },
+                    &abandoned);
+                if (abandoned) continue;
+                if (got) {
+                    m_seekNanosLast = NanosSince(t0);
+                    ++m_pausedShows;
+                    anyFrame = true;
+                    shownRaw = decoded;
+                    shown = Prepared(decoded, filter, filterBuffers);
+                    shownFiltered = filter;
+                    publish(shown, true);
+                    shownWithSymbol = true;
+                } else if (!anyFrame) {
+                    // Not a single frame can be decoded: the file is damaged.
+                    message(PlayerMessage::kOpenFailed, file);
+                    break;
+                }
+                // A frame the container promised but cannot deliver keeps the last picture on screen.
+                shownIndex = target;
+                playNext = target + 1;
+            } else if (!shownRaw.empty() && (filter != shownFiltered || !shownWithSymbol)) {
+                // The Interlace Filter changed, or the player was just paused on the frame it shows.
+                shown = Prepared(shownRaw, filter, filterBuffers);
+                shownFiltered = filter;
+                publish(shown, true);
+                shownWithSymbol = true;
+            }
+            s.PlayPosition = target;
+            reportPosition(target, reported);
+            seekPending = true;
+            if (m_setup.stillRequest && m_setup.stillRequest->exchange(false) && !shown.empty())
+                saveStill(file, shown, target);
+            waitWhilePaused(target);
+            continue;
+        }
+
+        if (seekPending) {
+            clockStart = MillisNow();
+            pacingFrame = playNext;
+            seekPending = false;
+        }
+
+        // Decoded ahead on the reader's thread, so a slow frame does not make its turn late. Usually the
+        // decoder's next frame; after a pause on a cached frame the first one may come from the cache or
+        // be reached by a seek.
+        if (!ahead.running()) ahead.start(playNext);
+        PlayerReadAhead::Frame next = ahead.take();
+        if (next.ok && next.index != playNext) {
+            // Not the frame this turn shows (cannot happen while only pauses move playNext): read afresh.
+            ahead.stop();
+            continue;
+        }
+        if (!next.ok) {
+            // End of file: back to the start marker when the end marker was passed, else to frame 0.
+            if (!anyFrame) message(PlayerMessage::kOpenFailed, file);
+            // A container that did not tell its length (a recording cut short) has now shown it.
+            if (s.FrameCount.load() <= 0 && playNext > 0) s.FrameCount = playNext;
+            rewind(endReached ? s.trimStartFrame() : 0);
+            break;
+        }
+        m_decodeNanos += next.decodeNanos;
+        const cv::Mat decoded = std::move(next.frame);
+        anyFrame = true;
+        if (endReached) {
+            // The frame after the end marker: pause on the start marker.
+            endReached = false;
+            ahead.stop();
+            rewind(s.trimStartFrame());
+            continue;
+        }
+        const int position = ++playNext;
+        s.PlayPosition = position;
+        if (!s.PlayerRun.load()) break;
+        const cv::Mat frame = Prepared(decoded, interlaceOn(), filterBuffers);
+
+        // Frame n after the clock started is due n x 33.3 ms later. A late frame is not waited for, and
+        // neither is a wait of 300 ms or more (the clock was restarted by a seek), so no backlog builds up.
+        const std::int64_t wait = (position - pacingFrame) * 333 / 10 + clockStart - MillisNow();
+        if (wait >= 1 && wait <= 299) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+
+        // Without a frame count there is no end marker to stop at: the file plays to its end.
+        if (s.FrameCount.load() > 0 && position >= s.trimEndFrame()) {
+            endReached = true;  // the frame at the end marker is not drawn
+        } else {
+            if (wait <= 0) ++m_lateFrames;
+            ++m_framesDrawn;
+            shownRaw = decoded;
+            shown = frame;
+            shownFiltered = frame.data != decoded.data;
+            shownIndex = position - 1;
+            shownWithSymbol = false;
+            publish(shown, false);
+            reportPosition(position, reported);
+        }
+        if (m_setup.stillRequest && m_setup.stillRequest->exchange(false)) saveStill(file, frame, position);
     }
-    if (m_setup.stillRequest && m_setup.stillRequest->exchange(false))
-      saveStill(file, frame, position);
-  }
-  ahead.stop();
-  finish();
+    ahead.stop();
+    finish();
 }
 
 }  // namespace playback

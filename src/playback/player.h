@@ -20,45 +20,45 @@ class Settings;
 namespace playback {
 
 enum class PlayerMessage {
-  kOpenFailed,     // the recording cannot be opened or has no readable frame
-  kStillNotSaved,  // a still from the recording could not be written; it was not filed
+    kOpenFailed,     // the recording cannot be opened or has no readable frame
+    kStillNotSaved,  // a still from the recording could not be written; it was not filed
 };
 
 // The window's side of the player. Every callback runs on the worker thread and must only hand work
 // over to the user-interface thread (queued call); none may touch a widget. The frame itself arrives
 // through the frame slot, whose notify callback asks for a repaint.
 struct PlayerCallbacks {
-  // A message box for the examiner, with its exact text. The worker goes on without waiting.
-  std::function<void(PlayerMessage kind, const std::string& text)> showMessage;
-  // PlayPosition changed (every drawn frame while playing, every new frame while paused).
-  std::function<void(int playPosition)> positionChanged;
-  // A still from the recording is on disk: file it (FileIndex::AppendCapture with the current ID).
-  std::function<void(const std::string& fullPath)> appendCapture;
-  // A still was filed: the lists changed (ListDirty).
-  std::function<void()> listDirty;
-  // The worker has ended (end of file, stop, unreadable file); PlayerThread is already false.
-  std::function<void()> ended;
+    // A message box for the examiner, with its exact text. The worker goes on without waiting.
+    std::function<void(PlayerMessage kind, const std::string& text)> showMessage;
+    // PlayPosition changed (every drawn frame while playing, every new frame while paused).
+    std::function<void(int playPosition)> positionChanged;
+    // A still from the recording is on disk: file it (FileIndex::AppendCapture with the current ID).
+    std::function<void(const std::string& fullPath)> appendCapture;
+    // A still was filed: the lists changed (ListDirty).
+    std::function<void()> listDirty;
+    // The worker has ended (end of file, stop, unreadable file); PlayerThread is already false.
+    std::function<void()> ended;
 };
 
 struct PlayerSetup {
-  storage::Settings* settings = nullptr;          // Interlace Filter (slot 1), frame rate (slot 4)
-  PlayerState* state = nullptr;
-  std::atomic<bool>* stillRequest = nullptr;      // shared with the capture loop (CaptureState)
-  capture::FrameSlot* frameSlot = nullptr;
-  PlayerCallbacks callbacks;
-  // Tells whether a capture exists (storage::CaptureExists when empty).
-  std::function<bool(const std::string&)> captureExists;
-  std::size_t cacheBytes = std::size_t{256} << 20;  // decoded frames kept for moves back
+    storage::Settings* settings = nullptr;  // Interlace Filter (slot 1), frame rate (slot 4)
+    PlayerState* state = nullptr;
+    std::atomic<bool>* stillRequest = nullptr;  // shared with the capture loop (CaptureState)
+    capture::FrameSlot* frameSlot = nullptr;
+    PlayerCallbacks callbacks;
+    // Tells whether a capture exists (storage::CaptureExists when empty).
+    std::function<bool(const std::string&)> captureExists;
+    std::size_t cacheBytes = std::size_t{256} << 20;  // decoded frames kept for moves back
 };
 
 // Counters of the running or last worker, for the benchmark and the tests.
 struct PlayerStats {
-  std::int64_t framesDrawn = 0;     // frames handed to the frame slot while playing
-  std::int64_t lateFrames = 0;      // of those, frames that were due before they were decoded
-  std::int64_t decodeNanos = 0;     // time spent in sequential reads while playing
-  std::int64_t pausedShows = 0;     // new frames shown while paused (seeks, steps)
-  std::int64_t seekNanosLast = 0;   // decode time of the last paused seek
-  std::int64_t stillsSaved = 0;
+    std::int64_t framesDrawn = 0;    // frames handed to the frame slot while playing
+    std::int64_t lateFrames = 0;     // of those, frames that were due before they were decoded
+    std::int64_t decodeNanos = 0;    // time spent in sequential reads while playing
+    std::int64_t pausedShows = 0;    // new frames shown while paused (seeks, steps)
+    std::int64_t seekNanosLast = 0;  // decode time of the last paused seek
+    std::int64_t stillsSaved = 0;
 };
 
 // The video player: one worker thread (PlayerLoop) that decodes PlaybackFile, paces it at 30 frames per
@@ -68,61 +68,61 @@ struct PlayerStats {
 // operations below; they do not check the display mode (the window calls them in Playback only).
 class Player {
 public:
-  explicit Player(PlayerSetup setup);
-  ~Player();  // stops and joins
-  Player(const Player&) = delete;
-  Player& operator=(const Player&) = delete;
+    explicit Player(PlayerSetup setup);
+    ~Player();  // stops and joins
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
 
-  // Starts a worker unless one runs; a worker that has ended is joined first. Keeps Paused,
-  // SeekFrame and PlayPosition as they are.
-  bool start();
-  // Clears PlayerRun; the worker ends within one turn and shows frame 0 with the play symbol.
-  void stop();
-  // Waits for the worker to end. Do not call while the window would need to answer the worker.
-  void join();
-  bool running() const;  // PlayerThread
+    // Starts a worker unless one runs; a worker that has ended is joined first. Keeps Paused,
+    // SeekFrame and PlayPosition as they are.
+    bool start();
+    // Clears PlayerRun; the worker ends within one turn and shows frame 0 with the play symbol.
+    void stop();
+    // Waits for the worker to end. Do not call while the window would need to answer the worker.
+    void join();
+    bool running() const;  // PlayerThread
 
-  // PlaybackFile = fullPath for a newly loaded clip: stops and joins the old worker, resets the markers,
-  // PlayPosition and SliderDrag. Does not start playing.
-  void Load(const std::string& fullPath);
-  // Load, then play from the start (OpenCapture of a recording).
-  void Open(const std::string& fullPath);
-  // Play from where the player stands (clears Paused, starts a worker when none runs).
-  void Play();
+    // PlaybackFile = fullPath for a newly loaded clip: stops and joins the old worker, resets the markers,
+    // PlayPosition and SliderDrag. Does not start playing.
+    void Load(const std::string& fullPath);
+    // Load, then play from the start (OpenCapture of a recording).
+    void Open(const std::string& fullPath);
+    // Play from where the player stands (clears Paused, starts a worker when none runs).
+    void Play();
 
-  // Space: pause a playing worker (on PauseFrame), resume a paused one, or restart from frame 0 when no
-  // worker runs. False when nothing could be started (no file, or the file is missing).
-  bool TogglePlay();
-  // Left, Right, Up, Down: toggle, then pause on the frame ArrowSeekFrame gives.
-  void StepKey(ArrowKey key);
-  // A slider press or drag: pause on `frame`; with startIfIdle a worker is started when none runs.
-  void SeekTo(int frame, bool startIfIdle);
-  // Enter: the worker saves the frame on screen. Ignored (false) when no worker runs, so a request made
-  // while the player stands still is not taken later at an unrelated frame.
-  bool RequestStill();
+    // Space: pause a playing worker (on PauseFrame), resume a paused one, or restart from frame 0 when no
+    // worker runs. False when nothing could be started (no file, or the file is missing).
+    bool TogglePlay();
+    // Left, Right, Up, Down: toggle, then pause on the frame ArrowSeekFrame gives.
+    void StepKey(ArrowKey key);
+    // A slider press or drag: pause on `frame`; with startIfIdle a worker is started when none runs.
+    void SeekTo(int frame, bool startIfIdle);
+    // Enter: the worker saves the frame on screen. Ignored (false) when no worker runs, so a request made
+    // while the player stands still is not taken later at an unrelated frame.
+    bool RequestStill();
 
-  // Frame 0 of PlaybackFile into the frame slot with the play symbol, without playing; updates
-  // FrameCount. False (nothing shown) for a file without a readable first frame.
-  bool ShowFirstFrame();
+    // Frame 0 of PlaybackFile into the frame slot with the play symbol, without playing; updates
+    // FrameCount. False (nothing shown) for a file without a readable first frame.
+    bool ShowFirstFrame();
 
-  PlayerStats stats() const;
+    PlayerStats stats() const;
 
-  static std::string MessageText(PlayerMessage kind, const std::string& path);
+    static std::string MessageText(PlayerMessage kind, const std::string& path);
 
 private:
-  void PlayerLoop();
-  void publish(const cv::Mat& frame, bool symbol);
-  void message(PlayerMessage kind, const std::string& path);
-  void reportPosition(int position, int& reported);
-  bool interlaceOn() const;
-  void saveStill(const std::string& file, const cv::Mat& frame, int position);
-  void waitWhilePaused(int shownFrame);
+    void PlayerLoop();
+    void publish(const cv::Mat& frame, bool symbol);
+    void message(PlayerMessage kind, const std::string& path);
+    void reportPosition(int position, int& reported);
+    bool interlaceOn() const;
+    void saveStill(const std::string& file, const cv::Mat& frame, int position);
+    void waitWhilePaused(int shownFrame);
 
-  PlayerSetup m_setup;
-  std::thread m_thread;
-  std::atomic<bool> m_running{false};
-  std::atomic<std::int64_t> m_framesDrawn{0}, m_lateFrames{0}, m_decodeNanos{0}, m_pausedShows{0},
-      m_seekNanosLast{0}, m_stillsSaved{0};
+    PlayerSetup m_setup;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<std::int64_t> m_framesDrawn{0}, m_lateFrames{0}, m_decodeNanos{0}, m_pausedShows{0},
+        m_seekNanosLast{0}, m_stillsSaved{0};
 };
 
 }  // namespace playback

@@ -11,40 +11,40 @@ namespace playback {
 // The slider writes SeekFrame, Paused, TrimStart and TrimEnd; the window writes SliderWidth at layout.
 class PlayerState {
 public:
-  // Set by the worker when it starts; cleared by every command that stops the player. A worker that
-  // reaches the end of the file by itself leaves it set (the window tells "stopped" from "ended" by it).
-  std::atomic<bool> PlayerRun{false};
-  // True while a worker is alive; the worker clears it as its last step.
-  std::atomic<bool> PlayerThread{false};
-  // While playing: the shown frame + 1 (the decoder's next frame). While paused: the frame on screen.
-  std::atomic<int> PlayPosition{0};
-  // Frames of the loaded recording as its container reports them; 0 for none or an unreadable file.
-  std::atomic<int> FrameCount{0};
-  // While set, the worker shows SeekFrame instead of advancing.
-  std::atomic<bool> Paused{false};
-  std::atomic<int> SeekFrame{0};
-  // Trim markers in slider pixels, 0 ... SliderWidth; the slider's width equals the picture's.
-  std::atomic<int> TrimStart{0};
-  std::atomic<int> TrimEnd{0};
-  std::atomic<int> SliderWidth{0};
-  // 0 none, 1 start marker, 2 playhead, 3 end marker; reset whenever a clip is loaded.
-  std::atomic<int> SliderDrag{0};
-  // The frame last handed to the frame slot wants the play symbol (paused or stopped player).
-  std::atomic<bool> SymbolShown{true};
+    // Set by the worker when it starts; cleared by every command that stops the player. A worker that
+    // reaches the end of the file by itself leaves it set (the window tells "stopped" from "ended" by it).
+    std::atomic<bool> PlayerRun{false};
+    // True while a worker is alive; the worker clears it as its last step.
+    std::atomic<bool> PlayerThread{false};
+    // While playing: the shown frame + 1 (the decoder's next frame). While paused: the frame on screen.
+    std::atomic<int> PlayPosition{0};
+    // Frames of the loaded recording as its container reports them; 0 for none or an unreadable file.
+    std::atomic<int> FrameCount{0};
+    // While set, the worker shows SeekFrame instead of advancing.
+    std::atomic<bool> Paused{false};
+    std::atomic<int> SeekFrame{0};
+    // Trim markers in slider pixels, 0 ... SliderWidth; the slider's width equals the picture's.
+    std::atomic<int> TrimStart{0};
+    std::atomic<int> TrimEnd{0};
+    std::atomic<int> SliderWidth{0};
+    // 0 none, 1 start marker, 2 playhead, 3 end marker; reset whenever a clip is loaded.
+    std::atomic<int> SliderDrag{0};
+    // The frame last handed to the frame slot wants the play symbol (paused or stopped player).
+    std::atomic<bool> SymbolShown{true};
 
-  std::string playbackFile() const;
-  void setPlaybackFile(std::string fullPath);
+    std::string playbackFile() const;
+    void setPlaybackFile(std::string fullPath);
 
-  // A freshly loaded clip: markers at both ends, position 0, nothing held.
-  void resetForNewClip();
+    // A freshly loaded clip: markers at both ends, position 0, nothing held.
+    void resetForNewClip();
 
-  // Frames of the markers: a marker at pixel m stands for m x FrameCount / SliderWidth.
-  int trimStartFrame() const;
-  int trimEndFrame() const;
+    // Frames of the markers: a marker at pixel m stands for m x FrameCount / SliderWidth.
+    int trimStartFrame() const;
+    int trimEndFrame() const;
 
 private:
-  mutable std::mutex m_mutex;
-  std::string m_playbackFile;
+    mutable std::mutex m_mutex;
+    std::string m_playbackFile;
 };
 
 }  // namespace playback

@@ -9,71 +9,64 @@ namespace playback {
 namespace {
 
 // The number written in text[pos, pos + len), or -1 when those characters are not all digits.
-int Digits(const std::string& text, std::size_t pos, std::size_t len)
-{
-  if (pos + len > text.size())
-    return -1;
-  int value = 0;
-  for (std::size_t i = pos; i < pos + len; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(text[i])))
-      return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
+int Digits(const std::string& text, std::size_t pos, std::size_t len) {
+    if (pos + len > text.size()) return -1;
+    int value = 0;
+    for (std::size_t i = pos; i < pos + len; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
 }
 
 }  // namespace
 
 std::string StillNameFromPlayback(const std::string& playbackFile, int position, int fps,
-                                  const CaptureExistsFn& exists)
-{
-  const std::size_t slash = playbackFile.rfind('/');
-  if (slash == std::string::npos || slash < 4)
-    return {};
-  const std::string folder = playbackFile.substr(0, slash + 1);
-  const std::string name = playbackFile.substr(slash + 1);
-  const int folderYear = Digits(playbackFile, slash - 4, 4);
+                                  const CaptureExistsFn& exists) {
+    const std::size_t slash = playbackFile.rfind('/');
+    if (slash == std::string::npos || slash < 4) return {};
+    const std::string folder = playbackFile.substr(0, slash + 1);
+    const std::string name = playbackFile.substr(slash + 1);
+    const int folderYear = Digits(playbackFile, slash - 4, 4);
 
-  // Current names carry an eight-digit ID, legacy names a six-digit one; the time fields follow the
-  // four characters of the name's year, which is not used.
-  const std::size_t idWidth = name.size() == 26 ? 8 : 6;
-  const int id = Digits(name, 0, idWidth);
-  const std::size_t t = idWidth + 4;
-  const int month = Digits(name, t, 2), day = Digits(name, t + 2, 2), hour = Digits(name, t + 4, 2),
-            minute = Digits(name, t + 6, 2), second = Digits(name, t + 8, 2);
-  if (folderYear < 0 || id < 0 || Digits(name, idWidth, 4) < 0 || month < 0 || day < 0 || hour < 0 ||
-      minute < 0 || second < 0)
-    return {};
+    // Current names carry an eight-digit ID, legacy names a six-digit one; the time fields follow the
+    // four characters of the name's year, which is not used.
+    const std::size_t idWidth = name.size() == 26 ? 8 : 6;
+    const int id = Digits(name, 0, idWidth);
+    const std::size_t t = idWidth + 4;
+    const int month = Digits(name, t, 2), day = Digits(name, t + 2, 2), hour = Digits(name, t + 4, 2),
+              minute = Digits(name, t + 6, 2), second = Digits(name, t + 8, 2);
+    if (folderYear < 0 || id < 0 || Digits(name, idWidth, 4) < 0 || month < 0 || day < 0 || hour < 0 ||
+        minute < 0 || second < 0)
+        return {};
 
-  std::tm base{};
-  base.tm_year = folderYear - 1900;
-  base.tm_mon = month - 1;
-  base.tm_mday = day;
-  base.tm_hour = hour;
-  base.tm_min = minute;
-  base.tm_sec = second;
-  base.tm_isdst = -1;  // the system decides on daylight saving for that date
-  std::time_t when = std::mktime(&base);
-  if (when == static_cast<std::time_t>(-1))
-    return {};
+    std::tm base{};
+    base.tm_year = folderYear - 1900;
+    base.tm_mon = month - 1;
+    base.tm_mday = day;
+    base.tm_hour = hour;
+    base.tm_min = minute;
+    base.tm_sec = second;
+    base.tm_isdst = -1;  // the system decides on daylight saving for that date
+    std::time_t when = std::mktime(&base);
+    if (when == static_cast<std::time_t>(-1)) return {};
 
-  const int offset = position / (fps > 0 ? fps : 1);
-  if (offset == 0)
-    when += 1;
-  else if (offset > 0)
-    when += offset;
+    const int offset = position / (fps > 0 ? fps : 1);
+    if (offset == 0)
+        when += 1;
+    else if (offset > 0)
+        when += offset;
 
-  for (;;) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char file[64];
-    std::snprintf(file, sizeof file, "%08d%04d%02d%02d%02d%02d%02d.jpg", id, local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    std::string path = folder + file;
-    if (!exists || !exists(path))
-      return path;
-    when += 1;
-  }
+    for (;;) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char file[64];
+        std::snprintf(file, sizeof file, "%08d%04d%02d%02d%02d%02d%02d.jpg", id, local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        std::string path = folder + file;
+        if (!exists || !exists(path)) return path;
+        when += 1;
+    }
 }
 
 }  // namespace playback

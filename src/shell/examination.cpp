@@ -20,14 +20,16 @@ void CVistrel2Dlg::PrepareIdKeypad(dialogs::CGetNewID& keypad, int choice) {
 // After a patient was chosen: the views follow, and the ID goes to the front of the history.
 void CVistrel2Dlg::ShowChosenId() {
     m_state.view.listDirty = true;
-    m_state.settings.Set(storage::kIdHistory, capture::RememberId(m_state.settings.Get(storage::kIdHistory),
-                                                                  capture::EightDigitId(m_state.view.currentId)));
+    m_state.settings.Set(storage::kIdHistory,
+                         capture::RememberId(m_state.settings.Get(storage::kIdHistory),
+                                             capture::EightDigitId(m_state.view.currentId)));
     DrawCountersAndId();
     update();
 }
 
 void CVistrel2Dlg::StartExamination() {
-    if (m_cancelled || displayMode() == shell::DisplayMode::Live) return;  // an examination is already running
+    if (m_cancelled || displayMode() == shell::DisplayMode::Live)
+        return;  // an examination is already running
     StopWorkers();
     StopPlayer();
     ResetPlayerState();
@@ -83,24 +85,32 @@ void CVistrel2Dlg::StartCaptureLoop() {
         callbacks.showMessage = [this](capture::CaptureMessage kind, const std::string& text) {
             platform::ShowMessage(QString::fromStdString(text));
             if (kind == capture::CaptureMessage::kNoCamera) {
-                QMetaObject::invokeMethod(this, [this] { EnterMode(shell::DisplayMode::FourStills); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { EnterMode(shell::DisplayMode::FourStills); }, Qt::QueuedConnection);
             }
         };
         callbacks.requestLayout = [this] {
-            QMetaObject::invokeMethod(this, [this] { RunLayout(); update(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    RunLayout();
+                    update();
+                },
+                Qt::QueuedConnection);
         };
         callbacks.appendCapture = [this](const std::string& path, int) {
             m_state.index->AppendCapture(path, m_state.view.currentId);
         };
         callbacks.listDirty = [this] { m_state.view.listDirty = true; };
         callbacks.recordingLimitReached = [this] {
-            QMetaObject::invokeMethod(this, [this] { PlayLastRecording(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { PlayLastRecording(); }, Qt::QueuedConnection);
         };
         m_session = std::make_unique<capture::CaptureSession>(std::move(setup));
         m_frameSlot.setNotify([this] {
             if (!m_framePending.exchange(true)) {
-                QMetaObject::invokeMethod(this, [this] { ShowNewestFrame(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { ShowNewestFrame(); }, Qt::QueuedConnection);
             }
         });
     }

@@ -44,10 +44,11 @@ bool CVistrel2Dlg::RouteKey(int key) {
         case Qt::Key_Up:
         case Qt::Key_Down:
             if (playback) {
-                static const std::map<int, playback::ArrowKey> arrows = {{Qt::Key_Left, playback::ArrowKey::Left},
-                                                                         {Qt::Key_Right, playback::ArrowKey::Right},
-                                                                         {Qt::Key_Up, playback::ArrowKey::Up},
-                                                                         {Qt::Key_Down, playback::ArrowKey::Down}};
+                static const std::map<int, playback::ArrowKey> arrows = {
+                    {Qt::Key_Left, playback::ArrowKey::Left},
+                    {Qt::Key_Right, playback::ArrowKey::Right},
+                    {Qt::Key_Up, playback::ArrowKey::Up},
+                    {Qt::Key_Down, playback::ArrowKey::Down}};
                 m_player->StepKey(arrows.at(key));
             }
             return true;

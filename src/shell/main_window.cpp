@@ -27,7 +27,8 @@ CVistrel2Dlg::~CVistrel2Dlg() {
 
 void CVistrel2Dlg::ConnectCommands() {
     auto onClick = [this](int id, auto handler) {
-        if (auto* button = m_controls.as<QPushButton>(id)) connect(button, &QPushButton::clicked, this, handler);
+        if (auto* button = m_controls.as<QPushButton>(id))
+            connect(button, &QPushButton::clicked, this, handler);
     };
     // The exit button sends the window a close request, which becomes the Cancel command like the close box.
     onClick(shell::id::Exit, [this] { close(); });
@@ -149,8 +150,9 @@ void CVistrel2Dlg::ShowNewestFrame() {
     // The capture loop never changes a published frame, so the picture can share its pixels: the image
     // keeps its own reference to the frame until it is dropped.
     auto* held = new cv::Mat(frame);
-    QImage image(held->data, held->cols, held->rows, static_cast<qsizetype>(held->step), QImage::Format_BGR888,
-                 [](void* info) { delete static_cast<cv::Mat*>(info); }, held);
+    QImage image(
+        held->data, held->cols, held->rows, static_cast<qsizetype>(held->step), QImage::Format_BGR888,
+        [](void* info) { delete static_cast<cv::Mat*>(info); }, held);
     picture->setFrame(std::move(image));
     ShowPlaySymbol();
 }
@@ -161,7 +163,8 @@ void CVistrel2Dlg::ShowPlaySymbol() {
     if (picture == nullptr) return;
     std::vector<QRect> rows;
     if (displayMode() == shell::DisplayMode::Playback && m_playerState.SymbolShown.load()) {
-        for (const cv::Rect& r : playback::PlaySymbolRows(picture->height())) rows.emplace_back(r.x, r.y, r.width, r.height);
+        for (const cv::Rect& r : playback::PlaySymbolRows(picture->height()))
+            rows.emplace_back(r.x, r.y, r.width, r.height);
     }
     picture->setMark(std::move(rows), QColor(200, 200, 200));
 }

@@ -10,9 +10,9 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Still-image and video capture for examination rooms"));
     parser.addHelpOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Folder for the configuration, the data file and captures."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Folder for the configuration, the data file and captures."), QStringLiteral("DIR"));
     const QCommandLineOption cameraSource(
         QStringLiteral("camera-source"),
         QStringLiteral("Replace the camera with a video file, or with 'pattern' for a moving test picture."),
@@ -36,9 +36,10 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
         const char* value = std::getenv(name);
         return value != nullptr ? std::string(value) : std::string();
     };
-    options.dataDir = parser.isSet(dataDir) ? parser.value(dataDir).toStdString() : fromEnv("VISTREL_DATA_DIR");
-    options.cameraSource =
-        parser.isSet(cameraSource) ? parser.value(cameraSource).toStdString() : fromEnv("VISTREL_CAMERA_SOURCE");
+    options.dataDir =
+        parser.isSet(dataDir) ? parser.value(dataDir).toStdString() : fromEnv("VISTREL_DATA_DIR");
+    options.cameraSource = parser.isSet(cameraSource) ? parser.value(cameraSource).toStdString()
+                                                      : fromEnv("VISTREL_CAMERA_SOURCE");
     if (parser.isSet(dataDir) && options.dataDir.empty()) {
         error = QStringLiteral("--data-dir needs a folder");
         return false;

@@ -21,7 +21,8 @@
 namespace {
 
 // Opens and releases each camera in turn, pausing after every one that answers, as drivers of some capture
-// cards need a moment before the capture loop opens them again. The test picture and video files need no probe.
+// cards need a moment before the capture loop opens them again. The test picture and video files need no
+// probe.
 void ProbeCameras(const devices::CameraSourceOption& source) {
     if (source.kind != devices::CameraSourceOption::Kind::kCamera) return;
     for (int index = 0; index < 10; ++index) {
@@ -57,7 +58,8 @@ bool CVistrel2Dlg::OnInitDialog() {
     storage::PrepareSaveFolders(paths.dataFolder, m_state.settings, CurrentYear());
     m_state.view.currentId = 0;
 
-    m_state.index = std::make_unique<storage::FileIndex>(paths.dataFile, m_state.settings.Get(storage::kSaveFolder));
+    m_state.index =
+        std::make_unique<storage::FileIndex>(paths.dataFile, m_state.settings.Get(storage::kSaveFolder));
     m_controls = shell::CreateControls(this);
     CreateViews();
     CreatePlayer();

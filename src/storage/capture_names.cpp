@@ -1,8 +1,8 @@
 #include "storage/capture_names.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <ctime>
-#include <sys/stat.h>
 
 #include "storage/settings.h"
 
@@ -10,75 +10,81 @@ namespace storage {
 namespace {
 
 bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> needles) {
-  for (std::string_view needle : needles)
-    if (text.find(needle) != std::string_view::npos) return true;
-  return false;
+    for (std::string_view needle : needles)
+        if (text.find(needle) != std::string_view::npos) return true;
+    return false;
 }
 
-std::string CapturePath(const std::string& saveFolder, int folderYear, int id, int nameYear, const CaptureTime& t,
-                        const char* extension) {
-  char name[128];
-  std::snprintf(name, sizeof name, "%i/%08d%i%02i%02i%02i%02i%02i%s", folderYear, id, nameYear, t.month, t.day,
-                t.hour, t.minute, t.second, extension);
-  return saveFolder + name;
+std::string CapturePath(const std::string& saveFolder, int folderYear, int id, int nameYear,
+                        const CaptureTime& t, const char* extension) {
+    char name[128];
+    std::snprintf(name, sizeof name, "%i/%08d%i%02i%02i%02i%02i%02i%s", folderYear, id, nameYear, t.month,
+                  t.day, t.hour, t.minute, t.second, extension);
+    return saveFolder + name;
 }
 
 int DigitsAt(std::string_view text, std::size_t pos, std::size_t count) {
-  if (text.size() < pos + count) return -1;
-  int value = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
+    if (text.size() < pos + count) return -1;
+    int value = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
 }
 
 }  // namespace
 
 CaptureTime LocalCaptureTime(std::chrono::system_clock::time_point t) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 std::string StillPath(const std::string& saveFolder, int id, const CaptureTime& t) {
-  return CapturePath(saveFolder, t.year, id, t.year, t, ".jpg");
+    return CapturePath(saveFolder, t.year, id, t.year, t, ".jpg");
 }
 
 std::string RecordingPath(const std::string& saveFolder, int id, const CaptureTime& t) {
-  return CapturePath(saveFolder, t.year, id, t.year + 100, t, ".wmv");
+    return CapturePath(saveFolder, t.year, id, t.year + 100, t, ".wmv");
 }
 
 std::string RelativePathOf(const std::string& fullPath) {
-  return fullPath.size() <= 31 ? fullPath : fullPath.substr(fullPath.size() - 31);
+    return fullPath.size() <= 31 ? fullPath : fullPath.substr(fullPath.size() - 31);
 }
 
 int IdOfRelativePath(std::string_view relativePath) {
-  return DigitsAt(relativePath, 5, IsLegacyRelativePath(relativePath) ? 6 : 8);
+    return DigitsAt(relativePath, 5, IsLegacyRelativePath(relativePath) ? 6 : 8);
 }
 
-bool IsLegacyRelativePath(std::string_view relativePath) { return relativePath.size() <= 30; }
+bool IsLegacyRelativePath(std::string_view relativePath) {
+    return relativePath.size() <= 30;
+}
 
 bool IsTemporaryName(std::string_view nameOrPath) {
-  return nameOrPath.size() >= 17 && nameOrPath[nameOrPath.size() - 17] == '1';
+    return nameOrPath.size() >= 17 && nameOrPath[nameOrPath.size() - 17] == '1';
 }
 
 bool CaptureExists(const std::string& path) {
-  if (!ContainsAny(path, {".jpg", ".wmv", ".avi", ".xlsx", ".docm"})) return false;
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
+    if (!ContainsAny(path, {".jpg", ".wmv", ".avi", ".xlsx", ".docm"})) return false;
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
 }
 
-bool IsVideoName(std::string_view name) { return ContainsAny(name, {".wmv", ".avi", ".mp4"}); }
+bool IsVideoName(std::string_view name) {
+    return ContainsAny(name, {".wmv", ".avi", ".mp4"});
+}
 
-std::string YearFolder(const std::string& saveFolder, int year) { return saveFolder + std::to_string(year); }
+std::string YearFolder(const std::string& saveFolder, int year) {
+    return saveFolder + std::to_string(year);
+}
 
 void PrepareSaveFolders(const std::string& dataFolder, Settings& settings, int year) {
-  if (settings.Get(kSaveFolder).empty()) settings.Set(kSaveFolder, dataFolder + "gazou/");
-  const std::string saveFolder = settings.Get(kSaveFolder);
-  ::mkdir(saveFolder.c_str(), 0755);
-  ::mkdir(YearFolder(saveFolder, year).c_str(), 0755);
+    if (settings.Get(kSaveFolder).empty()) settings.Set(kSaveFolder, dataFolder + "gazou/");
+    const std::string saveFolder = settings.Get(kSaveFolder);
+    ::mkdir(saveFolder.c_str(), 0755);
+    ::mkdir(YearFolder(saveFolder, year).c_str(), 0755);
 }
 
 }  // namespace storage

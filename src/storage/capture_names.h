@@ -11,7 +11,7 @@ namespace storage {
 class Settings;
 
 struct CaptureTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
 CaptureTime LocalCaptureTime(std::chrono::system_clock::time_point t);

@@ -10,18 +10,18 @@ namespace storage {
 
 // Slots of the 21 configuration values, in the order of their lines in the configuration file.
 enum SettingSlot : int {
-  kCameraNumber = 0,
-  kInterlaceFilter,
-  kDisplaySize,
-  kCaptureSize,
-  kCaptureFps,
-  kUsbioLoop,
-  kUsbioLatency,
-  kUsbioSleep,
-  kRef0Text,  // 8..17 are the names of reference categories 0..9
-  kSaveFolder = 18,
-  kBackupFolder = 19,
-  kIdHistory = 20
+    kCameraNumber = 0,
+    kInterlaceFilter,
+    kDisplaySize,
+    kCaptureSize,
+    kCaptureFps,
+    kUsbioLoop,
+    kUsbioLatency,
+    kUsbioSleep,
+    kRef0Text,  // 8..17 are the names of reference categories 0..9
+    kSaveFolder = 18,
+    kBackupFolder = 19,
+    kIdHistory = 20
 };
 inline constexpr int kSettingCount = 21;
 
@@ -36,31 +36,31 @@ std::string_view SettingDefault(int slot);
 // (the capture size) while the user-interface thread works with others.
 class Settings {
 public:
-  Settings();  // every slot at its default
+    Settings();  // every slot at its default
 
-  Settings(const Settings& other);
-  Settings& operator=(const Settings& other);
+    Settings(const Settings& other);
+    Settings& operator=(const Settings& other);
 
-  std::string Get(int slot) const;  // "" for a slot outside 0..20
+    std::string Get(int slot) const;  // "" for a slot outside 0..20
 
-  // Stores the value cut to at most 199 bytes in CP932, on a whole character; line breaks become blanks
-  // (a value is one line of the file). A slot outside 0..20 is ignored.
-  void Set(int slot, std::string_view utf8);
+    // Stores the value cut to at most 199 bytes in CP932, on a whole character; line breaks become blanks
+    // (a value is one line of the file). A slot outside 0..20 is ignored.
+    void Set(int slot, std::string_view utf8);
 
-  // The first integer of the value. With one comma it is the first of "%d,%d"; with a second comma
-  // after the first the result is -1. A value that does not start with a number gives 0.
-  int SettingInt(int slot) const;
+    // The first integer of the value. With one comma it is the first of "%d,%d"; with a second comma
+    // after the first the result is -1. A value that does not start with a number gives 0.
+    int SettingInt(int slot) const;
 
-  // The second integer of the capture size "%d,%d"; -1 without a comma or with more than one;
-  // 0 when the numbers cannot be read.
-  int CaptureSizeHeight() const;
+    // The second integer of the capture size "%d,%d"; -1 without a comma or with more than one;
+    // 0 when the numbers cannot be read.
+    int CaptureSizeHeight() const;
 
-  // A capture size of 5..9 bytes (CP932) is the only sign of an intact configuration file.
-  bool CaptureSizeValid() const;
+    // A capture size of 5..9 bytes (CP932) is the only sign of an intact configuration file.
+    bool CaptureSizeValid() const;
 
 private:
-  mutable std::mutex m_mutex;
-  std::array<std::string, kSettingCount> m_values;
+    mutable std::mutex m_mutex;
+    std::array<std::string, kSettingCount> m_values;
 };
 
 enum class LoadOutcome { kLoaded, kCreatedDefaults };

@@ -7,17 +7,17 @@
 namespace storage {
 
 int DiscardTemporaryRecordings(const FileIndex& index, Desktop& desktop) {
-  const std::string saveFolder = index.SaveFolder();
-  int discarded = 0;
-  for (const std::string& line : index.TemporaryRecordingLines()) {
-    const std::string fullPath = saveFolder + line;
-    if (!CaptureExists(fullPath)) {
-      desktop.ShowMessage("? at del21xx_datafile");
-      continue;
+    const std::string saveFolder = index.SaveFolder();
+    int discarded = 0;
+    for (const std::string& line : index.TemporaryRecordingLines()) {
+        const std::string fullPath = saveFolder + line;
+        if (!CaptureExists(fullPath)) {
+            desktop.ShowMessage("? at del21xx_datafile");
+            continue;
+        }
+        if (RecycleCapture(fullPath, desktop)) ++discarded;
     }
-    if (RecycleCapture(fullPath, desktop)) ++discarded;
-  }
-  return discarded;
+    return discarded;
 }
 
 }  // namespace storage

@@ -30,326 +30,314 @@ using capture::CaptureMessage;
 // unless it is told to answer at once.
 class ScriptedSource : public devices::FrameSource {
 public:
-  using Script = std::function<bool(int n, cv::Mat& frame)>;
-  ScriptedSource(Script script, double fps) : m_script(std::move(script)), m_pacer(fps), m_paced(fps > 0) {}
-  bool isOpened() const override { return true; }
-  bool read(cv::Mat& frame) override
-  {
-    if (m_paced)
-      m_pacer.wait();
-    return m_script(m_n++, frame);
-  }
-  void release() override {}
-  cv::Size size() const override { return {0, 0}; }
-  double fps() const override { return 30; }
+    using Script = std::function<bool(int n, cv::Mat& frame)>;
+    ScriptedSource(Script script, double fps) : m_script(std::move(script)), m_pacer(fps), m_paced(fps > 0) {}
+    bool isOpened() const override { return true; }
+    bool read(cv::Mat& frame) override {
+        if (m_paced) m_pacer.wait();
+        return m_script(m_n++, frame);
+    }
+    void release() override {}
+    cv::Size size() const override { return {0, 0}; }
+    double fps() const override { return 30; }
 
 private:
-  Script m_script;
-  devices::FramePacer m_pacer;
-  bool m_paced;
-  int m_n = 0;
+    Script m_script;
+    devices::FramePacer m_pacer;
+    bool m_paced;
+    int m_n = 0;
 };
 
-cv::Mat Picture(cv::Size size, int n)
-{
-  return cv::Mat(size, CV_8UC3, cv::Scalar(n % 200, 100, 50));
+cv::Mat Picture(cv::Size size, int n) {
+    return cv::Mat(size, CV_8UC3, cv::Scalar(n % 200, 100, 50));
 }
 
 // Frames of a recording as OpenCV reads them back: count and size of the first.
-std::pair<int, cv::Size> ReadBack(const std::string& path)
-{
-  cv::VideoCapture in(path);
-  int count = 0;
-  cv::Size size;
-  cv::Mat frame;
-  while (in.read(frame)) {
-    if (count++ == 0)
-      size = frame.size();
-  }
-  return {count, size};
+std::pair<int, cv::Size> ReadBack(const std::string& path) {
+    cv::VideoCapture in(path);
+    int count = 0;
+    cv::Size size;
+    cv::Mat frame;
+    while (in.read(frame)) {
+        if (count++ == 0) size = frame.size();
+    }
+    return {count, size};
 }
 
 class CaptureSessionTest : public testing::Test {
 protected:
-  void SetUp() override
-  {
-    m_dir = fs::temp_directory_path() /
-            ("vistrel-capture-" + std::to_string(::getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir / "save");
-    m_saveFolder = (m_dir / "save").string() + "/";
-    m_settings.Set(storage::kSaveFolder, m_saveFolder);
-    m_settings.Set(storage::kCaptureSize, "160,120");
-    m_settings.Set(storage::kCaptureFps, "30");
-    m_settings.Set(storage::kCameraNumber, "0");
-    m_state.CurrentId = 1234;
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("vistrel-capture-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "save");
+        m_saveFolder = (m_dir / "save").string() + "/";
+        m_settings.Set(storage::kSaveFolder, m_saveFolder);
+        m_settings.Set(storage::kCaptureSize, "160,120");
+        m_settings.Set(storage::kCaptureFps, "30");
+        m_settings.Set(storage::kCameraNumber, "0");
+        m_state.CurrentId = 1234;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
 
-  capture::CaptureSessionSetup setup(capture::FrameSourceOpener opener = {})
-  {
-    capture::CaptureSessionSetup s;
-    s.settings = &m_settings;
-    s.state = &m_state;
-    s.frameSlot = &m_slot;
-    s.cameraSource = devices::CameraSourceOption::FromText("pattern");
-    s.openSource = std::move(opener);
-    s.callbacks.showMessage = [this](CaptureMessage kind, const std::string& text) {
-      std::lock_guard lock(m_mutex);
-      m_messages.emplace_back(kind, text);
-    };
-    s.callbacks.requestLayout = [this] { ++m_layouts; };
-    s.callbacks.appendCapture = [this](const std::string& path, int id) { m_index.AppendCapture(path, id); };
-    s.callbacks.listDirty = [this] { ++m_listDirty; };
-    s.callbacks.recordingLimitReached = [this] {
-      m_recordingClosedAtLimit = fs::is_regular_file(m_state.recordingFile());
-      ++m_limits;
-    };
-    s.callbacks.ended = [this] { ++m_ended; };
-    return s;
-  }
+    capture::CaptureSessionSetup setup(capture::FrameSourceOpener opener = {}) {
+        capture::CaptureSessionSetup s;
+        s.settings = &m_settings;
+        s.state = &m_state;
+        s.frameSlot = &m_slot;
+        s.cameraSource = devices::CameraSourceOption::FromText("pattern");
+        s.openSource = std::move(opener);
+        s.callbacks.showMessage = [this](CaptureMessage kind, const std::string& text) {
+            std::lock_guard lock(m_mutex);
+            m_messages.emplace_back(kind, text);
+        };
+        s.callbacks.requestLayout = [this] { ++m_layouts; };
+        s.callbacks.appendCapture = [this](const std::string& path, int id) {
+            m_index.AppendCapture(path, id);
+        };
+        s.callbacks.listDirty = [this] { ++m_listDirty; };
+        s.callbacks.recordingLimitReached = [this] {
+            m_recordingClosedAtLimit = fs::is_regular_file(m_state.recordingFile());
+            ++m_limits;
+        };
+        s.callbacks.ended = [this] { ++m_ended; };
+        return s;
+    }
 
-  static capture::FrameSourceOpener Scripted(ScriptedSource::Script script, double fps = 30)
-  {
-    return [script, fps](int, int, int, int) { return std::make_unique<ScriptedSource>(script, fps); };
-  }
+    static capture::FrameSourceOpener Scripted(ScriptedSource::Script script, double fps = 30) {
+        return [script, fps](int, int, int, int) { return std::make_unique<ScriptedSource>(script, fps); };
+    }
 
-  fs::path m_dir;
-  std::string m_saveFolder;
-  storage::Settings m_settings;
-  capture::CaptureState m_state;
-  capture::FrameSlot m_slot;
-  storage::FileIndex m_index{(fs::temp_directory_path() / ("vistrel-capture-data-" + std::to_string(::getpid()) +
-                                                           ".txt"))
-                                 .string(),
-                             ""};
-  std::mutex m_mutex;
-  std::vector<std::pair<CaptureMessage, std::string>> m_messages;
-  std::atomic<int> m_layouts{0}, m_listDirty{0}, m_limits{0}, m_ended{0};
-  std::atomic<bool> m_recordingClosedAtLimit{false};
+    fs::path m_dir;
+    std::string m_saveFolder;
+    storage::Settings m_settings;
+    capture::CaptureState m_state;
+    capture::FrameSlot m_slot;
+    storage::FileIndex m_index{
+        (fs::temp_directory_path() / ("vistrel-capture-data-" + std::to_string(::getpid()) + ".txt"))
+            .string(),
+        ""};
+    std::mutex m_mutex;
+    std::vector<std::pair<CaptureMessage, std::string>> m_messages;
+    std::atomic<int> m_layouts{0}, m_listDirty{0}, m_limits{0}, m_ended{0};
+    std::atomic<bool> m_recordingClosedAtLimit{false};
 };
 
-TEST_F(CaptureSessionTest, PatternExaminationRecordsAndSavesStills)
-{
-  m_index.SetSaveFolder(m_saveFolder);
-  capture::CaptureSession session(setup());
-  const auto begin = std::chrono::steady_clock::now();
-  ASSERT_TRUE(session.start());
-  EXPECT_FALSE(session.start()) << "one capture thread at a time";
-  std::this_thread::sleep_for(300ms);
-  m_state.StillRequest = true;  // first still
-  std::this_thread::sleep_for(300ms);
-  m_state.StillRequest = true;  // within a second of it: dropped
-  std::this_thread::sleep_for(900ms);
-  m_state.StillRequest = true;  // 1.2 s after the first: saved
-  std::this_thread::sleep_for(300ms);
-  session.stop();
-  session.join();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+TEST_F(CaptureSessionTest, PatternExaminationRecordsAndSavesStills) {
+    m_index.SetSaveFolder(m_saveFolder);
+    capture::CaptureSession session(setup());
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.start());
+    EXPECT_FALSE(session.start()) << "one capture thread at a time";
+    std::this_thread::sleep_for(300ms);
+    m_state.StillRequest = true;  // first still
+    std::this_thread::sleep_for(300ms);
+    m_state.StillRequest = true;  // within a second of it: dropped
+    std::this_thread::sleep_for(900ms);
+    m_state.StillRequest = true;  // 1.2 s after the first: saved
+    std::this_thread::sleep_for(300ms);
+    session.stop();
+    session.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
-  EXPECT_TRUE(m_messages.empty());
-  EXPECT_EQ(m_ended, 1);
-  EXPECT_FALSE(m_state.CaptureThread.load());
-  EXPECT_FALSE(session.running());
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_FALSE(m_state.CaptureThread.load());
+    EXPECT_FALSE(session.running());
 
-  // The temporary recording: year + 100 in its name, in the real year's folder, readable at 160x120.
-  const std::string recording = m_state.recordingFile();
-  ASSERT_TRUE(storage::CaptureExists(recording)) << recording;
-  EXPECT_TRUE(storage::IsTemporaryName(recording));
-  EXPECT_EQ(recording.substr(recording.size() - 4), ".wmv");
-  EXPECT_EQ(recording.find(m_saveFolder), 0u);
-  const auto [frames, size] = ReadBack(recording);
-  EXPECT_EQ(size, cv::Size(160, 120));
-  EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.85)) << seconds << " s";
-  EXPECT_LE(frames, static_cast<int>(seconds * 30) + 2) << seconds << " s";
+    // The temporary recording: year + 100 in its name, in the real year's folder, readable at 160x120.
+    const std::string recording = m_state.recordingFile();
+    ASSERT_TRUE(storage::CaptureExists(recording)) << recording;
+    EXPECT_TRUE(storage::IsTemporaryName(recording));
+    EXPECT_EQ(recording.substr(recording.size() - 4), ".wmv");
+    EXPECT_EQ(recording.find(m_saveFolder), 0u);
+    const auto [frames, size] = ReadBack(recording);
+    EXPECT_EQ(size, cv::Size(160, 120));
+    EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.85)) << seconds << " s";
+    EXPECT_LE(frames, static_cast<int>(seconds * 30) + 2) << seconds << " s";
 
-  // Two stills, on disk and in the data file, named for the patient.
-  const auto stats = session.stats();
-  EXPECT_EQ(stats.stillsSaved, 2);
-  EXPECT_EQ(m_listDirty, 2);
-  const auto listed = m_index.Snapshot().idFileList;
-  ASSERT_EQ(listed.size(), 2u);
-  for (const auto& rel : listed) {
-    EXPECT_EQ(rel.size(), 31u) << rel;
-    EXPECT_EQ(storage::IdOfRelativePath(rel), 1234);
-    EXPECT_FALSE(storage::IsTemporaryName(rel));
-    const cv::Mat still = cv::imread(m_saveFolder + rel);
-    ASSERT_EQ(still.size(), cv::Size(160, 120)) << rel;
-    EXPECT_GT(cv::mean(still(cv::Rect(0, 1, 140, 2)))[0], 200) << "the stamp's ID box is in the still";
-  }
+    // Two stills, on disk and in the data file, named for the patient.
+    const auto stats = session.stats();
+    EXPECT_EQ(stats.stillsSaved, 2);
+    EXPECT_EQ(m_listDirty, 2);
+    const auto listed = m_index.Snapshot().idFileList;
+    ASSERT_EQ(listed.size(), 2u);
+    for (const auto& rel : listed) {
+        EXPECT_EQ(rel.size(), 31u) << rel;
+        EXPECT_EQ(storage::IdOfRelativePath(rel), 1234);
+        EXPECT_FALSE(storage::IsTemporaryName(rel));
+        const cv::Mat still = cv::imread(m_saveFolder + rel);
+        ASSERT_EQ(still.size(), cv::Size(160, 120)) << rel;
+        EXPECT_GT(cv::mean(still(cv::Rect(0, 1, 140, 2)))[0], 200) << "the stamp's ID box is in the still";
+    }
 
-  // The window got stamped frames at the camera's rate.
-  EXPECT_GE(static_cast<double>(m_slot.sequence()), seconds * 30 * 0.85);
-  const cv::Mat shown = m_slot.latest();
-  ASSERT_EQ(shown.size(), cv::Size(160, 120));
-  EXPECT_EQ(shown.at<cv::Vec3b>(1, 1), cv::Vec3b(255, 255, 255));
+    // The window got stamped frames at the camera's rate.
+    EXPECT_GE(static_cast<double>(m_slot.sequence()), seconds * 30 * 0.85);
+    const cv::Mat shown = m_slot.latest();
+    ASSERT_EQ(shown.size(), cv::Size(160, 120));
+    EXPECT_EQ(shown.at<cv::Vec3b>(1, 1), cv::Vec3b(255, 255, 255));
 }
 
-TEST_F(CaptureSessionTest, StopRightAfterStartEndsTheLoopWithAClosedRecording)
-{
-  capture::CaptureSession session(setup());
-  ASSERT_TRUE(session.start());
-  session.stop();
-  session.join();
-  EXPECT_EQ(m_ended, 1);
-  EXPECT_TRUE(m_messages.empty());
-  EXPECT_GE(ReadBack(m_state.recordingFile()).first, 1);
-  // It can be started again (a camera change restarts the loop).
-  ASSERT_TRUE(session.start());
-  std::this_thread::sleep_for(100ms);
-  session.stop();
-  session.join();
-  EXPECT_EQ(m_ended, 2);
+TEST_F(CaptureSessionTest, StopRightAfterStartEndsTheLoopWithAClosedRecording) {
+    capture::CaptureSession session(setup());
+    ASSERT_TRUE(session.start());
+    session.stop();
+    session.join();
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_GE(ReadBack(m_state.recordingFile()).first, 1);
+    // It can be started again (a camera change restarts the loop).
+    ASSERT_TRUE(session.start());
+    std::this_thread::sleep_for(100ms);
+    session.stop();
+    session.join();
+    EXPECT_EQ(m_ended, 2);
 }
 
 struct FailureRow {
-  const char* sentence;
-  const char* cameraNumber;
-  bool cameraOpens;
-  bool firstFrame;
-  bool saveFolderUnwritable;
-  CaptureMessage kind;
-  const char* text;
-  const char* cameraNumberAfter;
+    const char* sentence;
+    const char* cameraNumber;
+    bool cameraOpens;
+    bool firstFrame;
+    bool saveFolderUnwritable;
+    CaptureMessage kind;
+    const char* text;
+    const char* cameraNumberAfter;
 };
 
 class CaptureFailures : public CaptureSessionTest, public testing::WithParamInterface<FailureRow> {};
 
-TEST_P(CaptureFailures, EndTheLoopWithTheirMessage)
-{
-  const FailureRow& row = GetParam();
-  m_settings.Set(storage::kCameraNumber, row.cameraNumber);
-  if (row.saveFolderUnwritable) {
-    std::ofstream(m_dir / "file") << "x";
-    m_settings.Set(storage::kSaveFolder, (m_dir / "file").string() + "/");
-  }
-  capture::FrameSourceOpener opener;
-  if (!row.cameraOpens)
-    opener = [](int, int, int, int) { return std::unique_ptr<devices::FrameSource>(); };
-  else
-    opener = Scripted([&](int, cv::Mat& f) {
-      if (row.firstFrame)
-        f = Picture({160, 120}, 0);
-      return row.firstFrame;
-    });
-  capture::CaptureSession session(setup(opener));
-  ASSERT_TRUE(session.start());
-  session.join();
-  ASSERT_EQ(m_messages.size(), 1u) << row.sentence;
-  EXPECT_EQ(m_messages[0].first, row.kind) << row.sentence;
-  EXPECT_EQ(m_messages[0].second, row.text) << row.sentence;
-  EXPECT_EQ(m_settings.Get(storage::kCameraNumber), row.cameraNumberAfter) << row.sentence;
-  EXPECT_EQ(m_ended, 1) << row.sentence;
-  EXPECT_FALSE(m_state.CaptureThread.load()) << row.sentence;
-  EXPECT_EQ(m_slot.sequence(), 0u) << "no live picture follows: " << row.sentence;
+TEST_P(CaptureFailures, EndTheLoopWithTheirMessage) {
+    const FailureRow& row = GetParam();
+    m_settings.Set(storage::kCameraNumber, row.cameraNumber);
+    if (row.saveFolderUnwritable) {
+        std::ofstream(m_dir / "file") << "x";
+        m_settings.Set(storage::kSaveFolder, (m_dir / "file").string() + "/");
+    }
+    capture::FrameSourceOpener opener;
+    if (!row.cameraOpens)
+        opener = [](int, int, int, int) { return std::unique_ptr<devices::FrameSource>(); };
+    else
+        opener = Scripted([&](int, cv::Mat& f) {
+            if (row.firstFrame) f = Picture({160, 120}, 0);
+            return row.firstFrame;
+        });
+    capture::CaptureSession session(setup(opener));
+    ASSERT_TRUE(session.start());
+    session.join();
+    ASSERT_EQ(m_messages.size(), 1u) << row.sentence;
+    EXPECT_EQ(m_messages[0].first, row.kind) << row.sentence;
+    EXPECT_EQ(m_messages[0].second, row.text) << row.sentence;
+    EXPECT_EQ(m_settings.Get(storage::kCameraNumber), row.cameraNumberAfter) << row.sentence;
+    EXPECT_EQ(m_ended, 1) << row.sentence;
+    EXPECT_FALSE(m_state.CaptureThread.load()) << row.sentence;
+    EXPECT_EQ(m_slot.sequence(), 0u) << "no live picture follows: " << row.sentence;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CaptureFailures,
-    testing::Values(
-        FailureRow{"no camera at number 0", "0", false, false, false, CaptureMessage::kNoCamera, "no camera!!", "0"},
-        FailureRow{"camera 3 with fewer cameras attached", "3", false, false, false, CaptureMessage::kCameraMissing,
-                   "Camera Number: 3 doesn't exist\n\nCamera Number -> 0", "0"},
-        FailureRow{"a camera that gives no first frame", "0", true, false, false,
-                   CaptureMessage::kFirstFrameMissing, "Failed to read first frame.", "0"},
-        FailureRow{"a save folder where no recording can be created", "1", true, true, true,
-                   CaptureMessage::kWriterFailed, "Failed to open VideoWriter.", "1"}));
+    testing::Values(FailureRow{"no camera at number 0", "0", false, false, false, CaptureMessage::kNoCamera,
+                               "no camera!!", "0"},
+                    FailureRow{"camera 3 with fewer cameras attached", "3", false, false, false,
+                               CaptureMessage::kCameraMissing,
+                               "Camera Number: 3 doesn't exist\n\nCamera Number -> 0", "0"},
+                    FailureRow{"a camera that gives no first frame", "0", true, false, false,
+                               CaptureMessage::kFirstFrameMissing, "Failed to read first frame.", "0"},
+                    FailureRow{"a save folder where no recording can be created", "1", true, true, true,
+                               CaptureMessage::kWriterFailed, "Failed to open VideoWriter.", "1"}));
 
-TEST_F(CaptureSessionTest, CameraThatDisappearsKeepsTheLastPictureAndTheRecordingsTime)
-{
-  std::atomic<bool> gone{false};
-  // Ten frames, then every read fails at once, as a camera pulled from its socket.
-  capture::CaptureSession session(setup(Scripted([&](int n, cv::Mat& f) {
-    if (n >= 10) {
-      gone = true;
-      return false;
-    }
-    f = Picture({160, 120}, 150);
-    return true;
-  })));
-  const auto begin = std::chrono::steady_clock::now();
-  ASSERT_TRUE(session.start());
-  std::this_thread::sleep_for(1200ms);
-  ASSERT_TRUE(gone.load());
-  const auto seenBefore = m_slot.sequence();
-  m_state.StillRequest = true;
-  std::this_thread::sleep_for(300ms);
-  EXPECT_GT(m_slot.sequence(), seenBefore) << "the last good frame is still shown, freshly stamped";
-  session.stop();
-  session.join();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-
-  EXPECT_TRUE(m_messages.empty());
-  const auto stats = session.stats();
-  EXPECT_GT(stats.failedReads, 0);
-  EXPECT_EQ(stats.stillsSaved, 1) << "a still of the last picture";
-  const cv::Mat shown = m_slot.latest();
-  EXPECT_NEAR(shown.at<cv::Vec3b>(60, 80)[0], 150, 1) << "the picture is the last good frame";
-  EXPECT_LT(stats.turns, static_cast<std::int64_t>(seconds * 30 * 2)) << "the loop does not spin";
-  const auto [frames, size] = ReadBack(m_state.recordingFile());
-  EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.85));
-}
-
-TEST_F(CaptureSessionTest, FramesOfAnotherSizeOrFormatAreFittedToTheRecording)
-{
-  m_settings.Set(storage::kCaptureSize, "640,480");
-  capture::CaptureSession session(setup(Scripted([](int n, cv::Mat& f) {
-    if (n == 0)
-      f = Picture({160, 120}, 0);
-    else if (n % 2)
-      f = Picture({320, 240}, 40);
-    else
-      f = cv::Mat(120, 160, CV_8UC1, cv::Scalar(90));
-    return true;
-  })));
-  ASSERT_TRUE(session.start());
-  std::this_thread::sleep_for(600ms);
-  session.stop();
-  session.join();
-  EXPECT_TRUE(m_messages.empty());
-  EXPECT_EQ(m_settings.Get(storage::kCaptureSize), "160,120") << "the camera's real size replaces the setting";
-  EXPECT_EQ(m_layouts, 1);
-  EXPECT_EQ(session.stats().failedReads, 0);
-  const cv::Mat shown = m_slot.latest();
-  EXPECT_EQ(shown.size(), cv::Size(160, 120));
-  EXPECT_EQ(shown.type(), CV_8UC3);
-  const auto [frames, size] = ReadBack(m_state.recordingFile());
-  EXPECT_GT(frames, 10);
-  EXPECT_EQ(size, cv::Size(160, 120));
-}
-
-TEST_F(CaptureSessionTest, LengthLimitEndsTheLoopAfterClosingTheRecording)
-{
-  // A very high recording rate reaches the limit in a few seconds: five frames every turn.
-  m_settings.Set(storage::kCaptureFps, "1000000");
-  m_settings.Set(storage::kCaptureSize, "32,32");
-  const cv::Mat picture = Picture({32, 32}, 7);
-  capture::CaptureSession session(setup(Scripted(
-      [&](int, cv::Mat& f) {
-        f = picture.clone();
+TEST_F(CaptureSessionTest, CameraThatDisappearsKeepsTheLastPictureAndTheRecordingsTime) {
+    std::atomic<bool> gone{false};
+    // Ten frames, then every read fails at once, as a camera pulled from its socket.
+    capture::CaptureSession session(setup(Scripted([&](int n, cv::Mat& f) {
+        if (n >= 10) {
+            gone = true;
+            return false;
+        }
+        f = Picture({160, 120}, 150);
         return true;
-      },
-      0)));
-  // ASF time stamps are in milliseconds, so the muxer complains about every frame at this rate; keep
-  // the test log readable.
-  std::fflush(stderr);
-  const int savedStderr = ::dup(2);
-  const int devNull = ::open("/dev/null", O_WRONLY);
-  ::dup2(devNull, 2);
-  ASSERT_TRUE(session.start());
-  session.join();
-  std::fflush(stderr);
-  ::dup2(savedStderr, 2);
-  ::close(savedStderr);
-  ::close(devNull);
-  EXPECT_FALSE(m_state.Capturing.load());
-  EXPECT_EQ(m_limits, 1);
-  EXPECT_TRUE(m_recordingClosedAtLimit.load());
-  const auto stats = session.stats();
-  EXPECT_GT(stats.framesScheduled, capture::kMaxRecordedFrames);
-  EXPECT_LE(stats.framesScheduled, capture::kMaxRecordedFrames + capture::kMaxWritesPerTurn);
-  EXPECT_EQ(stats.framesWritten, stats.framesScheduled) << "the encoder wrote every scheduled frame";
+    })));
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.start());
+    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(gone.load());
+    const auto seenBefore = m_slot.sequence();
+    m_state.StillRequest = true;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(m_slot.sequence(), seenBefore) << "the last good frame is still shown, freshly stamped";
+    session.stop();
+    session.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+    EXPECT_TRUE(m_messages.empty());
+    const auto stats = session.stats();
+    EXPECT_GT(stats.failedReads, 0);
+    EXPECT_EQ(stats.stillsSaved, 1) << "a still of the last picture";
+    const cv::Mat shown = m_slot.latest();
+    EXPECT_NEAR(shown.at<cv::Vec3b>(60, 80)[0], 150, 1) << "the picture is the last good frame";
+    EXPECT_LT(stats.turns, static_cast<std::int64_t>(seconds * 30 * 2)) << "the loop does not spin";
+    const auto [frames, size] = ReadBack(m_state.recordingFile());
+    EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.85));
+}
+
+TEST_F(CaptureSessionTest, FramesOfAnotherSizeOrFormatAreFittedToTheRecording) {
+    m_settings.Set(storage::kCaptureSize, "640,480");
+    capture::CaptureSession session(setup(Scripted([](int n, cv::Mat& f) {
+        if (n == 0)
+            f = Picture({160, 120}, 0);
+        else if (n % 2)
+            f = Picture({320, 240}, 40);
+        else
+            f = cv::Mat(120, 160, CV_8UC1, cv::Scalar(90));
+        return true;
+    })));
+    ASSERT_TRUE(session.start());
+    std::this_thread::sleep_for(600ms);
+    session.stop();
+    session.join();
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(m_settings.Get(storage::kCaptureSize), "160,120")
+        << "the camera's real size replaces the setting";
+    EXPECT_EQ(m_layouts, 1);
+    EXPECT_EQ(session.stats().failedReads, 0);
+    const cv::Mat shown = m_slot.latest();
+    EXPECT_EQ(shown.size(), cv::Size(160, 120));
+    EXPECT_EQ(shown.type(), CV_8UC3);
+    const auto [frames, size] = ReadBack(m_state.recordingFile());
+    EXPECT_GT(frames, 10);
+    EXPECT_EQ(size, cv::Size(160, 120));
+}
+
+TEST_F(CaptureSessionTest, LengthLimitEndsTheLoopAfterClosingTheRecording) {
+    // A very high recording rate reaches the limit in a few seconds: five frames every turn.
+    m_settings.Set(storage::kCaptureFps, "1000000");
+    m_settings.Set(storage::kCaptureSize, "32,32");
+    const cv::Mat picture = Picture({32, 32}, 7);
+    capture::CaptureSession session(setup(Scripted(
+        [&](int, cv::Mat& f) {
+            f = picture.clone();
+            return true;
+        },
+        0)));
+    // ASF time stamps are in milliseconds, so the muxer complains about every frame at this rate; keep
+    // the test log readable.
+    std::fflush(stderr);
+    const int savedStderr = ::dup(2);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, 2);
+    ASSERT_TRUE(session.start());
+    session.join();
+    std::fflush(stderr);
+    ::dup2(savedStderr, 2);
+    ::close(savedStderr);
+    ::close(devNull);
+    EXPECT_FALSE(m_state.Capturing.load());
+    EXPECT_EQ(m_limits, 1);
+    EXPECT_TRUE(m_recordingClosedAtLimit.load());
+    const auto stats = session.stats();
+    EXPECT_GT(stats.framesScheduled, capture::kMaxRecordedFrames);
+    EXPECT_LE(stats.framesScheduled, capture::kMaxRecordedFrames + capture::kMaxWritesPerTurn);
+    EXPECT_EQ(stats.framesWritten, stats.framesScheduled) << "the encoder wrote every scheduled frame";
 }
 
 }  // namespace

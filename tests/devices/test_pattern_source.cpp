@@ -5,49 +5,47 @@
 
 namespace {
 
-devices::CameraSourceOption Pattern() { return devices::CameraSourceOption::FromText("pattern"); }
+devices::CameraSourceOption Pattern() {
+    return devices::CameraSourceOption::FromText("pattern");
+}
 
-TEST(PatternSource, DeliversFramesOfTheCaptureSize)
-{
-  for (const cv::Size size : {cv::Size(640, 480), cv::Size(1280, 720), cv::Size(322, 241)}) {
-    auto source = devices::OpenFrameSource(Pattern(), 0, size.width, size.height, 60);
-    ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->size(), size);
-    EXPECT_EQ(source->fps(), 60.0);
+TEST(PatternSource, DeliversFramesOfTheCaptureSize) {
+    for (const cv::Size size : {cv::Size(640, 480), cv::Size(1280, 720), cv::Size(322, 241)}) {
+        auto source = devices::OpenFrameSource(Pattern(), 0, size.width, size.height, 60);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->size(), size);
+        EXPECT_EQ(source->fps(), 60.0);
+        cv::Mat frame;
+        ASSERT_TRUE(source->read(frame));
+        EXPECT_EQ(frame.size(), size);
+        EXPECT_EQ(frame.type(), CV_8UC3);
+    }
+}
+
+TEST(PatternSource, LooksLikeAScopeView) {
+    devices::PatternSource source(640, 480, 30);
     cv::Mat frame;
-    ASSERT_TRUE(source->read(frame));
-    EXPECT_EQ(frame.size(), size);
-    EXPECT_EQ(frame.type(), CV_8UC3);
-  }
+    source.render(0, frame);
+    const cv::Vec3b corner = frame.at<cv::Vec3b>(5, 630);
+    const cv::Vec3b centre = frame.at<cv::Vec3b>(240, 320);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 60) << "the surround is dark";
+    EXPECT_GT(centre[2], 100) << "the lit field is reddish";
+    EXPECT_GT(centre[2], centre[0]);
 }
 
-TEST(PatternSource, LooksLikeAScopeView)
-{
-  devices::PatternSource source(640, 480, 30);
-  cv::Mat frame;
-  source.render(0, frame);
-  const cv::Vec3b corner = frame.at<cv::Vec3b>(5, 630);
-  const cv::Vec3b centre = frame.at<cv::Vec3b>(240, 320);
-  EXPECT_LT(corner[0] + corner[1] + corner[2], 60) << "the surround is dark";
-  EXPECT_GT(centre[2], 100) << "the lit field is reddish";
-  EXPECT_GT(centre[2], centre[0]);
+TEST(PatternSource, PictureMoves) {
+    devices::PatternSource source(320, 240, 30);
+    cv::Mat a, b, again;
+    source.render(0, a);
+    source.render(15, b);
+    source.render(0, again);
+    EXPECT_GT(cv::norm(a, b, cv::NORM_L1), 0.0);
+    EXPECT_EQ(cv::norm(a, again, cv::NORM_L1), 0.0) << "a frame number always gives the same picture";
 }
 
-TEST(PatternSource, PictureMoves)
-{
-  devices::PatternSource source(320, 240, 30);
-  cv::Mat a, b, again;
-  source.render(0, a);
-  source.render(15, b);
-  source.render(0, again);
-  EXPECT_GT(cv::norm(a, b, cv::NORM_L1), 0.0);
-  EXPECT_EQ(cv::norm(a, again, cv::NORM_L1), 0.0) << "a frame number always gives the same picture";
-}
-
-TEST(PatternSource, ExistsAsCameraZeroOnly)
-{
-  EXPECT_EQ(devices::OpenFrameSource(Pattern(), 1, 640, 480, 30), nullptr);
-  EXPECT_EQ(devices::OpenFrameSource(Pattern(), 0, -1, -1, 30), nullptr) << "a damaged capture size";
+TEST(PatternSource, ExistsAsCameraZeroOnly) {
+    EXPECT_EQ(devices::OpenFrameSource(Pattern(), 1, 640, 480, 30), nullptr);
+    EXPECT_EQ(devices::OpenFrameSource(Pattern(), 0, -1, -1, 30), nullptr) << "a damaged capture size";
 }
 
 }  // namespace

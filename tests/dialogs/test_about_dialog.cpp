@@ -13,8 +13,7 @@ class TestAboutDialog : public QObject {
     Q_OBJECT
 
 private slots:
-    void opensWithTitleIconAndCredit()
-    {
+    void opensWithTitleIconAndCredit() {
         CAboutDlg dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -30,14 +29,12 @@ private slots:
         QVERIFY(credit->isVisible());
     }
 
-    void okClosesTheModalRun_data()
-    {
+    void okClosesTheModalRun_data() {
         QTest::addColumn<bool>("useEnter");
         QTest::newRow("clicking OK") << false;
         QTest::newRow("Enter activates the default OK button") << true;
     }
-    void okClosesTheModalRun()
-    {
+    void okClosesTheModalRun() {
         QFETCH(bool, useEnter);
         CAboutDlg dialog;
         bool sawTitle = false;

@@ -10,36 +10,31 @@ using dialogs::TrimButton;
 
 namespace {
 
-QImage Grab(TrimButton& button)
-{
+QImage Grab(TrimButton& button) {
     return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-int ColourDistance(QRgb a, QRgb b)
-{
+int ColourDistance(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
 // Rows and columns of the caption's ink: pixels inside the face, clear of the outline and its rounded
 // corners (14-pixel corner ellipses), that differ clearly from the face's fill.
-QRect CaptionInk(const QImage& image, QRgb fill)
-{
+QRect CaptionInk(const QImage& image, QRgb fill) {
     QRect ink;
     for (int y = 3; y < image.height() - 3; ++y)
         for (int x = 9; x < image.width() - 9; ++x)
-            if (ColourDistance(image.pixel(x, y), fill) > 60)
-                ink = ink.united(QRect(x, y, 1, 1));
+            if (ColourDistance(image.pixel(x, y), fill) > 60) ink = ink.united(QRect(x, y, 1, 1));
     return ink;
 }
 
-} // namespace
+}  // namespace
 
 class TestTrimButton : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
+    void init() {
         m_button = new TrimButton;
         m_button->resize(220, 32);
         m_button->show();
@@ -47,47 +42,43 @@ private slots:
     }
     void cleanup() { delete m_button; }
 
-    void startsDisabledWithItsCaption()
-    {
+    void startsDisabledWithItsCaption() {
         QVERIFY(!m_button->isEnabled());
         QCOMPARE(m_button->text(), QStringLiteral("指定範囲切り取り"));
         QCOMPARE(m_button->font().pointSizeF(), 10.5);
     }
 
-    void drawsEachStateInItsColours_data()
-    {
+    void drawsEachStateInItsColours_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("pressed");
         QTest::addColumn<QColor>("fill");
         QTest::addColumn<QColor>("outline");
-        QTest::newRow("enabled and idle: pastel pink") << true << false << QColor(255, 236, 246) << QColor(211, 112, 162);
-        QTest::newRow("held down: deeper pink") << true << true << QColor(246, 210, 229) << QColor(211, 112, 162);
+        QTest::newRow("enabled and idle: pastel pink")
+            << true << false << QColor(255, 236, 246) << QColor(211, 112, 162);
+        QTest::newRow("held down: deeper pink")
+            << true << true << QColor(246, 210, 229) << QColor(211, 112, 162);
         QTest::newRow("disabled: grey") << false << false << QColor(240, 240, 240) << QColor(190, 190, 190);
-        QTest::newRow("disabled wins over pressed") << false << true << QColor(240, 240, 240) << QColor(190, 190, 190);
+        QTest::newRow("disabled wins over pressed")
+            << false << true << QColor(240, 240, 240) << QColor(190, 190, 190);
     }
-    void drawsEachStateInItsColours()
-    {
+    void drawsEachStateInItsColours() {
         QFETCH(bool, enabled);
         QFETCH(bool, pressed);
         QFETCH(QColor, fill);
         QFETCH(QColor, outline);
         m_button->setEnabled(true);
-        if (pressed)
-            QTest::mousePress(m_button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+        if (pressed) QTest::mousePress(m_button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
         m_button->setEnabled(enabled);
-        if (pressed && !enabled)
-            m_button->setDown(true);
+        if (pressed && !enabled) m_button->setDown(true);
         const QImage image = Grab(*m_button);
-        QCOMPARE(QColor(image.pixel(12, 16)), fill);           // face, left of the caption
-        QCOMPARE(QColor(image.pixel(1, 16)), outline);         // left edge of the face
-        QCOMPARE(QColor(image.pixel(110, 1)), outline);        // top edge
-        QCOMPARE(QColor(image.pixel(0, 16)), m_button->palette().color(QPalette::Button)); // around the face
-        if (pressed && enabled)
-            QTest::mouseRelease(m_button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+        QCOMPARE(QColor(image.pixel(12, 16)), fill);     // face, left of the caption
+        QCOMPARE(QColor(image.pixel(1, 16)), outline);   // left edge of the face
+        QCOMPARE(QColor(image.pixel(110, 1)), outline);  // top edge
+        QCOMPARE(QColor(image.pixel(0, 16)), m_button->palette().color(QPalette::Button));  // around the face
+        if (pressed && enabled) QTest::mouseRelease(m_button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
     }
 
-    void releaseRestoresTheNormalFace()
-    {
+    void releaseRestoresTheNormalFace() {
         m_button->setEnabled(true);
         QTest::mousePress(m_button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
         QCOMPARE(QColor(Grab(*m_button).pixel(12, 16)), QColor(246, 210, 229));
@@ -95,8 +86,7 @@ private slots:
         QCOMPARE(QColor(Grab(*m_button).pixel(12, 16)), QColor(255, 236, 246));
     }
 
-    void captionSinksOnePixelWhileHeld()
-    {
+    void captionSinksOnePixelWhileHeld() {
         m_button->setEnabled(true);
         const QRect idle = CaptionInk(Grab(*m_button), qRgb(255, 236, 246));
         QVERIFY(!idle.isEmpty());
@@ -106,8 +96,7 @@ private slots:
         QCOMPARE(held, idle.translated(0, 1));
     }
 
-    void captionTextTakesItsStateColour()
-    {
+    void captionTextTakesItsStateColour() {
         m_button->setEnabled(true);
         const QImage enabled = Grab(*m_button);
         m_button->setEnabled(false);
@@ -117,8 +106,7 @@ private slots:
             QRgb best = qRgb(255, 255, 255);
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)
-                    if (qGray(image.pixel(x, y)) < qGray(best))
-                        best = image.pixel(x, y);
+                    if (qGray(image.pixel(x, y)) < qGray(best)) best = image.pixel(x, y);
             return best;
         };
         const QRect inside(10, 4, 200, 24);
@@ -126,8 +114,7 @@ private slots:
         QVERIFY(ColourDistance(darkest(disabled, inside), qRgb(145, 145, 145)) <= 6);
     }
 
-    void longCaptionIsCutWithAnEllipsisOnOneLine()
-    {
+    void longCaptionIsCutWithAnEllipsisOnOneLine() {
         m_button->setEnabled(true);
         m_button->resize(120, 32);
         m_button->setText(QStringLiteral("指定範囲切り取り指定範囲切り取り指定範囲切り取り"));
@@ -148,10 +135,7 @@ private slots:
         QCOMPARE(Grab(same), longCaption);
     }
 
-    void shortCaptionIsNotCut()
-    {
-        QCOMPARE(m_button->elidedCaption(), QStringLiteral("指定範囲切り取り"));
-    }
+    void shortCaptionIsNotCut() { QCOMPARE(m_button->elidedCaption(), QStringLiteral("指定範囲切り取り")); }
 
 private:
     TrimButton* m_button = nullptr;

@@ -8,8 +8,7 @@ class TestBitmaps : public QObject {
     Q_OBJECT
 
 private slots:
-    void picturesFitTheirButtons_data()
-    {
+    void picturesFitTheirButtons_data() {
         QTest::addColumn<int>("id");
         QTest::addColumn<QSize>("button");
         const QSize column(82, 80);
@@ -30,8 +29,7 @@ private slots:
         QTest::newRow("129 keypad start button") << 129 << QSize(140, 90);
         QTest::newRow("128 application icon") << 128 << QSize(64, 64);
     }
-    void picturesFitTheirButtons()
-    {
+    void picturesFitTheirButtons() {
         QFETCH(int, id);
         QFETCH(QSize, button);
         const QImage image(QStringLiteral(":/bitmaps/%1.png").arg(id));
@@ -40,21 +38,18 @@ private slots:
         QVERIFY(image.width() >= button.width() * 3 / 4 && image.height() >= button.height() * 3 / 4);
         int opaque = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                opaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
         QVERIFY2(opaque > image.width() * image.height() / 8, "picture is nearly empty");
     }
 
     // Same picture apart from the tick: the pair must differ, and only the ticked one carries the green.
-    void deinterlacePairsShowTheTick_data()
-    {
+    void deinterlacePairsShowTheTick_data() {
         QTest::addColumn<int>("ticked");
         QTest::addColumn<int>("unticked");
         QTest::newRow("deinter.off: 169 ticked, 153 not") << 169 << 153;
         QTest::newRow("deinterlace: 167 ticked, 161 not") << 167 << 161;
     }
-    void deinterlacePairsShowTheTick()
-    {
+    void deinterlacePairsShowTheTick() {
         QFETCH(int, ticked);
         QFETCH(int, unticked);
         const auto greenPixels = [](int id) {
@@ -71,8 +66,7 @@ private slots:
         QCOMPARE(greenPixels(unticked), 0);
     }
 
-    void offAndOnPicturesDiffer()
-    {
+    void offAndOnPicturesDiffer() {
         QVERIFY(QImage(QStringLiteral(":/bitmaps/153.png")) != QImage(QStringLiteral(":/bitmaps/161.png")));
         QVERIFY(QImage(QStringLiteral(":/bitmaps/169.png")) != QImage(QStringLiteral(":/bitmaps/167.png")));
     }

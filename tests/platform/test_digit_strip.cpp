@@ -22,58 +22,47 @@ Q_DECLARE_METATYPE(GlyphSize)
 
 namespace {
 
-constexpr int kDark = 128; // grey level below which a pixel is ink
+constexpr int kDark = 128;  // grey level below which a pixel is ink
 
-QImage Strip()
-{
+QImage Strip() {
     return platform::DigitStrip().toImage().convertToFormat(QImage::Format_Grayscale8);
 }
 
-bool IsInk(const QImage& gray, int x, int y)
-{
+bool IsInk(const QImage& gray, int x, int y) {
     return qGray(gray.pixel(x, y)) < kDark;
 }
 
-int InkIn(const QImage& gray, const QRect& r)
-{
+int InkIn(const QImage& gray, const QRect& r) {
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += IsInk(gray, x, y) ? 1 : 0;
+        for (int x = r.left(); x <= r.right(); ++x) n += IsInk(gray, x, y) ? 1 : 0;
     return n;
 }
 
-QRect Rect(const GlyphCell& c)
-{
+QRect Rect(const GlyphCell& c) {
     return QRect(c.x, c.y, c.w, c.h);
 }
 
 // Crops an image to its ink and scales it to a fixed grid, so glyphs of any size can be compared.
-QImage Normalised(const QImage& image)
-{
+QImage Normalised(const QImage& image) {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     QRect ink;
     for (int y = 0; y < gray.height(); ++y)
         for (int x = 0; x < gray.width(); ++x)
-            if (IsInk(gray, x, y))
-                ink = ink.united(QRect(x, y, 1, 1));
-    if (ink.isEmpty())
-        return QImage();
+            if (IsInk(gray, x, y)) ink = ink.united(QRect(x, y, 1, 1));
+    if (ink.isEmpty()) return QImage();
     return gray.copy(ink).scaled(20, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-int Distance(const QImage& a, const QImage& b)
-{
+int Distance(const QImage& a, const QImage& b) {
     int sum = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            sum += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+        for (int x = 0; x < a.width(); ++x) sum += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
     return sum;
 }
 
 // A large rendering of the digit in the program's font: what a reader expects the cell to show.
-QImage ReferenceDigit(int d)
-{
+QImage ReferenceDigit(int d) {
     QImage image(160, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -93,8 +82,7 @@ struct NamedCell {
     GlyphCell cell;
 };
 
-std::vector<NamedCell> GlyphCells()
-{
+std::vector<NamedCell> GlyphCells() {
     std::vector<NamedCell> cells;
     for (char c = '0'; c <= '9'; ++c) {
         cells.push_back({std::string("large ") + c, platform::LargeDigitCell(c - '0')});
@@ -112,14 +100,13 @@ std::vector<NamedCell> GlyphCells()
     return cells;
 }
 
-} // namespace
+}  // namespace
 
 class TestDigitStrip : public QObject {
     Q_OBJECT
 
 private slots:
-    void stripIsEmbeddedAtItsSize()
-    {
+    void stripIsEmbeddedAtItsSize() {
         const QPixmap& strip = platform::DigitStrip();
         QVERIFY2(!strip.isNull(), ":/bitmaps/130.png is not in the program");
         QCOMPARE(strip.size(), QSize(platform::kDigitStripWidth, platform::kDigitStripHeight));
@@ -127,20 +114,16 @@ private slots:
         QCOMPARE(QImage(QStringLiteral(":/bitmaps/130.png")).depth() >= 24, true);
     }
 
-    void glyphCellsHoldInk_data()
-    {
+    void glyphCellsHoldInk_data() {
         QTest::addColumn<GlyphCell>("cell");
-        for (const NamedCell& c : GlyphCells())
-            QTest::newRow(c.name.c_str()) << c.cell;
+        for (const NamedCell& c : GlyphCells()) QTest::newRow(c.name.c_str()) << c.cell;
     }
-    void glyphCellsHoldInk()
-    {
+    void glyphCellsHoldInk() {
         QFETCH(GlyphCell, cell);
         QVERIFY2(InkIn(Strip(), Rect(cell)) >= 4, "no glyph in this cell");
     }
 
-    void blankCellsAreWhite_data()
-    {
+    void blankCellsAreWhite_data() {
         QTest::addColumn<GlyphCell>("cell");
         QTest::newRow("large blank of the keypad displays") << platform::LargeBlankCell();
         QTest::newRow("small blank (130, 46)") << platform::SmallGlyphCell(' ');
@@ -148,8 +131,7 @@ private slots:
         QTest::newRow("medium blank for any other character") << platform::MediumGlyphCell('x');
         QTest::newRow("large text blank") << platform::GlyphCellFor(GlyphSize::Large, ' ');
     }
-    void blankCellsAreWhite()
-    {
+    void blankCellsAreWhite() {
         QFETCH(GlyphCell, cell);
         QCOMPARE(InkIn(Strip(), Rect(cell)), 0);
     }
@@ -157,8 +139,7 @@ private slots:
     // A glyph drawn across a cell edge shows ink in the cell's outer columns; a glyph that fits its cell
     // leaves them white.
     void glyphsKeepOffTheirCellEdges_data() { glyphCellsHoldInk_data(); }
-    void glyphsKeepOffTheirCellEdges()
-    {
+    void glyphsKeepOffTheirCellEdges() {
         QFETCH(GlyphCell, cell);
         const QImage strip = Strip();
         QCOMPARE(InkIn(strip, QRect(cell.x, cell.y, 1, cell.h)), 0);
@@ -168,14 +149,11 @@ private slots:
     }
 
     // The counters read a small glyph at (x, 46), the ID readout at (x + 1, 47): both must show all of it.
-    void smallGlyphsReadWholeFromBothRows_data()
-    {
+    void smallGlyphsReadWholeFromBothRows_data() {
         QTest::addColumn<char>("glyph");
-        for (char c : std::string("0123456789.:-"))
-            QTest::newRow(std::string(1, c).c_str()) << c;
+        for (char c : std::string("0123456789.:-")) QTest::newRow(std::string(1, c).c_str()) << c;
     }
-    void smallGlyphsReadWholeFromBothRows()
-    {
+    void smallGlyphsReadWholeFromBothRows() {
         QFETCH(char, glyph);
         const QImage strip = Strip();
         const QRect counter = Rect(platform::SmallGlyphCell(glyph));
@@ -188,33 +166,30 @@ private slots:
     }
 
     // The question mark's cell (355) starts inside the large blank's (330 .. 362).
-    void questionMarkLeavesTheLargeBlankWhite()
-    {
+    void questionMarkLeavesTheLargeBlankWhite() {
         const GlyphCell blank = platform::LargeBlankCell();
         const GlyphCell question = platform::QuestionCell();
         QVERIFY(question.x < blank.x + blank.w);
-        const QRect own(blank.x + blank.w, question.y, question.x + question.w - blank.x - blank.w, question.h);
+        const QRect own(blank.x + blank.w, question.y, question.x + question.w - blank.x - blank.w,
+                        question.h);
         QVERIFY(InkIn(Strip(), own) > 20);
         QCOMPARE(InkIn(Strip(), Rect(blank)), 0);
     }
 
     // Each digit cell must look like its own digit more than like any other: a strip with digits in the
     // wrong order or shifted by a cell fails here.
-    void digitsAreInTheirOwnCells_data()
-    {
+    void digitsAreInTheirOwnCells_data() {
         QTest::addColumn<GlyphSize>("size");
         QTest::newRow("large digits of the keypads") << GlyphSize::Large;
         QTest::newRow("small digits of the counters") << GlyphSize::Small;
         QTest::newRow("small digits of the ID readout") << GlyphSize::SmallId;
         QTest::newRow("medium digits of the time strip") << GlyphSize::Medium;
     }
-    void digitsAreInTheirOwnCells()
-    {
+    void digitsAreInTheirOwnCells() {
         QFETCH(GlyphSize, size);
         const QImage strip = Strip();
         std::array<QImage, 10> references;
-        for (int d = 0; d <= 9; ++d)
-            references[d] = ReferenceDigit(d);
+        for (int d = 0; d <= 9; ++d) references[d] = ReferenceDigit(d);
         for (int d = 0; d <= 9; ++d) {
             const QImage glyph = Normalised(strip.copy(Rect(platform::GlyphCellFor(size, char('0' + d)))));
             QVERIFY2(!glyph.isNull(), qPrintable(QStringLiteral("digit %1 is blank").arg(d)));
@@ -233,17 +208,15 @@ private slots:
 
     // Punctuation by its shape: the full stop sits low, the hyphen in the middle, the colon has two dots
     // one above the other, the slash leans right.
-    void punctuationHasItsShape_data()
-    {
+    void punctuationHasItsShape_data() {
         QTest::addColumn<GlyphSize>("size");
         QTest::newRow("small") << GlyphSize::Small;
         QTest::newRow("medium") << GlyphSize::Medium;
     }
-    void punctuationHasItsShape()
-    {
+    void punctuationHasItsShape() {
         QFETCH(GlyphSize, size);
         const QImage strip = Strip();
-        const auto rows = [&](char c, int from, int to) { // ink in cell rows [from, to)
+        const auto rows = [&](char c, int from, int to) {  // ink in cell rows [from, to)
             const GlyphCell cell = platform::GlyphCellFor(size, c);
             return InkIn(strip, QRect(cell.x, cell.y + from, cell.w, to - from));
         };
@@ -257,7 +230,8 @@ private slots:
         QVERIFY(rows(':', h / 2, h) > 0);
         if (size == GlyphSize::Medium) {
             const GlyphCell slash = platform::MediumGlyphCell('/');
-            const int topRight = InkIn(strip, QRect(slash.x + slash.w / 2, slash.y, slash.w / 2, slash.h / 3));
+            const int topRight =
+                InkIn(strip, QRect(slash.x + slash.w / 2, slash.y, slash.w / 2, slash.h / 3));
             const int topLeft = InkIn(strip, QRect(slash.x, slash.y, slash.w / 2, slash.h / 3));
             QVERIFY(topRight > topLeft);
         }
@@ -265,15 +239,13 @@ private slots:
 
     // Texts are laid side by side at the family's advance; AND keeps the caller's ground where the strip is
     // white, a plain copy brings the strip's white along.
-    void glyphTextsAreDrawnSideBySide_data()
-    {
+    void glyphTextsAreDrawnSideBySide_data() {
         QTest::addColumn<platform::GlyphBlend>("blend");
         QTest::addColumn<QRgb>("ground");
         QTest::newRow("AND keeps the ground") << platform::GlyphBlend::And << qRgb(200, 220, 240);
         QTest::newRow("copy paints the strip's white") << platform::GlyphBlend::Copy << qRgb(255, 255, 255);
     }
-    void glyphTextsAreDrawnSideBySide()
-    {
+    void glyphTextsAreDrawnSideBySide() {
         QFETCH(platform::GlyphBlend, blend);
         QFETCH(QRgb, ground);
         QImage target(100, 30, QImage::Format_RGB32);
@@ -296,8 +268,8 @@ private slots:
                         QVERIFY2(qGray(t) < 64, "glyph ink missing from the drawn text");
                 }
         }
-        QCOMPARE(target.pixel(4, 3), qRgb(200, 220, 240)); // left of the text untouched
-        QCOMPARE(target.pixel(5 + 54, 3), qRgb(200, 220, 240)); // right of it too
+        QCOMPARE(target.pixel(4, 3), qRgb(200, 220, 240));       // left of the text untouched
+        QCOMPARE(target.pixel(5 + 54, 3), qRgb(200, 220, 240));  // right of it too
     }
 };
 

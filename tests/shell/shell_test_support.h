@@ -39,7 +39,9 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("xdg"));
         QDir(m_dir.path()).mkpath(QStringLiteral("data"));
     }
-    QString dataFolder() const { return QDir(m_dir.path()).filePath(QStringLiteral("data")) + QLatin1Char('/'); }
+    QString dataFolder() const {
+        return QDir(m_dir.path()).filePath(QStringLiteral("data")) + QLatin1Char('/');
+    }
     QString trashFiles() const { return QDir(m_dir.path()).filePath(QStringLiteral("xdg/Trash/files")); }
 
 private:

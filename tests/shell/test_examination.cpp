@@ -43,7 +43,8 @@ QStringList DataLines(const TempHome& home) {
 QString ConfigLine(const TempHome& home, int index) {
     QStringDecoder cp932("Shift_JIS");
     const QStringList lines =
-        QString(cp932(ReadAll(home.dataFolder() + QStringLiteral("Vistrel_config.ini")))).split(QLatin1Char('\n'));
+        QString(cp932(ReadAll(home.dataFolder() + QStringLiteral("Vistrel_config.ini"))))
+            .split(QLatin1Char('\n'));
     return lines.value(index);
 }
 
@@ -124,7 +125,8 @@ void ExaminationTest::cancelWithEnteredIdShowsThatPatient() {
     TempHome home;
     MessageRecorder messages;
     const QString save = home.dataFolder() + QStringLiteral("gazou/");
-    QVERIFY(testing_support::WriteAll(save + QStringLiteral("2024/0000123420240615103045.jpg"), QByteArray()));
+    QVERIFY(
+        testing_support::WriteAll(save + QStringLiteral("2024/0000123420240615103045.jpg"), QByteArray()));
     KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
     QVERIFY(window.OnInitDialog());
@@ -132,7 +134,8 @@ void ExaminationTest::cancelWithEnteredIdShowsThatPatient() {
     QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
     QCOMPARE(window.state().view.currentId.load(), 1234);
     QVERIFY(!window.captureState().CaptureThread.load());
-    QCOMPARE(window.state().index->Snapshot().fourStillList[0], std::string("2024/0000123420240615103045.jpg"));
+    QCOMPARE(window.state().index->Snapshot().fourStillList[0],
+             std::string("2024/0000123420240615103045.jpg"));
     window.close();
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00001234,")));
 }

@@ -94,7 +94,8 @@ void PlaybackTest::stopButtonPlaysRecordingFromStart() {
     QVERIFY(timeStrip != nullptr && timeStrip->isVisible());
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     QTRY_COMPARE(player.PlayPosition.load(), player.SeekFrame.load());
-    const std::string text = playback::PlaybackTimeText(player.PlayPosition.load(), player.FrameCount.load(), 30);
+    const std::string text =
+        playback::PlaybackTimeText(player.PlayPosition.load(), player.FrameCount.load(), 30);
     QVERIFY2(QString::fromStdString(text).endsWith(QStringLiteral("/00:05")), text.c_str());
     library::CellWidget expected(nullptr, false);
     expected.resize(timeStrip->size());

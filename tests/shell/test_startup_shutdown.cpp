@@ -97,7 +97,8 @@ void StartupShutdownTest::damagedCaptureSizeEndsStartUp() {
     const QByteArray damaged = "Camera Number:0\n(*)Video Capture size(x,y):1280\n";
     QVERIFY(WriteAll(config, damaged));
 
-    const int code = shell::RunApplication({QStringLiteral("vistrel"), QStringLiteral("--data-dir"), home.dataFolder()});
+    const int code =
+        shell::RunApplication({QStringLiteral("vistrel"), QStringLiteral("--data-dir"), home.dataFolder()});
     QCOMPARE(code, 0);
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.first(),
@@ -113,7 +114,8 @@ void StartupShutdownTest::secondInstanceIsRefused() {
     platform::SingleInstance first(QStringLiteral("Vistrel Version3.5 - 2026/10/11"), home.dataFolder());
     QVERIFY(first.acquire());
 
-    const int code = shell::RunApplication({QStringLiteral("vistrel"), QStringLiteral("--data-dir"), home.dataFolder()});
+    const int code =
+        shell::RunApplication({QStringLiteral("vistrel"), QStringLiteral("--data-dir"), home.dataFolder()});
     QCOMPARE(code, 0);
     QCOMPARE(messages.messages, QStringList{QStringLiteral("Now running !")});
     QVERIFY(!QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_config.ini")));
@@ -192,7 +194,8 @@ void StartupShutdownTest::terminationSignalEndsInOrder() {
     process.start();
     QVERIFY(process.waitForStarted());
     const QString config = home.dataFolder() + QStringLiteral("Vistrel_config.ini");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")),
+                             20000);
     QTest::qWait(500);
     process.terminate();  // SIGTERM
     QVERIFY(process.waitForFinished(20000));

@@ -41,7 +41,8 @@ void WindowModesTest::everyModeShowsExactlyItsControls() {
     for (int id : shell::AllControlIds()) {
         QWidget* control = window.controls().get(id);
         QVERIFY2(control != nullptr, qPrintable(QString::number(id)));
-        QCOMPARE(control->isVisibleTo(&window), shell::ControlVisible(static_cast<shell::DisplayMode>(mode), id));
+        QCOMPARE(control->isVisibleTo(&window),
+                 shell::ControlVisible(static_cast<shell::DisplayMode>(mode), id));
     }
     window.close();
 }

@@ -15,36 +15,36 @@ namespace {
 using storage::Settings;
 
 std::string Repeat(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 TEST(SettingsTable, KeysAndDefaultsInFileOrder) {
-  EXPECT_EQ(storage::SettingKey(storage::kCameraNumber), "Camera Number:");
-  EXPECT_EQ(storage::SettingKey(storage::kCaptureSize), "(*)Video Capture size(x,y):");
-  EXPECT_EQ(storage::SettingKey(storage::kRef0Text + 9), "ref9 text:");
-  EXPECT_EQ(storage::SettingDefault(storage::kRef0Text + 9), "その他２");
-  EXPECT_EQ(storage::SettingKey(storage::kIdHistory), "ID history:");
-  EXPECT_EQ(storage::SettingDefault(storage::kIdHistory).size(), 89u);
-  EXPECT_EQ(storage::SettingKey(storage::kSettingCount), "");
-  EXPECT_EQ(storage::SettingKey(-1), "");
+    EXPECT_EQ(storage::SettingKey(storage::kCameraNumber), "Camera Number:");
+    EXPECT_EQ(storage::SettingKey(storage::kCaptureSize), "(*)Video Capture size(x,y):");
+    EXPECT_EQ(storage::SettingKey(storage::kRef0Text + 9), "ref9 text:");
+    EXPECT_EQ(storage::SettingDefault(storage::kRef0Text + 9), "その他２");
+    EXPECT_EQ(storage::SettingKey(storage::kIdHistory), "ID history:");
+    EXPECT_EQ(storage::SettingDefault(storage::kIdHistory).size(), 89u);
+    EXPECT_EQ(storage::SettingKey(storage::kSettingCount), "");
+    EXPECT_EQ(storage::SettingKey(-1), "");
 }
 
 struct IntCase {
-  const char* name;
-  const char* value;
-  int settingInt;
-  int height;
+    const char* name;
+    const char* value;
+    int settingInt;
+    int height;
 };
 
 class CaptureSizeNumbers : public testing::TestWithParam<IntCase> {};
 
 TEST_P(CaptureSizeNumbers, ReadLikeThePairFormat) {
-  Settings settings;
-  settings.Set(storage::kCaptureSize, GetParam().value);
-  EXPECT_EQ(settings.SettingInt(storage::kCaptureSize), GetParam().settingInt);
-  EXPECT_EQ(settings.CaptureSizeHeight(), GetParam().height);
+    Settings settings;
+    settings.Set(storage::kCaptureSize, GetParam().value);
+    EXPECT_EQ(settings.SettingInt(storage::kCaptureSize), GetParam().settingInt);
+    EXPECT_EQ(settings.CaptureSizeHeight(), GetParam().height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,35 +62,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IntCase>& row) { return std::string(row.param.name); });
 
 TEST(SettingInt, PlainNumbersAndText) {
-  Settings settings;
-  EXPECT_EQ(settings.SettingInt(storage::kCaptureFps), 30);
-  EXPECT_EQ(settings.SettingInt(storage::kUsbioSleep), 500);
-  settings.Set(storage::kCameraNumber, "2abc");
-  EXPECT_EQ(settings.SettingInt(storage::kCameraNumber), 2);
-  settings.Set(storage::kCameraNumber, "camera");
-  EXPECT_EQ(settings.SettingInt(storage::kCameraNumber), 0);
-  EXPECT_EQ(settings.SettingInt(99), 0);
+    Settings settings;
+    EXPECT_EQ(settings.SettingInt(storage::kCaptureFps), 30);
+    EXPECT_EQ(settings.SettingInt(storage::kUsbioSleep), 500);
+    settings.Set(storage::kCameraNumber, "2abc");
+    EXPECT_EQ(settings.SettingInt(storage::kCameraNumber), 2);
+    settings.Set(storage::kCameraNumber, "camera");
+    EXPECT_EQ(settings.SettingInt(storage::kCameraNumber), 0);
+    EXPECT_EQ(settings.SettingInt(99), 0);
 }
 
 struct ValidCase {
-  const char* name;
-  std::string value;
-  bool valid;
+    const char* name;
+    std::string value;
+    bool valid;
 };
 
 class CaptureSizeLength : public testing::TestWithParam<ValidCase> {};
 
 TEST_P(CaptureSizeLength, FiveToNineBytes) {
-  Settings settings;
-  settings.Set(storage::kCaptureSize, GetParam().value);
-  EXPECT_EQ(settings.CaptureSizeValid(), GetParam().valid);
+    Settings settings;
+    settings.Set(storage::kCaptureSize, GetParam().value);
+    EXPECT_EQ(settings.CaptureSizeValid(), GetParam().valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, CaptureSizeLength,
     testing::Values(ValidCase{"four_characters_are_damaged", "1280", false},
-                    ValidCase{"five_characters", "64,48", true},
-                    ValidCase{"default", "640,480", true},
+                    ValidCase{"five_characters", "64,48", true}, ValidCase{"default", "640,480", true},
                     ValidCase{"nine_characters", "1920,1080", true},
                     ValidCase{"ten_characters_are_damaged", "19200,1080", false},
                     ValidCase{"counted_in_cp932_bytes_not_characters", "耳耳耳耳", true},
@@ -98,105 +97,122 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ValidCase>& row) { return std::string(row.param.name); });
 
 TEST(SettingsSet, BoundsValuesTo199Cp932BytesOnWholeCharacters) {
-  Settings settings;
-  settings.Set(storage::kSaveFolder, std::string(250, 'a'));
-  EXPECT_EQ(settings.Get(storage::kSaveFolder), std::string(199, 'a'));
+    Settings settings;
+    settings.Set(storage::kSaveFolder, std::string(250, 'a'));
+    EXPECT_EQ(settings.Get(storage::kSaveFolder), std::string(199, 'a'));
 
-  settings.Set(storage::kRef0Text, Repeat("耳", 150));  // 300 bytes in CP932
-  EXPECT_EQ(settings.Get(storage::kRef0Text), Repeat("耳", 99));
+    settings.Set(storage::kRef0Text, Repeat("耳", 150));  // 300 bytes in CP932
+    EXPECT_EQ(settings.Get(storage::kRef0Text), Repeat("耳", 99));
 
-  settings.Set(storage::kRef0Text + 1, "a" + Repeat("耳", 150));  // 1 + 2k bytes: 99 wide characters fit
-  EXPECT_EQ(settings.Get(storage::kRef0Text + 1), "a" + Repeat("耳", 99));
+    settings.Set(storage::kRef0Text + 1, "a" + Repeat("耳", 150));  // 1 + 2k bytes: 99 wide characters fit
+    EXPECT_EQ(settings.Get(storage::kRef0Text + 1), "a" + Repeat("耳", 99));
 
-  settings.Set(storage::kRef0Text + 2, Repeat("耳", 99) + "a");  // exactly 199 bytes
-  EXPECT_EQ(settings.Get(storage::kRef0Text + 2), Repeat("耳", 99) + "a");
+    settings.Set(storage::kRef0Text + 2, Repeat("耳", 99) + "a");  // exactly 199 bytes
+    EXPECT_EQ(settings.Get(storage::kRef0Text + 2), Repeat("耳", 99) + "a");
 
-  settings.Set(storage::kSettingCount, "ignored");
-  EXPECT_EQ(settings.Get(storage::kSettingCount), "");
+    settings.Set(storage::kSettingCount, "ignored");
+    EXPECT_EQ(settings.Get(storage::kSettingCount), "");
 }
 
 TEST(SettingsSet, LineBreaksCannotSmuggleAnotherKeyIntoTheFile) {
-  TempFolder folder;
-  const std::string path = folder.path() + "Vistrel_config.ini";
-  Settings settings;
-  settings.Set(storage::kRef0Text, "name\nSaveFolder:/etc/\r\n");
-  EXPECT_EQ(settings.Get(storage::kRef0Text), "name SaveFolder:/etc/  ");
-  ASSERT_TRUE(storage::SaveSettings(path, settings));
-  Settings loaded;
-  storage::LoadSettings(path, loaded);
-  EXPECT_EQ(loaded.Get(storage::kSaveFolder), "");
-  EXPECT_EQ(loaded.Get(storage::kRef0Text), "name SaveFolder:/etc/  ");
+    TempFolder folder;
+    const std::string path = folder.path() + "Vistrel_config.ini";
+    Settings settings;
+    settings.Set(storage::kRef0Text, "name\nSaveFolder:/etc/\r\n");
+    EXPECT_EQ(settings.Get(storage::kRef0Text), "name SaveFolder:/etc/  ");
+    ASSERT_TRUE(storage::SaveSettings(path, settings));
+    Settings loaded;
+    storage::LoadSettings(path, loaded);
+    EXPECT_EQ(loaded.Get(storage::kSaveFolder), "");
+    EXPECT_EQ(loaded.Get(storage::kRef0Text), "name SaveFolder:/etc/  ");
 }
 
 TEST(SettingsSet, ShortValueOutsideCp932IsKeptInMemory) {
-  Settings settings;
-  settings.Set(storage::kSaveFolder, "/home/d\xC3\xA9nis/gazou/");  // é has no CP932 form
-  EXPECT_EQ(settings.Get(storage::kSaveFolder), "/home/d\xC3\xA9nis/gazou/");
+    Settings settings;
+    settings.Set(storage::kSaveFolder, "/home/d\xC3\xA9nis/gazou/");  // é has no CP932 form
+    EXPECT_EQ(settings.Get(storage::kSaveFolder), "/home/d\xC3\xA9nis/gazou/");
 }
 
 TEST(SettingsThreads, ConcurrentWritesAndReadsSeeWholeValues) {
-  Settings settings;
-  std::thread writer([&] {
-    for (int i = 0; i < 2000; ++i) settings.Set(storage::kCaptureSize, i % 2 == 0 ? "1920,1080" : "640,480");
-  });
-  for (int i = 0; i < 2000; ++i) {
-    const std::string value = settings.Get(storage::kCaptureSize);
-    ASSERT_TRUE(value == "1920,1080" || value == "640,480") << value;
-  }
-  writer.join();
+    Settings settings;
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i)
+            settings.Set(storage::kCaptureSize, i % 2 == 0 ? "1920,1080" : "640,480");
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const std::string value = settings.Get(storage::kCaptureSize);
+        ASSERT_TRUE(value == "1920,1080" || value == "640,480") << value;
+    }
+    writer.join();
 }
 
 class SettingsFile : public testing::Test {
 protected:
-  std::string ConfigPath() const { return m_folder.path() + "Vistrel_config.ini"; }
-  TempFolder m_folder;
+    std::string ConfigPath() const { return m_folder.path() + "Vistrel_config.ini"; }
+    TempFolder m_folder;
 };
 
 TEST_F(SettingsFile, MissingFileIsCreatedWithDefaultsInTableOrder) {
-  Settings settings;
-  settings.Set(storage::kCameraNumber, "5");
-  EXPECT_EQ(storage::LoadSettings(ConfigPath(), settings), storage::LoadOutcome::kCreatedDefaults);
-  EXPECT_EQ(settings.Get(storage::kCameraNumber), "0");
-  EXPECT_EQ(ReadFileBytes(ConfigPath()),
-            "Camera Number:0\n"
-            "Interlace Filter:0\n"
-            "Video Display size(x,y):640,480\n"
-            "(*)Video Capture size(x,y):640,480\n"
-            "(*)Video Capture FPS:30\n"
-            "(*)USBIO_loop:10\n"
-            "(*)USBIO_latency:20\n"
-            "(*)USBIO_sleep:500\n"
-            "ref0 text:\x8e\xa8\x81\x46\x90\xb3\x8f\xed\n"
-            "ref1 text:\x92\x86\x8e\xa8\x89\x8a\n"
-            "ref2 text:" + storage::Utf8ToCp932("耳その他") + "\n"
-            "ref3 text:" + storage::Utf8ToCp932("喉頭：正常") + "\n"
-            "ref4 text:" + storage::Utf8ToCp932("喉頭") + "\n"
-            "ref5 text:" + storage::Utf8ToCp932("咽頭、口腔、舌：正常") + "\n"
-            "ref6 text:" + storage::Utf8ToCp932("咽頭") + "\n"
-            "ref7 text:" + storage::Utf8ToCp932("口腔、舌") + "\n"
-            "ref8 text:" + storage::Utf8ToCp932("その他") + "\n"
-            "ref9 text:\x82\xbb\x82\xcc\x91\xbc\x82\x51\n"
-            "SaveFolder:\n"
-            "BackupFolder:\n"
-            "ID history:00000111,00000222,00000333,00000444,00000555,00000666,00000777,00000888,00000999,00001000\n");
+    Settings settings;
+    settings.Set(storage::kCameraNumber, "5");
+    EXPECT_EQ(storage::LoadSettings(ConfigPath(), settings), storage::LoadOutcome::kCreatedDefaults);
+    EXPECT_EQ(settings.Get(storage::kCameraNumber), "0");
+    EXPECT_EQ(ReadFileBytes(ConfigPath()),
+              "Camera Number:0\n"
+              "Interlace Filter:0\n"
+              "Video Display size(x,y):640,480\n"
+              "(*)Video Capture size(x,y):640,480\n"
+              "(*)Video Capture FPS:30\n"
+              "(*)USBIO_loop:10\n"
+              "(*)USBIO_latency:20\n"
+              "(*)USBIO_sleep:500\n"
+              "ref0 text:\x8e\xa8\x81\x46\x90\xb3\x8f\xed\n"
+              "ref1 text:\x92\x86\x8e\xa8\x89\x8a\n"
+              "ref2 text:" +
+                  storage::Utf8ToCp932("耳その他") +
+                  "\n"
+                  "ref3 text:" +
+                  storage::Utf8ToCp932("喉頭：正常") +
+                  "\n"
+                  "ref4 text:" +
+                  storage::Utf8ToCp932("喉頭") +
+                  "\n"
+                  "ref5 text:" +
+                  storage::Utf8ToCp932("咽頭、口腔、舌：正常") +
+                  "\n"
+                  "ref6 text:" +
+                  storage::Utf8ToCp932("咽頭") +
+                  "\n"
+                  "ref7 text:" +
+                  storage::Utf8ToCp932("口腔、舌") +
+                  "\n"
+                  "ref8 text:" +
+                  storage::Utf8ToCp932("その他") +
+                  "\n"
+                  "ref9 text:\x82\xbb\x82\xcc\x91\xbc\x82\x51\n"
+                  "SaveFolder:\n"
+                  "BackupFolder:\n"
+                  "ID "
+                  "history:00000111,00000222,00000333,00000444,00000555,00000666,00000777,00000888,00000999,"
+                  "00001000\n");
 }
 
 struct LoadCase {
-  const char* name;
-  std::string file;
-  int slot;
-  std::string expected;
+    const char* name;
+    std::string file;
+    int slot;
+    std::string expected;
 };
 
 class LoadLines : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadLines, MatchesKeysAtLineStart) {
-  TempFolder folder;
-  const std::string path = folder.path() + "Vistrel_config.ini";
-  WriteFileBytes(path, GetParam().file);
-  Settings settings;
-  EXPECT_EQ(storage::LoadSettings(path, settings), storage::LoadOutcome::kLoaded);
-  EXPECT_EQ(settings.Get(GetParam().slot), GetParam().expected);
+    TempFolder folder;
+    const std::string path = folder.path() + "Vistrel_config.ini";
+    WriteFileBytes(path, GetParam().file);
+    Settings settings;
+    EXPECT_EQ(storage::LoadSettings(path, settings), storage::LoadOutcome::kLoaded);
+    EXPECT_EQ(settings.Get(GetParam().slot), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,82 +223,84 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"later_line_wins", "Camera Number:1\nCamera Number:3\n", storage::kCameraNumber, "3"},
         LoadCase{"blank_before_key_matches_nothing", " Camera Number:2\n", storage::kCameraNumber, "0"},
         LoadCase{"last_line_without_line_end", "(*)Video Capture FPS:15", storage::kCaptureFps, "15"},
-        LoadCase{"cr_lf_line_end_is_not_part_of_the_value", "(*)Video Capture FPS:15\r\n", storage::kCaptureFps,
-                 "15"},
+        LoadCase{"cr_lf_line_end_is_not_part_of_the_value", "(*)Video Capture FPS:15\r\n",
+                 storage::kCaptureFps, "15"},
         LoadCase{"empty_value_is_kept_empty", "ID history:\n", storage::kIdHistory, ""},
-        LoadCase{"key_anywhere_in_a_line_with_the_same_first_letter",
-                 "SaveFolder:/x/BackupFolder:/y/\n", storage::kSaveFolder, "/x/BackupFolder:/y/"},
-        LoadCase{"one_line_with_two_keys_of_the_same_first_letter_sets_both",
-                 "ref1 text:abc ref0 text:z\n", storage::kRef0Text, "abc ref0 text:z"},
+        LoadCase{"key_anywhere_in_a_line_with_the_same_first_letter", "SaveFolder:/x/BackupFolder:/y/\n",
+                 storage::kSaveFolder, "/x/BackupFolder:/y/"},
+        LoadCase{"one_line_with_two_keys_of_the_same_first_letter_sets_both", "ref1 text:abc ref0 text:z\n",
+                 storage::kRef0Text, "abc ref0 text:z"},
         LoadCase{"cp932_value_is_read_as_utf8", "ref4 text:\x8e\xa8\n", storage::kRef0Text + 4, "耳"},
         LoadCase{"empty_file_gives_defaults", "", storage::kCaptureSize, "640,480"}),
     [](const testing::TestParamInfo<LoadCase>& row) { return std::string(row.param.name); });
 
 TEST(LoadSettingsFixture, CrLfFileFromAWindowsEditor) {
-  Settings settings;
-  ASSERT_EQ(storage::LoadSettings(TestDataPath("storage_config_crlf_line_ends.ini"), settings),
-            storage::LoadOutcome::kLoaded);
-  EXPECT_EQ(settings.Get(storage::kCameraNumber), "1");
-  EXPECT_EQ(settings.Get(storage::kInterlaceFilter), "1");
-  EXPECT_EQ(settings.Get(storage::kCaptureSize), "1280,720");
-  EXPECT_EQ(settings.CaptureSizeHeight(), 720);
-  EXPECT_TRUE(settings.CaptureSizeValid());
-  EXPECT_EQ(settings.Get(storage::kRef0Text), "耳：正常");
-  EXPECT_EQ(settings.Get(storage::kSaveFolder), "/srv/gazou/");
+    Settings settings;
+    ASSERT_EQ(storage::LoadSettings(TestDataPath("storage_config_crlf_line_ends.ini"), settings),
+              storage::LoadOutcome::kLoaded);
+    EXPECT_EQ(settings.Get(storage::kCameraNumber), "1");
+    EXPECT_EQ(settings.Get(storage::kInterlaceFilter), "1");
+    EXPECT_EQ(settings.Get(storage::kCaptureSize), "1280,720");
+    EXPECT_EQ(settings.CaptureSizeHeight(), 720);
+    EXPECT_TRUE(settings.CaptureSizeValid());
+    EXPECT_EQ(settings.Get(storage::kRef0Text), "耳：正常");
+    EXPECT_EQ(settings.Get(storage::kSaveFolder), "/srv/gazou/");
 }
 
 TEST(LoadSettingsFixture, LongAndInvalidLinesAreCutAndTheirNeighboursKept) {
-  Settings settings;
-  ASSERT_EQ(storage::LoadSettings(TestDataPath("storage_config_long_and_invalid_lines.ini"), settings),
-            storage::LoadOutcome::kLoaded);
-  EXPECT_EQ(settings.Get(storage::kCameraNumber), "3");
-  EXPECT_EQ(settings.Get(storage::kRef0Text + 1), Repeat("耳", 99));  // 300 bytes cut to 198
-  EXPECT_EQ(settings.Get(storage::kRef0Text + 2), "ab\uFFFD\uFFFDcd");
-  EXPECT_EQ(settings.Get(storage::kInterlaceFilter), "0");  // the line starting with a blank is ignored
-  EXPECT_EQ(settings.Get(storage::kBackupFolder), std::string(199, 'x'));
-  EXPECT_EQ(settings.Get(storage::kCaptureFps), "15");
+    Settings settings;
+    ASSERT_EQ(storage::LoadSettings(TestDataPath("storage_config_long_and_invalid_lines.ini"), settings),
+              storage::LoadOutcome::kLoaded);
+    EXPECT_EQ(settings.Get(storage::kCameraNumber), "3");
+    EXPECT_EQ(settings.Get(storage::kRef0Text + 1), Repeat("耳", 99));  // 300 bytes cut to 198
+    EXPECT_EQ(settings.Get(storage::kRef0Text + 2), "ab\uFFFD\uFFFDcd");
+    EXPECT_EQ(settings.Get(storage::kInterlaceFilter), "0");  // the line starting with a blank is ignored
+    EXPECT_EQ(settings.Get(storage::kBackupFolder), std::string(199, 'x'));
+    EXPECT_EQ(settings.Get(storage::kCaptureFps), "15");
 }
 
 TEST_F(SettingsFile, SaveThenLoadGivesTheSameValues) {
-  Settings saved;
-  saved.Set(storage::kCameraNumber, "1");
-  saved.Set(storage::kCaptureSize, "1920,1080");
-  saved.Set(storage::kRef0Text + 3, "喉頭：正常");
-  saved.Set(storage::kSaveFolder, "/data/gazou/");
-  saved.Set(storage::kBackupFolder, Repeat("耳", 99) + "a");
-  ASSERT_TRUE(storage::SaveSettings(ConfigPath(), saved));
+    Settings saved;
+    saved.Set(storage::kCameraNumber, "1");
+    saved.Set(storage::kCaptureSize, "1920,1080");
+    saved.Set(storage::kRef0Text + 3, "喉頭：正常");
+    saved.Set(storage::kSaveFolder, "/data/gazou/");
+    saved.Set(storage::kBackupFolder, Repeat("耳", 99) + "a");
+    ASSERT_TRUE(storage::SaveSettings(ConfigPath(), saved));
 
-  const std::string bytes = ReadFileBytes(ConfigPath());
-  EXPECT_NE(bytes.find("\n(*)Video Capture size(x,y):1920,1080\n"), std::string::npos);
-  EXPECT_NE(bytes.find("\nSaveFolder:/data/gazou/\n"), std::string::npos);
-  EXPECT_EQ(bytes.find('\r'), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(ConfigPath() + ".tmp"));
+    const std::string bytes = ReadFileBytes(ConfigPath());
+    EXPECT_NE(bytes.find("\n(*)Video Capture size(x,y):1920,1080\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\nSaveFolder:/data/gazou/\n"), std::string::npos);
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(ConfigPath() + ".tmp"));
 
-  Settings loaded;
-  ASSERT_EQ(storage::LoadSettings(ConfigPath(), loaded), storage::LoadOutcome::kLoaded);
-  for (int slot = 0; slot < storage::kSettingCount; ++slot)
-    EXPECT_EQ(loaded.Get(slot), saved.Get(slot)) << storage::SettingKey(slot);
+    Settings loaded;
+    ASSERT_EQ(storage::LoadSettings(ConfigPath(), loaded), storage::LoadOutcome::kLoaded);
+    for (int slot = 0; slot < storage::kSettingCount; ++slot)
+        EXPECT_EQ(loaded.Get(slot), saved.Get(slot)) << storage::SettingKey(slot);
 }
 
 TEST_F(SettingsFile, FailedSaveKeepsTheOldFile) {
-  const std::string old = "Camera Number:4\n(*)Video Capture size(x,y):800,600\n";
-  WriteFileBytes(ConfigPath(), old);
-  // The temporary file cannot be created (a folder stands in its place): nothing may touch the old file.
-  std::filesystem::create_directory(ConfigPath() + ".tmp");
-  Settings settings;
-  settings.Set(storage::kCameraNumber, "9");
-  EXPECT_FALSE(storage::SaveSettings(ConfigPath(), settings));
-  EXPECT_EQ(ReadFileBytes(ConfigPath()), old);
+    const std::string old = "Camera Number:4\n(*)Video Capture size(x,y):800,600\n";
+    WriteFileBytes(ConfigPath(), old);
+    // The temporary file cannot be created (a folder stands in its place): nothing may touch the old file.
+    std::filesystem::create_directory(ConfigPath() + ".tmp");
+    Settings settings;
+    settings.Set(storage::kCameraNumber, "9");
+    EXPECT_FALSE(storage::SaveSettings(ConfigPath(), settings));
+    EXPECT_EQ(ReadFileBytes(ConfigPath()), old);
 }
 
 TEST_F(SettingsFile, SaveIntoAMissingFolderFails) {
-  EXPECT_FALSE(storage::SaveSettings(m_folder.path() + "absent/Vistrel_config.ini", Settings()));
+    EXPECT_FALSE(storage::SaveSettings(m_folder.path() + "absent/Vistrel_config.ini", Settings()));
 }
 
 TEST(SettingsMessages, NameTheFileTwice) {
-  EXPECT_EQ(storage::LoadConMessage("/d/Vistrel_config.ini"),
-            "LoadCon /d/Vistrel_config.ini is destroyed.\ndelete the /d/Vistrel_config.ini and run Quorvane2.exe.");
-  EXPECT_EQ(storage::SaveConMessage("/d/c.ini"), "SaveCon /d/c.ini is destroyed.\ndelete the /d/c.ini and run Quorvane2.exe.");
+    EXPECT_EQ(storage::LoadConMessage("/d/Vistrel_config.ini"),
+              "LoadCon /d/Vistrel_config.ini is destroyed.\ndelete the /d/Vistrel_config.ini and run "
+              "Quorvane2.exe.");
+    EXPECT_EQ(storage::SaveConMessage("/d/c.ini"),
+              "SaveCon /d/c.ini is destroyed.\ndelete the /d/c.ini and run Quorvane2.exe.");
 }
 
 }  // namespace

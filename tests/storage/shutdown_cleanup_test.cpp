@@ -12,39 +12,40 @@ namespace {
 
 class RecordingDesktop : public storage::Desktop {
 public:
-  std::vector<std::string> trashed;
-  std::vector<std::string> messages;
-  std::string refuse;  // a path the trash will not take (the file is open elsewhere)
+    std::vector<std::string> trashed;
+    std::vector<std::string> messages;
+    std::string refuse;  // a path the trash will not take (the file is open elsewhere)
 
-  bool MoveToTrash(const std::string& path) override {
-    if (path == refuse) return false;
-    trashed.push_back(path);
-    return true;
-  }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    bool MoveToTrash(const std::string& path) override {
+        if (path == refuse) return false;
+        trashed.push_back(path);
+        return true;
+    }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
 };
 
 // Closing after a recording was stopped still removes it: it is listed as a temporary recording.
 TEST(DiscardTemporaryRecordings, TrashesListedRecordingsAndReportsMissingOnes) {
-  TempFolder folder;
-  const std::string save = folder.path() + "gazou/";
-  WriteFileBytes(save + "2024/0000123421240615103045.wmv", "x");
-  WriteFileBytes(save + "2024/0000555521240615110000.wmv", "x");
-  WriteFileBytes(save + "2024/0000123420240615103045.jpg", "x");
-  WriteFileBytes(folder.path() + "Vistrel_data.txt",
-                 "2024/0000123421240615103045.wmv\n"
-                 "2024/0000123420240615103045.jpg\n"
-                 "2024/0000777721240615120000.wmv\n"  // listed, but already gone from the disk
-                 "short1\n"
-                 "2024/0000555521240615110000.wmv\r\n");
-  storage::FileIndex index(folder.path() + "Vistrel_data.txt", save);
-  RecordingDesktop desktop;
-  desktop.refuse = save + "2024/0000555521240615110000.wmv";
+    TempFolder folder;
+    const std::string save = folder.path() + "gazou/";
+    WriteFileBytes(save + "2024/0000123421240615103045.wmv", "x");
+    WriteFileBytes(save + "2024/0000555521240615110000.wmv", "x");
+    WriteFileBytes(save + "2024/0000123420240615103045.jpg", "x");
+    WriteFileBytes(folder.path() + "Vistrel_data.txt",
+                   "2024/0000123421240615103045.wmv\n"
+                   "2024/0000123420240615103045.jpg\n"
+                   "2024/0000777721240615120000.wmv\n"  // listed, but already gone from the disk
+                   "short1\n"
+                   "2024/0000555521240615110000.wmv\r\n");
+    storage::FileIndex index(folder.path() + "Vistrel_data.txt", save);
+    RecordingDesktop desktop;
+    desktop.refuse = save + "2024/0000555521240615110000.wmv";
 
-  EXPECT_EQ(storage::DiscardTemporaryRecordings(index, desktop), 1);
-  EXPECT_EQ(desktop.trashed, std::vector<std::string>{save + "2024/0000123421240615103045.wmv"});
-  EXPECT_EQ(desktop.messages,
-            (std::vector<std::string>{"? at del21xx_datafile", save + "2024/0000555521240615110000.wmv can't be deleted."}));
+    EXPECT_EQ(storage::DiscardTemporaryRecordings(index, desktop), 1);
+    EXPECT_EQ(desktop.trashed, std::vector<std::string>{save + "2024/0000123421240615103045.wmv"});
+    EXPECT_EQ(desktop.messages,
+              (std::vector<std::string>{"? at del21xx_datafile",
+                                        save + "2024/0000555521240615110000.wmv can't be deleted."}));
 }
 
 }  // namespace
