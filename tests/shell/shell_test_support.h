@@ -15,6 +15,7 @@
 
 #include "dialogs/keypad_get_new_id.h"
 #include "platform/message_box.h"
+#include "shell/main_window.h"
 
 namespace testing_support {
 
@@ -84,6 +85,12 @@ private:
     QTimer m_timer;
     dialogs::CGetNewID* m_last = nullptr;
 };
+
+// Starts the real main window and waits until the examiner has answered the keypad that start-up opens.
+inline bool StartPastKeypad(CVistrel2Dlg& window, const KeypadAnswerer& keypad) {
+    if (!window.OnInitDialog()) return false;
+    return QTest::qWaitFor([&keypad] { return keypad.answered >= 1; }, 5000);
+}
 
 inline void ClickButton(QWidget* dialog, const char* name) {
     auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));

@@ -62,8 +62,7 @@ void ExaminationTest::stillsAndRecordingOfOneExamination() {
     MessageRecorder messages;
     KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QCOMPARE(window.displayMode(), shell::DisplayMode::Live);
     QCOMPARE(window.state().view.currentId.load(), 1234);
 
@@ -129,8 +128,7 @@ void ExaminationTest::cancelWithEnteredIdShowsThatPatient() {
         testing_support::WriteAll(save + QStringLiteral("2024/0000123420240615103045.jpg"), QByteArray()));
     KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
     QCOMPARE(window.state().view.currentId.load(), 1234);
     QVERIFY(!window.captureState().CaptureThread.load());
@@ -145,8 +143,7 @@ void ExaminationTest::cancelWithNothingEnteredChangesNothing() {
     MessageRecorder messages;
     KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
     QCOMPARE(window.state().view.currentId.load(), 0);
     window.close();
@@ -158,8 +155,7 @@ void ExaminationTest::selectIdFindKeepsScreen() {
     MessageRecorder messages;
     KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
 
     keypad.setAnswer(TypeThenPress(QStringLiteral("777"), "findButton"));
     auto* setId = window.findChild<QPushButton*>(QStringLiteral("c1034"));

@@ -56,8 +56,7 @@ void LibraryMouseTest::wheelScrollsThumbnailsByOne() {
     KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
     window.resize(1280, 720);
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QCOMPARE(window.state().index->Snapshot().idFileList.size(), std::size_t{15});
 
     const QPoint slot = Centre(window.layoutResult(), 3);
@@ -80,8 +79,7 @@ void LibraryMouseTest::dragThumbnailOntoPaneAndClickToViewAlone() {
     KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
     window.resize(1280, 720);
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
     const shell::LayoutResult& layout = window.layoutResult();
     const std::string ninth = window.state().index->Entry(8);
 

@@ -61,8 +61,7 @@ QStringList PlaybackTest::dataLines() const {
 }
 
 void PlaybackTest::runExamination() {
-    QVERIFY(m_window->OnInitDialog());
-    QTRY_COMPARE(m_keypad->answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
     QCOMPARE(m_window->displayMode(), shell::DisplayMode::Live);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->captureState().RecordingMillis.load() >= 5100, 15000);
 }

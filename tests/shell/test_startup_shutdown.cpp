@@ -174,8 +174,7 @@ void StartupShutdownTest::closeBoxEndsThroughCancel() {
     MessageRecorder messages;
     KeypadAnswerer keypad(testing_support::TypeThenPress({}, "cancelButton"));
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
     window.close();
     QVERIFY(!window.isVisible());
     QVERIFY(ConfigLines(home.dataFolder() + QStringLiteral("Vistrel_config.ini"))

@@ -34,8 +34,7 @@ void WindowModesTest::everyModeShowsExactlyItsControls() {
     KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
     window.resize(1280, 720);
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
 
     window.EnterMode(static_cast<shell::DisplayMode>(mode));
     for (int id : shell::AllControlIds()) {
@@ -53,8 +52,7 @@ void WindowModesTest::emptyLibraryScreenshotShowsBlankCells() {
     KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
     window.resize(1280, 720);
-    QVERIFY(window.OnInitDialog());
-    QTRY_COMPARE(keypad.answered, 1);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QTest::qWait(250);  // two ticks of the timer draw the lists
 
     const QImage shot = window.grab().toImage();
