@@ -4,7 +4,9 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QPointer>
 #include <QThread>
+#include <QVector>
 
 namespace platform {
 namespace {
@@ -13,6 +15,8 @@ struct MessageState {
     std::mutex mutex;
     MessageResponder responder;
     QString caption;
+    bool ended = false;
+    QVector<QPointer<QMessageBox>> open;  // boxes shown now, innermost last; user interface thread only
 };
 
 MessageState& State() {
@@ -28,8 +32,12 @@ QMessageBox::StandardButton ShowOnUiThread(const QString& text, const QString& c
         responder = State().responder;
     }
     if (responder) return responder(text);
+    if (MessagesEnded()) return QMessageBox::NoButton;
     QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, QApplication::activeWindow());
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    State().open.append(QPointer<QMessageBox>(&box));
+    const int answer = box.exec();
+    State().open.removeAll(QPointer<QMessageBox>(&box));
+    return answer < 0 ? QMessageBox::NoButton : static_cast<QMessageBox::StandardButton>(answer);
 }
 
 }  // namespace
@@ -46,10 +54,29 @@ QMessageBox::StandardButton ShowMessage(const QString& text, const QString& capt
     if (app == nullptr) return QMessageBox::NoButton;
     if (QThread::currentThread() == app->thread()) return ShowOnUiThread(text, shownCaption, buttons);
 
-    QMessageBox::StandardButton answer = QMessageBox::NoButton;
     QMetaObject::invokeMethod(
-        app, [&] { answer = ShowOnUiThread(text, shownCaption, buttons); }, Qt::BlockingQueuedConnection);
-    return answer;
+        app, [text, shownCaption, buttons] { ShowOnUiThread(text, shownCaption, buttons); },
+        Qt::QueuedConnection);
+    return QMessageBox::NoButton;
+}
+
+void EndMessages() {
+    SetMessagesEnded(true);
+    // A box's exec returns only after this function, so the list is walked on a copy.
+    const QVector<QPointer<QMessageBox>> open = State().open;
+    for (const QPointer<QMessageBox>& box : open) {
+        if (box) box->done(QMessageBox::Cancel);
+    }
+}
+
+void SetMessagesEnded(bool ended) {
+    std::lock_guard lock(State().mutex);
+    State().ended = ended;
+}
+
+bool MessagesEnded() {
+    std::lock_guard lock(State().mutex);
+    return State().ended;
 }
 
 void SetMessageResponder(MessageResponder responder) {

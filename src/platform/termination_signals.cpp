@@ -19,21 +19,26 @@ extern "C" void HandleTerminationSignal(int) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
-    : QObject(parent), m_onSignal(std::move(onSignal)) {
+void CatchTerminationSignals() {
     if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
-    m_notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        [[maybe_unused]] ssize_t got = ::read(g_signalPipe[1], &byte, 1);
-        if (m_onSignal) m_onSignal();
-    });
     struct sigaction action {};
     action.sa_handler = HandleTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
+    : QObject(parent), m_onSignal(std::move(onSignal)) {
+    CatchTerminationSignals();
+    if (g_signalPipe[0] < 0) return;
+    m_notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] ssize_t got = ::read(g_signalPipe[1], &byte, 1);
+        if (m_onSignal) m_onSignal();
+    });
 }
 
 TerminationSignals::~TerminationSignals() {

@@ -8,6 +8,11 @@ class QSocketNotifier;
 
 namespace platform {
 
+// Catches SIGTERM and SIGINT from here on; a request that arrives before a TerminationSignals object
+// exists is kept and delivered as soon as one does. Called first thing in main, so no request made while
+// the program starts can kill it mid-write.
+void CatchTerminationSignals();
+
 // Turns SIGTERM and SIGINT into a call on the user interface thread, so that a service manager or Ctrl+C ends
 // the program in order (recordings discarded, settings written) instead of killing it mid-write.
 class TerminationSignals : public QObject {

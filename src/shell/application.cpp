@@ -32,8 +32,9 @@ int RunApplication(const QStringList& arguments) {
     }
 
     CVistrel2Dlg window(options, dataFolder);
+    // Listened for before start-up, so a request during its message boxes ends the program too.
+    platform::TerminationSignals terminationSignals([&window] { window.TerminationRequested(); });
     if (!window.OnInitDialog()) return 0;
-    platform::TerminationSignals terminationSignals([&window] { window.CancelCommand(); });
     return QApplication::exec();
 }
 

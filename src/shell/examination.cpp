@@ -121,11 +121,7 @@ void CVistrel2Dlg::StartCaptureLoop() {
 void CVistrel2Dlg::StopWorkers() {
     m_capture.Capturing = false;
     if (!m_session) return;
+    // The loop never waits for this thread (its messages are posted), so the join always ends.
     m_session->stop();
-    // The loop may be waiting for a message box to be answered on this thread: keep serving events while
-    // it winds down instead of blocking on the join.
-    while (m_session->running()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
     m_session->join();
 }

@@ -39,6 +39,9 @@ public:
 
     // The Cancel command: stops the workers, then closes the window in order.
     void CancelCommand();
+    // SIGTERM or SIGINT: nobody may be there to answer a box, so open boxes and keypads are closed, the
+    // Cancel steps run and the event loop ends, in whatever state the program is.
+    void TerminationRequested();
 
     // The examination start (button 1049, F1, end of start-up) and the ID selection (button 1034).
     void StartExamination();

@@ -13,6 +13,14 @@ void CVistrel2Dlg::CancelCommand() {
     close();
 }
 
+void CVistrel2Dlg::TerminationRequested() {
+    platform::EndMessages();
+    CancelCommand();
+    // The window may never have been shown (a signal during start-up), so its closing alone need not end
+    // the event loop.
+    QCoreApplication::quit();
+}
+
 void CVistrel2Dlg::RunCancelSteps() {
     if (m_cancelled) return;
     m_cancelled = true;

@@ -1,0 +1,173 @@
+// SIGTERM ends the program in order in every state it can be in: while it starts, with the keypad open,
+// with a worker's message box open, during a live examination and during playback.
+#include <signal.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTest>
+
+#include "platform/message_box.h"
+#include "platform/termination_signals.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+using testing_support::KeypadAnswerer;
+using testing_support::ReadAll;
+using testing_support::TempHome;
+using testing_support::TypeThenPress;
+
+class TerminationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void signalWhileTheProgramStartsEndsIt();
+    void signalEndsTheWindowInOrder_data();
+    void signalEndsTheWindowInOrder();
+};
+
+namespace {
+
+QString SaveFolderLine(const TempHome& home) {
+    QStringDecoder decoder("Shift_JIS");
+    const QStringList lines =
+        QString(decoder(ReadAll(home.dataFolder() + QStringLiteral("Vistrel_config.ini")))).split('\n');
+    return lines.value(18);
+}
+
+// Whether the process has a handler for SIGTERM (bit 15 of SigCgt in its status).
+bool CatchesTerm(qint64 pid) {
+    const QByteArray status = ReadAll(QStringLiteral("/proc/%1/status").arg(pid));
+    for (const QByteArray& line : status.split('\n')) {
+        if (!line.startsWith("SigCgt:")) continue;
+        bool ok = false;
+        const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        return ok && (mask & (1ULL << (SIGTERM - 1))) != 0;
+    }
+    return false;
+}
+
+// Raises SIGTERM once the predicate holds; polled from a timer, so it also fires inside the nested event
+// loop of a keypad or message box.
+class SignalWhen {
+public:
+    explicit SignalWhen(std::function<bool()> ready) : m_ready(std::move(ready)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_raised || !m_ready()) return;
+            m_raised = true;
+            ::raise(SIGTERM);
+        });
+        m_timer.start(20);
+    }
+    bool raised() const { return m_raised; }
+
+private:
+    std::function<bool()> m_ready;
+    QTimer m_timer;
+    bool m_raised = false;
+};
+
+bool MessageBoxShowing(const QString& textStart) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box != nullptr && box->isVisible() && box->text().startsWith(textStart);
+}
+
+}  // namespace
+
+void TerminationTest::cleanup() {
+    platform::SetMessagesEnded(false);
+}
+
+void TerminationTest::signalWhileTheProgramStartsEndsIt() {
+    TempHome home;
+    const QString program = qEnvironmentVariable("VISTREL_BIN") + QStringLiteral("/vistrel");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("--data-dir"), home.dataFolder(), QStringLiteral("--camera-source"),
+                          QStringLiteral("pattern")});
+    process.start();
+    QVERIFY(process.waitForStarted());
+    // As soon as the program listens for the request, long before its window is up.
+    QTRY_VERIFY_WITH_TIMEOUT(CatchesTerm(process.processId()), 10000);
+    process.terminate();
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(SaveFolderLine(home).endsWith(QStringLiteral("gazou/")));
+}
+
+void TerminationTest::signalEndsTheWindowInOrder_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("the patient-ID keypad is open") << "keypad";
+    QTest::newRow("the capture loop's \"no camera!!\" is open") << "no camera";
+    QTest::newRow("a still that could not be saved is being reported") << "still error";
+    QTest::newRow("a live examination runs") << "live";
+    QTest::newRow("a recording plays") << "playback";
+}
+
+void TerminationTest::signalEndsTheWindowInOrder() {
+    QFETCH(QString, state);
+    TempHome home;
+    const QString save = home.dataFolder() + QStringLiteral("gazou/");
+    shell::Options options;
+    options.cameraSource = state == "no camera" ? (save + QStringLiteral("no-such-camera.wmv")).toStdString()
+                                                : std::string("pattern");
+    if (state == "still error") {
+        // Every still name of patient 1234 for the next two minutes is taken by a folder: the stills cannot
+        // be written, the recording can.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 120; ++s) {
+            const QDateTime t = now.addSecs(s);
+            QVERIFY(QDir().mkpath(save + t.toString(QStringLiteral("yyyy/'00001234'yyyyMMddhhmmss'.jpg'"))));
+        }
+    }
+
+    KeypadAnswerer keypad(state == "keypad" ? KeypadAnswerer::Answer([](dialogs::CGetNewID*) {})
+                                            : TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
+    CVistrel2Dlg window(options, home.dataFolder().toStdString());
+    platform::TerminationSignals termination([&window] { window.TerminationRequested(); });
+
+    std::function<bool()> ready;
+    if (state == "keypad") {
+        ready = [&keypad] { return keypad.answered == 1; };
+    } else if (state == "no camera") {
+        ready = [] { return MessageBoxShowing(QStringLiteral("no camera!!")); };
+    } else if (state == "still error") {
+        ready = [] { return MessageBoxShowing(QStringLiteral("Failed to save the still image.")); };
+    } else if (state == "live") {
+        ready = [&window] { return window.captureState().RecordingMillis.load() > 500; };
+    } else {
+        ready = [&window] {
+            return window.displayMode() == shell::DisplayMode::Playback &&
+                   window.playerState().PlayPosition.load() > 5;
+        };
+    }
+    SignalWhen signal(ready);
+
+    QVERIFY(window.OnInitDialog());
+    if (state == "still error") {
+        QTRY_VERIFY_WITH_TIMEOUT(window.captureState().RecordingMillis.load() > 0, 10000);
+        QTest::keyClick(&window, Qt::Key_Return);
+    } else if (state == "playback") {
+        QTRY_VERIFY_WITH_TIMEOUT(window.captureState().RecordingMillis.load() > 1000, 10000);
+        QTest::keyClick(&window, Qt::Key_F2);
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(signal.raised(), 15000);
+    // Ended in order: the window is gone, the workers have stopped, the settings are written.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(!window.captureState().CaptureThread.load());
+    QVERIFY(!window.playerState().PlayerThread.load());
+    QVERIFY(SaveFolderLine(home).endsWith(QStringLiteral("gazou/")));
+}
+
+QTEST_MAIN(TerminationTest)
+#include "test_termination.moc"
