@@ -88,6 +88,7 @@ private:
     void CreatePlayer();
     void DrawPlaybackStrips();
     void StopPlayer();
+    void FileRecording(const std::string& recording);
     void ResetPlayerState();
     void RequestStill();
     bool RouteKey(int key);

@@ -2,6 +2,8 @@
 // and the slider, time strip and picture that follow the player.
 #include "shell/main_window.h"
 
+#include <filesystem>
+
 #include <QApplication>
 
 #include "library/cell_widget.h"
@@ -58,11 +60,19 @@ void CVistrel2Dlg::PlayLastRecording() {
     const std::string recording = m_capture.recordingFile();
     m_player->Load(recording);
     ResetPlayerState();
-    if (!recording.empty()) m_state.index->AppendCapture(recording, m_state.view.currentId);
+    FileRecording(recording);
     m_state.view.listDirty = true;
     m_player->ShowFirstFrame();
     DrawPlaybackStrips();
     m_player->Play();
+}
+
+// The recording's name is chosen before the camera and the writer are opened, so a loop that failed never
+// made the file: only a recording on disk is listed.
+void CVistrel2Dlg::FileRecording(const std::string& recording) {
+    std::error_code error;
+    if (recording.empty() || !std::filesystem::is_regular_file(recording, error)) return;
+    m_state.index->AppendCapture(recording, m_state.view.currentId);
 }
 
 void CVistrel2Dlg::EndRecordingToStills() {
@@ -71,7 +81,7 @@ void CVistrel2Dlg::EndRecordingToStills() {
         const std::string recording = m_capture.recordingFile();
         m_player->Load(recording);
         ResetPlayerState();
-        if (!recording.empty()) m_state.index->AppendCapture(recording, m_state.view.currentId);
+        FileRecording(recording);
         m_player->ShowFirstFrame();
     }
     EnterMode(shell::DisplayMode::FourStills);

@@ -25,6 +25,8 @@ private slots:
     void cancelWithEnteredIdShowsThatPatient();
     void cancelWithNothingEnteredChangesNothing();
     void selectIdFindKeepsScreen();
+    void recordingThatWasNeverWrittenIsNotListed_data();
+    void recordingThatWasNeverWrittenIsNotListed();
 };
 
 namespace {
@@ -166,6 +168,41 @@ void ExaminationTest::selectIdFindKeepsScreen() {
     QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
     window.close();
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00000777,00000111,")));
+}
+
+void ExaminationTest::recordingThatWasNeverWrittenIsNotListed_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("the stop button") << 0;
+    QTest::newRow("F2") << int(Qt::Key_F2);
+    QTest::newRow("F3") << int(Qt::Key_F3);
+}
+
+void ExaminationTest::recordingThatWasNeverWrittenIsNotListed() {
+    QFETCH(int, key);
+    TempHome home;
+    MessageRecorder messages;
+    // The save folder lies below a plain file: the camera works, but no recording can be opened there.
+    QVERIFY(testing_support::WriteAll(home.dataFolder() + QStringLiteral("blocked"), "x"));
+    QVERIFY(testing_support::WriteAll(home.dataFolder() + QStringLiteral("Vistrel_config.ini"),
+                                      "SaveFolder:" + (home.dataFolder() + QStringLiteral("blocked/gazou/")).toUtf8() +
+                                          "\n"));
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QTRY_VERIFY(messages.messages.contains(QStringLiteral("Failed to open VideoWriter.")));
+    QVERIFY(!window.captureState().CaptureThread.load());
+    QCOMPARE(window.displayMode(), shell::DisplayMode::Live);
+
+    if (key == 0) {
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("c1007")), Qt::LeftButton);
+    } else {
+        QTest::keyClick(&window, Qt::Key(key));
+    }
+    QTest::qWait(300);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(window.captureState().recordingFile())));
+    QVERIFY(window.state().index->Snapshot().idFileList.empty());
+    QVERIFY(DataLines(home).isEmpty());
+    window.close();
 }
 
 QTEST_MAIN(ExaminationTest)
