@@ -1,3 +1,6 @@
+#include <cctype>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "capture/examination_id_history.h"
@@ -37,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
             "00001000,00000111,00000222,00000333,00000444,00000555,00000666,00000777,00000888,00000999"},
         HistoryCase{"ID 0 is never remembered", kDefaultHistory, "00000000", kDefaultHistory},
         HistoryCase{"a short history grows", "00000111,00000222", "00000333", "00000333,00000111,00000222"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& testCase) {
+        std::string name = testCase.param.name;
         for (char& ch : name) {
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         }

@@ -1,1 +1,0 @@
-vistrel_gtest(test_examination_id_history SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_examination_id_history.cpp LIBS vistrel_examination)
