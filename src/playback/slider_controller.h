@@ -45,7 +45,8 @@ public:
     // no clip with frames. Returns whether it drew.
     bool draw(library::CellWidget& strip, QWidget* trimButton, int sliderWidth);
 
-    // The playback time strip from the player's position and length; frameRate is the frame-rate setting.
+    // The playback time strip from the player's position and length; frameRate is the frame-rate setting as
+    // it stands (a value that is not positive reads as 30, storage::CaptureFps).
     void drawTime(library::CellWidget& timeStrip, int frameRate) const;
 
     SliderState state() const;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "storage/capture_fps.h"
+
 namespace playback {
 
 namespace {
@@ -51,7 +53,7 @@ std::string StillNameFromPlayback(const std::string& playbackFile, int position,
     std::time_t when = std::mktime(&base);
     if (when == static_cast<std::time_t>(-1)) return {};
 
-    const int offset = position / (fps > 0 ? fps : 1);
+    const int offset = position / storage::CaptureFps(fps);
     if (offset == 0)
         when += 1;
     else if (offset > 0)

@@ -20,7 +20,8 @@ inline const QColor kRecordingDotDim(240, 240, 240);
 // is the face colour.
 void DrawTimeStripText(library::CellWidget& strip, std::string_view text);
 
-// Playback: "mm:ss/mm:ss" of the position and the length; frameRate is the frame-rate setting.
+// Playback: "mm:ss/mm:ss" of the position and the length; frameRate is the frame-rate setting as it
+// stands (a value that is not positive reads as 30, storage::CaptureFps).
 void DrawPlaybackTimeStrip(library::CellWidget& strip, int playPosition, int frameCount, int frameRate);
 
 // Live: "mm:ss" of the recording time and the recording dot centred at x = pictureWidth / 2 - 13.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "storage/capture_fps.h"
+
 namespace playback {
 
 namespace {
@@ -18,8 +20,8 @@ std::string MinutesSeconds(std::int64_t seconds) {
 }  // namespace
 
 std::string PlaybackTimeText(int playPosition, int frameCount, int frameRate) {
-    // A damaged frame-rate setting must not stop the clock with a division by zero.
-    const int r = frameRate > 0 ? frameRate : kDefaultFrameRate;
+    // A damaged frame-rate setting reads as the rate the recording was written at.
+    const int r = storage::CaptureFps(frameRate);
     return MinutesSeconds(playPosition / r) + "/" + MinutesSeconds(frameCount / r);
 }
 

@@ -6,12 +6,9 @@
 
 namespace playback {
 
-// The frame rate the clips are recorded at when the setting holds no usable number.
-inline constexpr int kDefaultFrameRate = 30;
-
 // Playback: position and length in minutes and seconds, "%02d:%02d/%02d:%02d", e.g. "00:30/01:30" for
-// frame 900 of a 2700-frame clip at 30 frames per second. frameRate is the frame-rate setting; a value
-// that is not positive is read as kDefaultFrameRate.
+// frame 900 of a 2700-frame clip at 30 frames per second. frameRate is the frame-rate setting, read
+// through storage::CaptureFps as everywhere else (a value that is not positive is read as 30).
 std::string PlaybackTimeText(int playPosition, int frameCount, int frameRate);
 
 // Live: the elapsed recording time, "%02d:%02d".

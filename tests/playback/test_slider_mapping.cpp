@@ -52,7 +52,10 @@ TEST(SliderMapping, PixelToSeekFrame) {
         {"the left end is frame 0", 0, 300, 640, 0, 0},
         {"integer division truncates", 1, 300, 640, 0, 0},
         {"3 pixels of 640 over 300 frames", 3, 300, 640, 1, 1},
-        {"a long recording on a wide slider does not overflow", 1900, 54000, 1900, 54000, 53999},
+        {"the longest recording on a wide slider", 1900, 54000, 1900, 54000, 53999},
+        // 3500 x 648000 is beyond the range of int: the product must be taken in 64 bits.
+        {"a three-hour clip at 60 fps on a 4K slider does not overflow", 3500, 648000, 3840, 590625, 590625},
+        {"its right end is its last frame", 3840, 648000, 3840, 648000, 647999},
         {"a clip without frames seeks frame 0, never -1", 320, 0, 640, 0, 0},
         {"a slider without width maps to frame 0", 10, 300, 0, 0, 0},
     };
@@ -77,6 +80,8 @@ TEST(SliderMapping, PlayheadPixel) {
         {"a negative position is held at the left end", -5, 300, 640, 0},
         {"a clip without frames keeps the playhead at the left end", 10, 0, 640, 0},
         {"integer division truncates", 1, 300, 640, 2},
+        // 3840 x 590625 is beyond the range of int.
+        {"a three-hour clip at 60 fps on a 4K slider does not overflow", 590625, 648000, 3840, 3500},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
