@@ -11,6 +11,7 @@
 #include "playback/player_decoder.h"
 #include "playback/player_read_ahead.h"
 #include "playback/still_from_playback.h"
+#include "storage/capture_fps.h"
 #include "storage/capture_names.h"
 #include "storage/settings.h"
 
@@ -60,7 +61,8 @@ std::string Player::MessageText(PlayerMessage kind, const std::string& path) {
     return {};
 }
 
-Player::Player(PlayerSetup setup) : m_setup(std::move(setup)) {
+Player::Player(PlayerSetup setup)
+    : m_setup(std::move(setup)), m_worker(m_setup.state->PlayerRun, m_setup.state->PlayerThread) {
     if (!m_setup.captureExists)
         m_setup.captureExists = [](const std::string& path) { return storage::CaptureExists(path); };
 }
@@ -71,27 +73,25 @@ Player::~Player() {
 }
 
 bool Player::start() {
-    if (m_running.load()) return false;
-    join();
+    if (m_worker.running()) return false;
+    // The counters belong to the worker about to start; the one that ended is joined before they are reset.
+    m_worker.join();
     m_framesDrawn = m_lateFrames = m_decodeNanos = m_pausedShows = m_seekNanosLast = m_stillsSaved = 0;
-    // Set before the thread exists, so a stop issued right after start is not overwritten.
-    m_setup.state->PlayerRun = true;
-    m_setup.state->PlayerThread = true;
-    m_running = true;
-    m_thread = std::thread(&Player::PlayerLoop, this);
-    return true;
+    // PlayerRun and PlayerThread are set before the thread exists, so a stop issued right after start is
+    // not overwritten.
+    return m_worker.start([this] { PlayerLoop(); });
 }
 
 void Player::stop() {
-    m_setup.state->PlayerRun = false;
+    m_worker.requestStop();
 }
 
 void Player::join() {
-    if (m_thread.joinable()) m_thread.join();
+    m_worker.join();
 }
 
 bool Player::running() const {
-    return m_running.load();
+    return m_worker.running();
 }
 
 PlayerStats Player::stats() const {
@@ -119,7 +119,7 @@ void Player::Open(const std::string& fullPath) {
 
 void Player::Play() {
     m_setup.state->Paused = false;
-    start();
+    if (!start()) m_worker.wake();
 }
 
 bool Player::TogglePlay() {
@@ -128,9 +128,10 @@ bool Player::TogglePlay() {
         if (s.Paused.load()) {
             s.Paused = false;
         } else {
-            s.SeekFrame = PauseFrame(s.PlayPosition.load(), s.FrameCount.load());
+            s.SeekFrame = PauseFrame(s.PlayPosition.load(), keyFrameCount());
             s.Paused = true;
         }
+        m_worker.wake();
         return true;
     }
     const std::string file = s.playbackFile();
@@ -145,8 +146,9 @@ void Player::StepKey(ArrowKey key) {
     PlayerState& s = *m_setup.state;
     if (running()) {
         TogglePlay();
-        s.SeekFrame = ArrowSeekFrame(key, s.PlayPosition.load(), s.FrameCount.load());
+        s.SeekFrame = ArrowSeekFrame(key, s.PlayPosition.load(), keyFrameCount());
         s.Paused = true;
+        m_worker.wake();
         return;
     }
     // A player standing still restarts from frame 0, so the step is measured from 0. The pause is set
@@ -164,12 +166,16 @@ void Player::SeekTo(int frame, bool startIfIdle) {
     PlayerState& s = *m_setup.state;
     s.SeekFrame = frame;
     s.Paused = true;
-    if (startIfIdle && !running()) start();
+    if (startIfIdle && !running())
+        start();
+    else
+        m_worker.wake();
 }
 
 bool Player::RequestStill() {
     if (!running() || !m_setup.stillRequest) return false;
     *m_setup.stillRequest = true;
+    m_worker.wake();
     return true;
 }
 
@@ -181,9 +187,9 @@ bool Player::ShowFirstFrame() {
         s.FrameCount = 0;
         return false;
     }
-    // A container that does not tell its length keeps the count a worker learned by playing it.
+    // A container that does not tell its length shows the length the player learned by playing it.
     const double count = decoder.get(cv::CAP_PROP_FRAME_COUNT);
-    if (count > 0) s.FrameCount = static_cast<int>(count);
+    s.FrameCount = count > 0 ? static_cast<int>(count) : learned(file).frames;
     cv::Mat frame;
     if (!decoder.read(frame) || frame.empty()) return false;
     publish(frame, true);
@@ -211,27 +217,63 @@ bool Player::interlaceOn() const {
 }
 
 void Player::saveStill(const std::string& file, const cv::Mat& frame, int position) {
-    const int fps = m_setup.settings ? m_setup.settings->SettingInt(storage::kCaptureFps) : 30;
+    const int fps = storage::CaptureFps(m_setup.settings ? m_setup.settings->SettingInt(storage::kCaptureFps)
+                                                         : storage::kDefaultCaptureFps);
     const std::string name = StillNameFromPlayback(file, position, fps, m_setup.captureExists);
     // A still that is not on disk is not filed: the list must never show a capture that is not there.
     if (name.empty() || !capture::StillWriter::WriteStill(name, frame)) {
         message(PlayerMessage::kStillNotSaved, name.empty() ? file : name);
         return;
     }
-    ++m_stillsSaved;
     if (m_setup.callbacks.appendCapture) m_setup.callbacks.appendCapture(name);
     if (m_setup.callbacks.listDirty) m_setup.callbacks.listDirty();
+    // Counted once it is filed: whoever waits for the count finds the still in the list.
+    ++m_stillsSaved;
+}
+
+int Player::keyFrameCount() const {
+    // While the length is being learned FrameCount is only what has been played: the clip goes on, so a
+    // pause stays where the player is instead of taking it for the end of the clip. The worker keeps the
+    // frame it is asked for within what has been played.
+    const PlayerState& s = *m_setup.state;
+    const int count = s.FrameCount.load();
+    return m_lengthLearning.load() ? std::max(count, s.PlayPosition.load() + 2) : count;
+}
+
+Player::LearnedLength Player::learned(const std::string& file) const {
+    std::lock_guard lock(m_learnedMutex);
+    if (m_learned.file == file) return m_learned;
+    LearnedLength none;
+    none.file = file;
+    return none;
+}
+
+void Player::learn(const std::string& file, int frames, bool complete) {
+    std::lock_guard lock(m_learnedMutex);
+    if (m_learned.file != file) m_learned = LearnedLength{file, 0, false};
+    m_learned.frames = std::max(m_learned.frames, frames);
+    m_learned.complete = m_learned.complete || complete;
 }
 
 void Player::waitWhilePaused(int shownFrame) {
     // About 20 turns a second while paused, but a new seek frame, a resume, a stop or a still request is
     // taken at once: a slider drag then follows the pointer without waiting out the pause.
+    // Commands given through the player wake it at once; the slider writes SeekFrame straight into the
+    // shared state, which is looked at every 5 ms.
     const PlayerState& s = *m_setup.state;
     for (int slice = 0; slice < 10; ++slice) {
         if (!s.PlayerRun.load() || !s.Paused.load() || s.SeekFrame.load() != shownFrame ||
             (m_setup.stillRequest && m_setup.stillRequest->load()))
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!m_worker.waitFor(std::chrono::milliseconds(5))) return;
+    }
+}
+
+void Player::waitUntil(std::int64_t dueMillis) {
+    // A stop or a pause cuts the wait short; a wake for anything else (a still request) waits on.
+    for (std::int64_t left = dueMillis - MillisNow(); left >= 1; left = dueMillis - MillisNow()) {
+        if (!m_worker.waitFor(std::chrono::milliseconds(left))) return;
+        if (m_setup.state->Paused.load()) return;
     }
 }
 
@@ -243,9 +285,9 @@ void Player::PlayerLoop() {
     auto finish = [&] {
         // Frame 0 with the play symbol marks the stopped player. It is drawn before PlayerThread clears,
         // so a worker started next never has its first frames painted over.
+        m_lengthLearning = false;
         ShowFirstFrame();
-        s.PlayerThread = false;
-        m_running = false;
+        m_worker.finished();  // PlayerThread
         if (m_setup.callbacks.ended) m_setup.callbacks.ended();
     };
     auto rewind = [&](int position) {
@@ -261,8 +303,15 @@ void Player::PlayerLoop() {
         message(PlayerMessage::kOpenFailed, file);
         return finish();
     }
-    // A container that does not tell its length keeps the count learned by playing it before.
-    if (decoder.frameCount() > 0) s.FrameCount = decoder.frameCount();
+    // A container that does not tell its length (a recording cut short by a crash has no duration and no
+    // packet count in its header) gets it from the frames played: what was learned of this file before,
+    // then every frame read, until the end of the file fixes it. The slider and the time strip follow
+    // FrameCount, and the end marker applies once the length is known.
+    const bool lengthTold = decoder.frameCount() > 0;
+    const LearnedLength known = learned(file);
+    s.FrameCount = lengthTold ? decoder.frameCount() : known.frames;
+    bool lengthKnown = lengthTold || known.complete;
+    m_lengthLearning = !lengthKnown;
 
     std::int64_t clockStart = MillisNow();  // the pacing clock
     int pacingFrame = 0;                    // frame index at which the clock was started
@@ -351,8 +400,13 @@ void Player::PlayerLoop() {
         if (!next.ok) {
             // End of file: back to the start marker when the end marker was passed, else to frame 0.
             if (!anyFrame) message(PlayerMessage::kOpenFailed, file);
-            // A container that did not tell its length (a recording cut short) has now shown it.
-            if (s.FrameCount.load() <= 0 && playNext > 0) s.FrameCount = playNext;
+            // A container that did not tell its length has now shown it.
+            if (!lengthKnown && playNext > 0) {
+                s.FrameCount = playNext;
+                learn(file, playNext, true);
+                lengthKnown = true;
+                m_lengthLearning = false;
+            }
             rewind(endReached ? s.trimStartFrame() : 0);
             break;
         }
@@ -367,17 +421,24 @@ void Player::PlayerLoop() {
             continue;
         }
         const int position = ++playNext;
+        if (!lengthKnown && position > s.FrameCount.load()) {
+            // Raised before the position, so the playhead never runs past the end of the slider.
+            s.FrameCount = position;
+            learn(file, position, false);
+        }
         s.PlayPosition = position;
         if (!s.PlayerRun.load()) break;
         const cv::Mat frame = Prepared(decoded, interlaceOn(), filterBuffers);
 
         // Frame n after the clock started is due n x 33.3 ms later. A late frame is not waited for, and
         // neither is a wait of 300 ms or more (the clock was restarted by a seek), so no backlog builds up.
-        const std::int64_t wait = (position - pacingFrame) * 333 / 10 + clockStart - MillisNow();
-        if (wait >= 1 && wait <= 299) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        const std::int64_t due = (position - pacingFrame) * 333 / 10 + clockStart;
+        const std::int64_t wait = due - MillisNow();
+        if (wait >= 1 && wait <= 299) waitUntil(due);
 
-        // Without a frame count there is no end marker to stop at: the file plays to its end.
-        if (s.FrameCount.load() > 0 && position >= s.trimEndFrame()) {
+        // While the length is still being learned there is no end marker to stop at: the file plays to
+        // its end.
+        if (lengthKnown && s.FrameCount.load() > 0 && position >= s.trimEndFrame()) {
             endReached = true;  // the frame at the end marker is not drawn
         } else {
             if (wait <= 0) ++m_lateFrames;

@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include <opencv2/core.hpp>
 
 #include "capture/frame_slot.h"
+#include "platform/worker_thread.h"
 #include "playback/player_keys.h"
 #include "playback/player_state.h"
 
@@ -58,7 +59,7 @@ struct PlayerStats {
     std::int64_t decodeNanos = 0;    // time spent in sequential reads while playing
     std::int64_t pausedShows = 0;    // new frames shown while paused (seeks, steps)
     std::int64_t seekNanosLast = 0;  // decode time of the last paused seek
-    std::int64_t stillsSaved = 0;
+    std::int64_t stillsSaved = 0;    // stills written and filed (raised once the still is in the list)
 };
 
 // The video player: one worker thread (PlayerLoop) that decodes PlaybackFile, paces it at 30 frames per
@@ -66,6 +67,10 @@ struct PlayerStats {
 // slot, stops at the end marker and pauses at the start marker, shows SeekFrame while paused and saves
 // the shown frame as a still on request. The user-interface thread drives it through PlayerState and the
 // operations below; they do not check the display mode (the window calls them in Playback only).
+//
+// A recording whose container does not tell its length (the recording program was killed before it
+// could finish the file) plays to its real end all the same: FrameCount follows the frames played, and
+// the end of the file fixes it. The end marker applies once the length is known.
 class Player {
 public:
     explicit Player(PlayerSetup setup);
@@ -76,7 +81,8 @@ public:
     // Starts a worker unless one runs; a worker that has ended is joined first. Keeps Paused,
     // SeekFrame and PlayPosition as they are.
     bool start();
-    // Clears PlayerRun; the worker ends within one turn and shows frame 0 with the play symbol.
+    // Clears PlayerRun and wakes the worker from its waits; it ends within one turn and shows frame 0
+    // with the play symbol.
     void stop();
     // Waits for the worker to end. Do not call while the window would need to answer the worker.
     void join();
@@ -102,7 +108,8 @@ public:
     bool RequestStill();
 
     // Frame 0 of PlaybackFile into the frame slot with the play symbol, without playing; updates
-    // FrameCount. False (nothing shown) for a file without a readable first frame.
+    // FrameCount (for a container that does not tell its length: the length the player has learned of
+    // that file). False (nothing shown) for a file without a readable first frame.
     bool ShowFirstFrame();
 
     PlayerStats stats() const;
@@ -117,10 +124,26 @@ private:
     bool interlaceOn() const;
     void saveStill(const std::string& file, const cv::Mat& frame, int position);
     void waitWhilePaused(int shownFrame);
+    void waitUntil(std::int64_t dueMillis);
+    int keyFrameCount() const;
+
+    // What the player knows of the length of a file whose container does not tell it: `frames` played so
+    // far, `complete` once its end was reached. Kept per file, so FrameCount reset by loading the clip
+    // again (or by a library view that read the container's 0) is restored.
+    struct LearnedLength {
+        std::string file;
+        int frames = 0;
+        bool complete = false;
+    };
+    LearnedLength learned(const std::string& file) const;
+    void learn(const std::string& file, int frames, bool complete);
 
     PlayerSetup m_setup;
-    std::thread m_thread;
-    std::atomic<bool> m_running{false};
+    // PlayerRun is its run flag and PlayerThread its `alive`.
+    platform::WorkerThread m_worker;
+    mutable std::mutex m_learnedMutex;
+    LearnedLength m_learned;                    // guarded by m_learnedMutex
+    std::atomic<bool> m_lengthLearning{false};  // the running worker is still learning the length
     std::atomic<std::int64_t> m_framesDrawn{0}, m_lateFrames{0}, m_decodeNanos{0}, m_pausedShows{0},
         m_seekNanosLast{0}, m_stillsSaved{0};
 };

@@ -12,7 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -57,6 +62,54 @@ bool WriteClip(const std::string& path, int frames = kFrames) {
     return true;
 }
 
+// A recording cut short the way a crash of the recording program leaves it: a child process writes `frames`
+// numbered frames (noise around the number, so the writer has flushed most of them) and is killed with
+// SIGKILL while its writer is still open. The header never gets its duration or packet count, and the
+// frames still in the writer's buffers are lost. False when the child could not be run.
+bool WriteClipCutByCrash(const std::string& path, int frames) {
+    fs::create_directories(fs::path(path).parent_path());
+    int ready[2];
+    if (::pipe(ready) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::close(ready[0]);
+        cv::VideoWriter writer(path, cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30, cv::Size(160, 120));
+        cv::RNG rng(static_cast<std::uint64_t>(frames));
+        for (int n = 0; writer.isOpened() && n < frames; ++n) {
+            cv::Mat frame(120, 160, CV_8UC3);
+            rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+            NumberedFrame(n).copyTo(frame(cv::Rect(0, 0, 64, 48)));
+            writer.write(frame);
+        }
+        const char done = writer.isOpened() ? 1 : 0;
+        if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+        for (;;) ::pause();  // recording on, until the crash
+    }
+    ::close(ready[1]);
+    char done = 0;
+    const bool written = ::read(ready[0], &done, 1) == 1 && done == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return written && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Frames of a clip as an independent decoder counts them, -1 when it cannot be asked.
+int FramesDecodedByFfprobe(const std::string& path) {
+    const std::string command =
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames -of csv=p=0 '" +
+        path + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    int count = -1;
+    if (std::fscanf(pipe, "%d", &count) != 1) count = -1;
+    ::pclose(pipe);
+    return count;
+}
+
 struct Shown {
     int frame;
     bool symbol;
@@ -96,6 +149,7 @@ protected:
         };
         setup.callbacks.appendCapture = [this](const std::string& path) {
             m_index->AppendCapture(path, 1234);
+            m_savedWhenFiled.push_back(m_player->stats().stillsSaved);
         };
         setup.callbacks.listDirty = [this] { ++m_listDirty; };
         setup.callbacks.ended = [this] { ++m_ended; };
@@ -148,6 +202,7 @@ protected:
     std::vector<Shown> m_shown;
     std::vector<std::pair<PlayerMessage, std::string>> m_messages;
     std::atomic<int> m_listDirty{0}, m_ended{0};
+    std::vector<std::int64_t> m_savedWhenFiled;  // the saved-stills count as each still was filed
 };
 
 TEST_F(PlayerTest, PlaysEveryFrameInOrderAtThirtyPerSecondAndEndsOnFrameZero) {
@@ -292,6 +347,25 @@ TEST_F(PlayerTest, StillOfThePausedFrameIsNamedFromTheRecordingAndFiled) {
                                                "2024/0000123420240615103047.jpg"}));
     EXPECT_EQ(m_listDirty.load(), 2);
     EXPECT_EQ(m_index->Snapshot().idFileList.size(), 2u);
+    // The count is raised only once a still is filed, so whoever waits for it finds the list updated.
+    EXPECT_EQ(m_savedWhenFiled, (std::vector<std::int64_t>{0, 1}));
+}
+
+TEST_F(PlayerTest, StillUnderAnUnusableFrameRateSettingIsNamedAsAtThirtyFramesPerSecond) {
+    // Frame 29 lies in the first second at 30 frames per second; read at 1 per second it would be 29 s in.
+    const std::string expected = m_save + "2024/0000123420240615103046.jpg";
+    for (const char* setting : {"30", "0", "-5"}) {
+        SCOPED_TRACE(setting);
+        m_settings.Set(storage::kCaptureFps, setting);
+        m_player->Load(m_clip);
+        m_player->SeekTo(29, true);
+        ASSERT_TRUE(WaitFor([&] { return pausedOn(29); }));
+        ASSERT_TRUE(m_player->RequestStill());
+        ASSERT_TRUE(WaitFor([&] { return m_player->stats().stillsSaved == 1; }));
+        EXPECT_TRUE(fs::exists(expected));
+        EXPECT_EQ(FrameNumber(cv::imread(expected)), 29);
+        fs::remove(expected);
+    }
 }
 
 TEST_F(PlayerTest, StillRequestWhileStandingStillIsNotKeptForLater) {
@@ -378,6 +452,60 @@ TEST_F(PlayerTest, TruncatedFilePlaysWhatItHasWithoutCrashing) {
     m_player->stop();
     m_player->join();
     EXPECT_FALSE(m_player->running());
+}
+
+TEST_F(PlayerTest, RecordingCutShortByACrashPlaysToItsEndAndLearnsItsLength) {
+    const std::string crashed = m_save + "2024/0000123421240615103047.wmv";
+    ASSERT_TRUE(WriteClipCutByCrash(crashed, 150));
+    const int decodable = FramesDecodedByFfprobe(crashed);
+    ASSERT_GT(decodable, 30) << "ffprobe must decode the part of the clip that reached the disk";
+    {
+        cv::VideoCapture probe(crashed);
+        ASSERT_TRUE(probe.isOpened());
+        ASSERT_LE(probe.get(cv::CAP_PROP_FRAME_COUNT), 1.0) << "the fixture must have lost its length";
+    }
+
+    // As the window opens a finished recording: the first frame, then play.
+    m_player->Load(crashed);
+    m_player->ShowFirstFrame();
+    m_player->Play();
+    // Half-way the length learned so far already covers the frame on screen, so the slider and the time
+    // strip move along.
+    ASSERT_TRUE(WaitFor([&] { return lastShown() >= decodable / 2; }))
+        << "position " << m_state.PlayPosition << " count " << m_state.FrameCount << " last shown "
+        << lastShown();
+    EXPECT_GE(m_state.FrameCount, decodable / 2 + 1);
+    EXPECT_GE(m_state.FrameCount, m_state.PlayPosition);
+    // Pausing stays where the player is (a length learned so far is not the end of the clip).
+    ASSERT_TRUE(m_player->TogglePlay());
+    ASSERT_TRUE(WaitFor([&] { return m_state.Paused && pausedOn(m_state.PlayPosition); }));
+    EXPECT_GE(m_state.PlayPosition, decodable / 2);
+    ASSERT_TRUE(m_player->TogglePlay());
+    ASSERT_TRUE(WaitFor([&] { return m_ended.load() == 1; }));
+
+    const int count = m_state.FrameCount;
+    EXPECT_NEAR(count, decodable, 30) << "the length is known to within a second";
+    int highest = -1;
+    for (const Shown& x : shown()) highest = std::max(highest, x.frame);
+    EXPECT_GE(highest, count - 2) << "played to its end";
+    EXPECT_TRUE(messages().empty());
+
+    // Opened again, the clip shows the length learned, and the end marker applies: it stops before the
+    // frame at half the slider and pauses on the start marker.
+    m_player->Load(crashed);
+    EXPECT_EQ(m_state.FrameCount, 0);
+    ASSERT_TRUE(m_player->ShowFirstFrame());
+    EXPECT_EQ(m_state.FrameCount, count);
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown.clear();
+    }
+    m_state.TrimEnd = 320;
+    m_player->Play();
+    ASSERT_TRUE(WaitFor([&] { return m_player->stats().framesDrawn > 0 && pausedOn(0); }));
+    highest = -1;
+    for (const Shown& x : shown()) highest = std::max(highest, x.frame);
+    EXPECT_EQ(highest, count / 2 - 2);
 }
 
 TEST_F(PlayerTest, ShowFirstFrameDrawsFrameZeroWithoutPlaying) {
