@@ -8,6 +8,7 @@
 
 #include "library/picture_widget.h"
 #include "playback/player_keys.h"
+#include "playback/time_strip_text.h"
 #include "shell/apply_mode.h"
 
 CVistrel2Dlg::CVistrel2Dlg(shell::Options options, std::string dataFolder, QWidget* parent)
@@ -70,12 +71,21 @@ void CVistrel2Dlg::RunLayout() {
     m_state.settings.Set(storage::kDisplaySize, shell::PictureSizeSetting(m_layout));
     m_playerState.SliderWidth = m_layout.sliderWidth;
     shell::ApplyLayout(m_controls, m_layout);
+    if (m_recordingDot) {
+        const shell::Rect strip = m_layout.controls.at(shell::id::TimeStrip);
+        const int m = playback::LiveDotCentreX(m_layout.pictureWidth);
+        m_recordingDot->setGeometry(strip.x + m - 7, strip.y + 5, 14, 14);
+    }
 }
 
 void CVistrel2Dlg::EnterMode(shell::DisplayMode mode) {
     m_state.view.displayMode = mode;
     const bool interlaceOn = shell::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
     shell::ApplyMode(m_controls, mode, interlaceOn);
+    if (m_recordingDot) {
+        m_recordingDot->setVisible(mode == shell::DisplayMode::Live);
+        m_recordingDot->raise();
+    }
     ShowPlaySymbol();
     update();
 }

@@ -19,6 +19,7 @@
 #include "shell/layout.h"
 #include "shell/options.h"
 #include "shell/program_state.h"
+#include "shell/recording_dot.h"
 
 namespace dialogs {
 class CGetNewID;
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<playback::Player> m_player;
     std::unique_ptr<playback::SliderController> m_slider;
     std::unique_ptr<library::Navigator> m_navigator;
+    shell::RecordingDot* m_recordingDot = nullptr;
     std::atomic<bool> m_framePending{false};
     QBasicTimer m_timer;
     bool m_cancelled = false;

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "playback/player_keys.h"
 #include "playback/time_strip.h"
+#include "playback/time_strip_text.h"
 #include "storage/capture_names.h"
 
 void CVistrel2Dlg::CreatePlayer() {
@@ -130,6 +131,9 @@ void CVistrel2Dlg::DrawPlaybackStrips() {
             break;
         case shell::DisplayMode::Live:
             playback::DrawLiveTimeStrip(*timeStrip, m_capture.RecordingMillis.load(), m_layout.pictureWidth);
+            m_recordingDot->setColor(playback::LiveDotLit(m_capture.RecordingMillis.load())
+                                         ? playback::kRecordingDotLit
+                                         : playback::kRecordingDotDim);
             break;
         default:
             break;

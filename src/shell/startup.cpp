@@ -61,6 +61,7 @@ bool CVistrel2Dlg::OnInitDialog() {
     m_state.index =
         std::make_unique<storage::FileIndex>(paths.dataFile, m_state.settings.Get(storage::kSaveFolder));
     m_controls = shell::CreateControls(this);
+    m_recordingDot = new shell::RecordingDot(this);
     CreateViews();
     CreatePlayer();
     ConnectCommands();

@@ -9,6 +9,7 @@
 
 #include "library/cell_widget.h"
 #include "library/picture_widget.h"
+#include "playback/time_strip_text.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -25,6 +26,7 @@ private slots:
     void cancelWithEnteredIdShowsThatPatient();
     void cancelWithNothingEnteredChangesNothing();
     void selectIdFindKeepsScreen();
+    void recordingDotBlinksAboveTheStopButton();
     void recordingThatWasNeverWrittenIsNotListed_data();
     void recordingThatWasNeverWrittenIsNotListed();
 };
@@ -168,6 +170,28 @@ void ExaminationTest::selectIdFindKeepsScreen() {
     QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
     window.close();
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00000777,00000111,")));
+}
+
+void ExaminationTest::recordingDotBlinksAboveTheStopButton() {
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The stop button's rectangle is kept and still holds the dot's place.
+    const shell::LayoutResult& layout = window.layoutResult();
+    const shell::Rect strip = layout.controls.at(shell::id::TimeStrip);
+    const QPoint dot(strip.x + playback::LiveDotCentreX(layout.pictureWidth), strip.y + 12);
+    const shell::Rect stop = layout.controls.at(shell::id::Stop);
+    QVERIFY(stop.contains(dot.x(), dot.y()));
+
+    // What the examiner sees there: red in odd seconds, the pale grey in even ones.
+    auto seen = [&window, dot] { return window.grab().toImage().pixel(dot); };
+    QTRY_VERIFY_WITH_TIMEOUT(seen() == qRgb(255, 0, 0), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen() == qRgb(240, 240, 240), 5000);
+    window.close();
 }
 
 void ExaminationTest::recordingThatWasNeverWrittenIsNotListed_data() {
