@@ -33,6 +33,10 @@ int DigitsAt(std::string_view text, std::size_t pos, std::size_t count) {
     return value;
 }
 
+bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
 }  // namespace
 
 CaptureTime LocalCaptureTime(std::chrono::system_clock::time_point t) {
@@ -48,6 +52,39 @@ std::string StillPath(const std::string& saveFolder, int id, const CaptureTime& 
 
 std::string RecordingPath(const std::string& saveFolder, int id, const CaptureTime& t) {
     return CapturePath(saveFolder, t.year, id, t.year + 100, t, ".wmv");
+}
+
+std::optional<CaptureName> ParseCaptureName(std::string_view relativePath) {
+    constexpr std::size_t kCurrentLength = 31;
+    constexpr std::size_t kLegacyLength = 29;
+    const std::size_t length = relativePath.size();
+    if (length != kCurrentLength && length != kLegacyLength) return std::nullopt;
+    if (relativePath[4] != '/') return std::nullopt;
+    CaptureName name;
+    name.legacy = length == kLegacyLength;
+    const std::size_t idDigits = name.legacy ? 6 : 8;
+    name.folderYear = DigitsAt(relativePath, 0, 4);
+    name.id = DigitsAt(relativePath, 5, idDigits);
+    std::size_t pos = 5 + idDigits;
+    CaptureTime& t = name.time;
+    t.year = DigitsAt(relativePath, pos, 4);
+    t.month = DigitsAt(relativePath, pos + 4, 2);
+    t.day = DigitsAt(relativePath, pos + 6, 2);
+    t.hour = DigitsAt(relativePath, pos + 8, 2);
+    t.minute = DigitsAt(relativePath, pos + 10, 2);
+    t.second = DigitsAt(relativePath, pos + 12, 2);
+    if (name.folderYear < 0 || name.id < 0 || t.year < 0) return std::nullopt;
+    // A second of 60 is what the clock shows during a leap second.
+    if (!InRange(t.month, 1, 12) || !InRange(t.day, 1, 31) || !InRange(t.hour, 0, 23) ||
+        !InRange(t.minute, 0, 59) || !InRange(t.second, 0, 60))
+        return std::nullopt;
+    name.extension = std::string(relativePath.substr(length - 4));
+    bool known = false;
+    for (std::string_view extension : {".jpg", ".wmv", ".JPG", ".WMV", ".avi", ".AVI"})
+        known = known || name.extension == extension;
+    if (!known) return std::nullopt;
+    name.temporary = IsTemporaryName(relativePath);
+    return name;
 }
 
 std::string RelativePathOf(const std::string& fullPath) {
@@ -68,6 +105,7 @@ bool IsTemporaryName(std::string_view nameOrPath) {
 
 bool CaptureExists(const std::string& path) {
     if (!ContainsAny(path, {".jpg", ".wmv", ".avi", ".xlsx", ".docm"})) return false;
+    if (path.find('\0') != std::string::npos) return false;
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
 }

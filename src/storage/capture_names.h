@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,22 @@ std::string StillPath(const std::string& saveFolder, int id, const CaptureTime& 
 // As a still but ".wmv" and with year + 100 in the name: the mark of the examination's temporary recording.
 std::string RecordingPath(const std::string& saveFolder, int id, const CaptureTime& t);
 
+// A capture's relative path taken apart.
+struct CaptureName {
+    int folderYear = 0;
+    int id = 0;
+    CaptureTime time;       // as written in the name: a temporary recording carries its year + 100
+    std::string extension;  // ".jpg", ".wmv", ".JPG", ".WMV", ".avi" or ".AVI"
+    bool legacy = false;    // six-digit ID
+    bool temporary = false;
+};
+
+// Reads a relative path exactly as the program and its predecessors name captures: a four-digit year
+// folder, '/', the ID (eight digits, six in a legacy name), the year, month, day, hour, minute and second,
+// then one of the extensions the folder scan lists. Anything else (other characters, other lengths,
+// fields out of range) is not a capture name.
+std::optional<CaptureName> ParseCaptureName(std::string_view relativePath);
+
 // The last 31 characters of a full path (the whole path when shorter): the form the data file stores.
 std::string RelativePathOf(const std::string& fullPath);
 
@@ -37,7 +54,8 @@ bool IsLegacyRelativePath(std::string_view relativePath);
 bool IsTemporaryName(std::string_view nameOrPath);
 
 // True when the path contains ".jpg", ".wmv", ".avi", ".xlsx" or ".docm" and the file system has it.
-// Other paths are reported absent without touching the disk.
+// Other paths, and paths holding a NUL byte (no file has such a name), are reported absent without
+// touching the disk.
 bool CaptureExists(const std::string& path);
 
 // A name containing ".wmv", ".avi" or ".mp4" is a video; every other name a still.

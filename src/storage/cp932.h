@@ -17,6 +17,17 @@ std::string Utf8ToCp932(std::string_view utf8);
 // The longest prefix of at most maxBytes bytes that does not split a double-byte character.
 std::string TruncateCp932(std::string_view cp932, std::size_t maxBytes);
 
+// Length of the well-formed UTF-8 character starting at pos (1 to 4), or 0 when the bytes there are not
+// one (a stray continuation byte, an over-long form, a surrogate, beyond U+10FFFF, cut off at the end).
+std::size_t Utf8CharLength(std::string_view text, std::size_t pos);
+
+// True when the whole text is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+// True when the UTF-8 text comes back unchanged from CP932: every character has a CP932 form that
+// reads back as the same character.
+bool FitsCp932(std::string_view utf8);
+
 // True for a byte that starts a double-byte CP932 character.
 bool IsCp932LeadByte(unsigned char byte);
 

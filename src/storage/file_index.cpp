@@ -1,165 +1,20 @@
 #include "storage/file_index.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "storage/capture_names.h"
 #include "storage/file_io.h"
+#include "storage/folder_scan.h"
+#include "storage/line_reader.h"
 
 namespace storage {
 namespace {
 
-constexpr std::size_t kRebuildFlushSize = 1 << 20;
-
-// The folder scan lists stills and recordings in either case, as older capture software wrote them.
-bool IsIndexedName(const char* name, std::size_t length) {
-    const char* end = name + length;
-    for (const char* p = name; (p = static_cast<const char*>(std::memchr(p, '.', end - p))) != nullptr; ++p) {
-        if (end - p < 4) return false;
-        const char a = p[1], b = p[2], c = p[3];
-        if ((a == 'j' && b == 'p' && c == 'g') || (a == 'w' && b == 'm' && c == 'v') ||
-            (a == 'J' && b == 'P' && c == 'G') || (a == 'W' && b == 'M' && c == 'V') ||
-            (a == 'a' && b == 'v' && c == 'i') || (a == 'A' && b == 'V' && c == 'I'))
-            return true;
-    }
-    return false;
-}
-
-class IndexWriter {
-public:
-    explicit IndexWriter(int fd) : m_fd(fd) { m_buffer.reserve(kRebuildFlushSize + 4096); }
-
-    // Scans one folder (its path ends in '/'); each listed file becomes "<last 5 chars of folder><name>".
-    void Scan(std::string& folder) {
-        DIR* dir = ::opendir(folder.c_str());
-        if (dir == nullptr) return;
-        const std::size_t folderLength = folder.size();
-        const std::size_t prefixLength = std::min<std::size_t>(5, folderLength);
-        const std::string prefix = folder.substr(folderLength - prefixLength);
-        while (const dirent* entry = ::readdir(dir)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN || type == DT_LNK) {
-                // Some file systems do not report the type; a link is followed for files only, so a link
-                // pointing up the tree cannot make the scan run forever.
-                struct stat status {};
-                if (::fstatat(::dirfd(dir), name, &status, 0) != 0) continue;
-                if (S_ISDIR(status.st_mode))
-                    type = entry->d_type == DT_LNK ? DT_UNKNOWN : DT_DIR;
-                else if (S_ISREG(status.st_mode))
-                    type = DT_REG;
-                else
-                    continue;
-            }
-            const std::size_t length = std::strlen(name);
-            if (type == DT_DIR) {
-                folder.append(name, length);
-                folder += '/';
-                Scan(folder);
-                folder.resize(folderLength);
-            } else if (type == DT_REG && IsIndexedName(name, length)) {
-                // A name with a line break would split into two bogus lines of the data file.
-                if (std::memchr(name, '\n', length) != nullptr || std::memchr(name, '\r', length) != nullptr)
-                    continue;
-                m_buffer += prefix;
-                m_buffer.append(name, length);
-                m_buffer += '\n';
-                ++m_count;
-                if (m_buffer.size() >= kRebuildFlushSize) Flush();
-            }
-        }
-        ::closedir(dir);
-    }
-
-    bool Flush() {
-        if (!WriteAll(m_fd, m_buffer.data(), m_buffer.size())) m_ok = false;
-        m_buffer.clear();
-        return m_ok;
-    }
-
-    int count() const { return m_count; }
-
-private:
-    int m_fd;
-    std::string m_buffer;
-    int m_count = 0;
-    bool m_ok = true;
-};
-
-// Calls onLine for every line of the file (line end removed, LF or CR LF), reading in large blocks.
-// onLine returns false to stop reading. A line longer than the block is passed on as its first block,
-// flagged as overlong, and the rest of it skipped.
-template <typename OnLine>
-bool ForEachLine(const std::string& path, OnLine onLine) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    constexpr std::size_t kBlock = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kBlock]);
-    std::size_t have = 0;
-    bool skipping = false;  // inside the tail of an overlong line already reported
-    bool more = true;
-    bool eof = false;
-    while (more && !eof) {
-        const ssize_t n = ::read(fd, buffer.get() + have, kBlock - have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            eof = true;
-        else
-            have += static_cast<std::size_t>(n);
-        const char* p = buffer.get();
-        const char* end = p + have;
-        while (more) {
-            const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            if (nl == nullptr) break;
-            if (skipping) {
-                skipping = false;
-            } else {
-                std::size_t length = nl - p;
-                if (length > 0 && p[length - 1] == '\r') --length;
-                more = onLine(std::string_view(p, length), false);
-            }
-            p = nl + 1;
-        }
-        have = end - p;
-        if (!more) break;
-        if (eof) {
-            if (have > 0 && !skipping) {
-                std::size_t length = have;
-                if (p[length - 1] == '\r') --length;
-                onLine(std::string_view(p, length), false);
-            }
-            break;
-        }
-        if (have == kBlock) {
-            if (!skipping) more = onLine(std::string_view(p, have), true);
-            skipping = true;
-            have = 0;
-        } else if (have > 0 && p != buffer.get()) {
-            std::memmove(buffer.get(), p, have);
-        }
-    }
-    ::close(fd);
-    return true;
-}
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A line the shutdown clean-up may act on: nothing that climbs out of the save folder.
-bool StaysBelowFolder(std::string_view line) {
-    if (line.empty() || line.front() == '/') return false;
-    if (line == ".." || line.starts_with("../") || line.ends_with("/..")) return false;
-    return line.find("/../") == std::string_view::npos;
 }
 
 }  // namespace
@@ -182,32 +37,52 @@ std::string FileIndex::DataFilePath() const {
     return m_dataFilePath;
 }
 
-int FileIndex::RebuildIndex() {
-    std::lock_guard lock(m_mutex);
-    const int fd = ::open(m_dataFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        m_result.fileTotal = 0;
-        return 0;
+template <typename OnLine>
+void FileIndex::ForEachDataLineLocked(OnLine onLine) const {
+    const LineHandler handler = [&onLine](std::string_view line, bool overlong) { return onLine(line, overlong); };
+    // A data file that cannot be opened reads as empty.
+    if (m_unsaved)
+        ForEachLineOfText(*m_unsaved, kMaxDataLineLength, handler);
+    else
+        ForEachLineOfFile(m_dataFilePath, kMaxDataLineLength, handler);
+}
+
+bool FileIndex::StoreLocked(std::string content) {
+    if (WriteFileAtomically(m_dataFilePath, content)) {
+        m_unsaved.reset();
+        return true;
     }
-    IndexWriter writer(fd);
-    std::string folder = m_saveFolder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    if (!folder.empty()) writer.Scan(folder);
-    writer.Flush();
-    ::close(fd);
-    m_result.fileTotal = writer.count();
-    return writer.count();
+    m_unsaved = std::move(content);
+    return false;
+}
+
+RebuildOutcome FileIndex::RebuildIndex() {
+    std::lock_guard lock(m_mutex);
+    std::string lines;
+    RebuildOutcome outcome;
+    outcome.captures = ScanCaptures(m_saveFolder, lines);
+    // Never truncated in place: on a full disk that would leave an empty library at the next query.
+    outcome.saved = StoreLocked(std::move(lines));
+    m_result.fileTotal = outcome.captures;
+    return outcome;
 }
 
 bool FileIndex::AppendCapture(const std::string& fullPath, int currentId) {
     std::lock_guard lock(m_mutex);
     if (fullPath == m_lastAppended) return false;
-    const int fd = ::open(m_dataFilePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
     const std::string line = RelativePathOf(fullPath) + '\n';
-    bool ok = WriteAll(fd, line.data(), line.size());
-    if (::close(fd) != 0) ok = false;
-    if (!ok) return false;
+    if (m_unsaved) {
+        std::string content = std::move(*m_unsaved);
+        content += line;
+        StoreLocked(std::move(content));
+    } else if (!AppendToFile(m_dataFilePath, line)) {
+        // The capture is on disk and must be listed: keep the listing in memory until a write succeeds.
+        std::string content;
+        ReadWholeFile(m_dataFilePath, content);
+        if (!content.empty() && content.back() != '\n') content += '\n';
+        content += line;
+        StoreLocked(std::move(content));
+    }
     QueryIdLocked(currentId, true);
     m_lastAppended = fullPath;
     return true;
@@ -216,9 +91,12 @@ bool FileIndex::AppendCapture(const std::string& fullPath, int currentId) {
 void FileIndex::RemoveCaptureLine(const std::string& fullPath) {
     std::lock_guard lock(m_mutex);
     std::string content;
-    if (!ReadWholeFile(m_dataFilePath, content)) return;
-    // The scratch copy stays beside the data file: if the rewrite below fails, nothing is lost.
-    if (!WriteWholeFile(FolderOf(m_dataFilePath) + "temp.txt", content)) return;
+    if (m_unsaved)
+        content = *m_unsaved;
+    else if (!ReadWholeFile(m_dataFilePath, content))
+        return;
+    // The scratch copy of the previous listing stays beside the data file.
+    WriteWholeFile(FolderOf(m_dataFilePath) + "temp.txt", content);
 
     // The capture's line is its folder's last five characters and its name: 31 characters for a current
     // name, 29 for a legacy one. Whole lines are compared, so "x.jpg.bak" survives the removal of "x.jpg".
@@ -229,18 +107,29 @@ void FileIndex::RemoveCaptureLine(const std::string& fullPath) {
 
     std::string kept;
     kept.reserve(content.size());
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string_view line(content.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line == key) continue;
-        kept += line;
-        kept += '\n';
-    }
-    WriteFileAtomically(m_dataFilePath, kept);
+    ForEachLineOfText(content, content.size(), [&](std::string_view line, bool) {
+        if (line != key) {
+            kept += line;
+            kept += '\n';
+        }
+        return true;
+    });
+    StoreLocked(std::move(kept));
+}
+
+bool FileIndex::DataFileSaved() const {
+    std::lock_guard lock(m_mutex);
+    return !m_unsaved.has_value();
+}
+
+std::vector<std::string> FileIndex::DataLines() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> lines;
+    ForEachDataLineLocked([&](std::string_view line, bool overlong) {
+        if (!overlong) lines.emplace_back(line);
+        return true;
+    });
+    return lines;
 }
 
 void FileIndex::QueryId(int id, bool fourStillRefresh) {
@@ -264,7 +153,7 @@ void FileIndex::QueryIdLocked(int id, bool fourStillRefresh) {
     std::vector<Match> matches;
     int fileTotal = 0;
     int matchCount = 0;
-    ForEachLine(m_dataFilePath, [&](std::string_view line, bool overlong) {
+    ForEachDataLineLocked([&](std::string_view line, bool overlong) {
         ++fileTotal;
         const std::size_t length = line.size();
         if (overlong || length > kMaxDataLineLength) return true;
@@ -347,10 +236,11 @@ void FileIndex::SetIdFileList(std::vector<std::string> entries) {
 std::vector<std::string> FileIndex::TemporaryRecordingLines() const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> lines;
-    ForEachLine(m_dataFilePath, [&](std::string_view line, bool overlong) {
-        if (!overlong && line.size() >= 17 && line.size() <= kMaxDataLineLength && IsTemporaryName(line) &&
-            StaysBelowFolder(line))
-            lines.emplace_back(line);
+    ForEachDataLineLocked([&](std::string_view line, bool overlong) {
+        // Only names the program gives its recordings: the clean-up moves what they name to the trash.
+        if (overlong) return true;
+        const std::optional<CaptureName> name = ParseCaptureName(line);
+        if (name && name->temporary) lines.emplace_back(line);
         return true;
     });
     return lines;

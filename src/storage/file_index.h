@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ struct QueryResult {
     std::string selectedCapture;
 };
 
+// What the start-up rebuild found and whether the data file now holds it.
+struct RebuildOutcome {
+    int captures = 0;    // lines listed: one per capture found below the save folder
+    bool saved = true;   // false: the data file could not be written and was left as it was; the index
+                         // then works from memory (see DataFileSaved)
+};
+
 // The data file and the query results behind one mutex: the capture and player threads append
 // captures while the user-interface thread reads the list.
 class FileIndex {
@@ -35,17 +43,31 @@ public:
     std::string SaveFolder() const;
     std::string DataFilePath() const;
 
-    // Truncates the data file and writes one line per capture found below the save folder: the last five
-    // characters of the containing folder's path and the file name. Sets fileTotal; returns lines written.
-    int RebuildIndex();
+    // Lists one line per capture found below the save folder (the last five characters of the containing
+    // folder's path and the file name) and sets fileTotal. The new data file is written beside the old one
+    // and renamed over it when complete; when that fails (a full disk) the old file stays untouched and the
+    // listing is kept in memory instead: saved is false.
+    RebuildOutcome RebuildIndex();
 
     // Appends the last 31 characters of the path and re-queries currentId with four-still refresh.
-    // False, with nothing written, when the path equals the last appended one or the file cannot be written.
+    // Returns whether the capture was listed: false only when the path equals the last appended one (nothing
+    // is done). When the data file cannot be written the capture is still listed, in memory, and
+    // DataFileSaved() turns false.
     bool AppendCapture(const std::string& fullPath, int currentId);
 
     // Removes every line naming this capture (its own relative path, current or legacy); other lines keep
-    // their order. A copy of the previous data file is left as "temp.txt" beside it.
+    // their order. A copy of the previous data file is left as "temp.txt" beside it. When the data file
+    // cannot be rewritten the line is removed from the in-memory listing and DataFileSaved() turns false.
     void RemoveCaptureLine(const std::string& fullPath);
+
+    // True while the data file holds every listed capture. False after a rebuild, append or removal could
+    // not be written: queries then read the listing kept in memory, and every later change tries to write
+    // the whole listing again (the data file is back in step, and this true, once one succeeds).
+    bool DataFileSaved() const;
+
+    // Every line of the listing (the data file, or the copy in memory while it cannot be written), line
+    // ends removed, for searches with their own selection rules.
+    std::vector<std::string> DataLines() const;
 
     // Selects the captures of one patient ID into the list, newest first, without duplicates. With
     // fourStillRefresh the four-still list and the selected capture are refreshed too. listTop becomes 0.
@@ -60,16 +82,24 @@ public:
     // The date search and the "All files" view fill the list with their own rules (at most 10000 kept).
     void SetIdFileList(std::vector<std::string> entries);
 
-    // Lines of the data file (at least 17 characters) naming temporary recordings, for the shutdown clean-up.
+    // Lines of the listing that are capture names (ParseCaptureName) of temporary recordings, for the
+    // shutdown clean-up.
     std::vector<std::string> TemporaryRecordingLines() const;
 
 private:
     void QueryIdLocked(int id, bool fourStillRefresh);
+    // Calls onLine for every line of the listing; onLine returns false to stop.
+    template <typename OnLine>
+    void ForEachDataLineLocked(OnLine onLine) const;
+    // Makes content the whole listing: written atomically to the data file, or kept in memory on failure.
+    bool StoreLocked(std::string content);
 
     mutable std::mutex m_mutex;
     std::string m_dataFilePath;
     std::string m_saveFolder;
     std::string m_lastAppended;  // starts empty, which matches no capture path
+    // The whole listing while the data file could not be written; empty optional while the file is current.
+    std::optional<std::string> m_unsaved;
     QueryResult m_result;
 };
 

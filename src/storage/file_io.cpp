@@ -20,9 +20,19 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
+    return ReadExistingFile(path, content) == ReadStatus::kRead;
+}
+
+ReadStatus ReadExistingFile(const std::string& path, std::string& content) {
     content.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // A dangling link also reports ENOENT; it still stands there, so only a name with no entry at all
+        // counts as missing.
+        struct stat status {};
+        return errno == ENOENT && ::lstat(path.c_str(), &status) != 0 ? ReadStatus::kMissing
+                                                                      : ReadStatus::kUnreadable;
+    }
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
         content.reserve(static_cast<std::size_t>(status.st_size));
@@ -36,13 +46,28 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
         content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return ok;
+    if (!ok) content.clear();
+    return ok ? ReadStatus::kRead : ReadStatus::kUnreadable;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& content) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, content.data(), content.size());
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+bool AppendToFile(const std::string& path, const std::string& data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat status {};
+    const bool sized = ::fstat(fd, &status) == 0;
+    bool ok = WriteAll(fd, data.data(), data.size());
+    if (!ok && sized) {
+        const int ignored = ::ftruncate(fd, status.st_size);
+        (void)ignored;
+    }
     if (::close(fd) != 0) ok = false;
     return ok;
 }

@@ -8,12 +8,26 @@ namespace storage {
 // The whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content);
 
+enum class ReadStatus {
+    kRead,
+    kMissing,     // nothing of that name exists
+    kUnreadable,  // something is there but cannot be read: no permission, a folder, a link loop, an I/O error
+};
+
+// The whole file, telling a missing file from one that exists but cannot be read: the first may be
+// created afresh, the second must be left alone.
+ReadStatus ReadExistingFile(const std::string& path, std::string& content);
+
 // Writes the content to "<path>.tmp" in the same folder, flushes and syncs it, then renames it over the
 // path, so readers and a crash see either the old or the new file. False (old file untouched) on failure.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 
 // Creates or truncates the file and writes the content. False on failure.
 bool WriteWholeFile(const std::string& path, const std::string& content);
+
+// Appends the data to the file (created if missing). On failure the file is cut back to its old length, so
+// no partial line is left behind. False on failure.
+bool AppendToFile(const std::string& path, const std::string& data);
 
 // Writes all bytes to an open descriptor, retrying short writes.
 bool WriteAll(int fd, const char* data, std::size_t size);

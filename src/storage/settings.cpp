@@ -1,11 +1,10 @@
 #include "storage/settings.h"
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 
 #include "storage/cp932.h"
 #include "storage/file_io.h"
+#include "storage/line_reader.h"
 
 namespace storage {
 namespace {
@@ -44,30 +43,60 @@ bool ValidSlot(int slot) {
     return slot >= 0 && slot < kSettingCount;
 }
 
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
+// Configuration lines are short; a longer one is read up to this many bytes, far more than any value keeps.
+constexpr std::size_t kMaxConfigLineLength = 4096;
+
+// Bytes that are not UTF-8 cannot be written in either encoding of the file: each becomes '?', as the
+// conversion to CP932 always made them.
+std::string WellFormedUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = Utf8CharLength(text, pos);
+        if (length == 0) {
+            out += '?';
+            ++pos;
+        } else {
+            out.append(text.substr(pos, length));
+            pos += length;
+        }
     }
-    return true;
+    return out;
 }
 
-// A value as it will be kept: unchanged when it is valid UTF-8 that fits 199 CP932 bytes; otherwise cut on
-// a whole CP932 character (what the file would hold anyway) and brought back to UTF-8.
+// A value as it will be kept: the longest start of it that fits the 199-byte slot, cut on a whole
+// character. A start that CP932 can hold is measured in CP932 bytes, as the file of an existing
+// installation stores it; from the first character CP932 cannot hold on, the start is measured in UTF-8
+// bytes, as the file will then be written. A kept value is kept unchanged by a second pass, so it survives
+// saving and loading byte for byte.
 // Line breaks become blanks: each value is one line of the file, and a break would turn the rest of the
 // value into a line of its own, possibly another key's.
 std::string BoundValue(std::string_view utf8) {
-    std::string value(utf8);
+    std::string value = WellFormedUtf8(utf8);
     for (char& c : value)
         if (c == '\n' || c == '\r') c = ' ';
-    const std::string encoded = Utf8ToCp932(value);
-    if (encoded.size() <= kSettingMaxBytes && IsValidUtf8(value)) return value;
-    return Cp932ToUtf8(TruncateCp932(encoded, kSettingMaxBytes));
+    if (value.size() <= kSettingMaxBytes) return value;  // no encoding is longer than UTF-8
+    std::size_t kept = 0;
+    std::size_t cp932Bytes = 0;
+    bool fits = true;
+    for (std::size_t pos = 0; pos < value.size();) {
+        const std::size_t next = pos + Utf8CharLength(value, pos);
+        if (fits) {
+            const std::string_view character = std::string_view(value).substr(pos, next - pos);
+            const std::string encoded = Utf8ToCp932(character);
+            if (Cp932ToUtf8(encoded) == character)
+                cp932Bytes += encoded.size();
+            else
+                fits = false;
+        }
+        // CP932 never takes more bytes than UTF-8, so once the measure passes the slot, every longer
+        // start does too.
+        if ((fits ? cp932Bytes : next) > kSettingMaxBytes) break;
+        kept = next;
+        pos = next;
+    }
+    value.resize(kept);
+    return value;
 }
 
 // Reads an integer the way "%d" does: leading white space, an optional sign, at least one digit.
@@ -169,49 +198,62 @@ bool Settings::CaptureSizeValid() const {
 }
 
 LoadOutcome LoadSettings(const std::string& configPath, Settings& settings) {
-    std::ifstream in(configPath, std::ios::binary);
-    if (!in) {
-        // A missing or unreadable file is replaced by one of defaults, without a message.
-        settings = Settings();
-        SaveSettings(configPath, settings);
-        return LoadOutcome::kCreatedDefaults;
+    std::string content;
+    switch (ReadExistingFile(configPath, content)) {
+        case ReadStatus::kMissing:
+            // First start: a file of defaults, without a message.
+            settings = Settings();
+            SaveSettings(configPath, settings);
+            return LoadOutcome::kCreatedDefaults;
+        case ReadStatus::kUnreadable:
+            // The file holds the clinic's folders: never overwrite what could not be read.
+            settings = Settings();
+            return LoadOutcome::kUnreadable;
+        case ReadStatus::kRead:
+            break;
     }
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
+    // Files of existing installations are CP932; a file holding a value CP932 cannot express is UTF-8.
+    // CP932 text with Japanese in it is practically never well-formed UTF-8, and ASCII reads alike in both.
+    const bool utf8 = IsValidUtf8(content);
     std::array<bool, kSettingCount> found{};
     std::array<std::string, kSettingCount> values;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string_view line(content.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
+    ForEachLineOfText(content, kMaxConfigLineLength, [&](std::string_view line, bool) {
+        if (line.empty()) return true;
         // A line belongs to a key when it starts with the key's first character and contains the key;
         // the value is what follows the key's length. Every key is tried, so a later line wins.
         for (int slot = 0; slot < kSettingCount; ++slot) {
             const std::string_view key = kEntries[slot].key;
             if (line.front() != key.front() || line.find(key) == std::string_view::npos) continue;
-            values[slot] = Cp932ToUtf8(TruncateCp932(line.substr(key.size()), kSettingMaxBytes));
+            const std::string_view raw = line.size() > key.size() ? line.substr(key.size()) : std::string_view();
+            values[slot] = utf8 ? std::string(raw) : Cp932ToUtf8(raw);
             found[slot] = true;
         }
-    }
+        return true;
+    });
     for (int slot = 0; slot < kSettingCount; ++slot)
         settings.Set(slot, found[slot] ? std::string_view(values[slot]) : kEntries[slot].defaultValue);
     return LoadOutcome::kLoaded;
 }
 
 bool SaveSettings(const std::string& configPath, const Settings& settings) {
-    std::string content;
+    // CP932 as long as every value fits it, so the file stays what existing installations and their
+    // editors expect; UTF-8 as soon as one value does not (a folder such as /home/josé/gazou/).
+    std::string cp932;
+    std::string utf8;
+    bool allFit = true;
     for (int slot = 0; slot < kSettingCount; ++slot) {
-        content += kEntries[slot].key;
-        content += Utf8ToCp932(settings.Get(slot));
-        content += '\n';
+        const std::string value = settings.Get(slot);
+        const std::string encoded = Utf8ToCp932(value);
+        allFit = allFit && Cp932ToUtf8(encoded) == value;
+        cp932.append(kEntries[slot].key).append(encoded).append(1, '\n');
+        utf8.append(kEntries[slot].key).append(value).append(1, '\n');
     }
+    // A CP932 text that happens to be well-formed UTF-8 would be read back as UTF-8: write it as UTF-8.
+    const bool useCp932 = allFit && (cp932 == utf8 || !IsValidUtf8(cp932));
     // Written beside the old file and renamed over it: a crash or a full disk leaves either the old or the
     // new configuration, never a truncated one (a damaged capture size stops the next start-up).
-    return WriteFileAtomically(configPath, content);
+    return WriteFileAtomically(configPath, useCp932 ? cp932 : utf8);
 }
 
 std::string LoadConMessage(const std::string& configPath) {

@@ -25,7 +25,8 @@ enum SettingSlot : int {
 };
 inline constexpr int kSettingCount = 21;
 
-// A value holds at most this many bytes once encoded in CP932 (the slot was a 200-byte buffer).
+// A value holds at most this many bytes (the slot was a 200-byte buffer): counted in CP932 for the part
+// CP932 can hold, in UTF-8 from the first character it cannot.
 inline constexpr std::size_t kSettingMaxBytes = 199;
 
 // Key text of a slot including its trailing colon, and its default value; UTF-8. Empty for a bad slot.
@@ -43,8 +44,9 @@ public:
 
     std::string Get(int slot) const;  // "" for a slot outside 0..20
 
-    // Stores the value cut to at most 199 bytes in CP932, on a whole character; line breaks become blanks
-    // (a value is one line of the file). A slot outside 0..20 is ignored.
+    // Stores the value cut on a whole character to at most 199 bytes (kSettingMaxBytes); line breaks
+    // become blanks (a value is one line of the file) and bytes that are not UTF-8 become '?'. A stored
+    // value survives SaveSettings and LoadSettings unchanged. A slot outside 0..20 is ignored.
     void Set(int slot, std::string_view utf8);
 
     // The first integer of the value. With one comma it is the first of "%d,%d"; with a second comma
@@ -63,13 +65,20 @@ private:
     std::array<std::string, kSettingCount> m_values;
 };
 
-enum class LoadOutcome { kLoaded, kCreatedDefaults };
+enum class LoadOutcome {
+    kLoaded,
+    kCreatedDefaults,  // there was no file: one of defaults was written
+    kUnreadable,       // a file is there but cannot be read (no permission, a folder, a link loop, an I/O
+                       // error): the settings hold their defaults and nothing was written
+};
 
-// Reads the configuration file (CP932, LF or CR LF). When it cannot be opened, a file of defaults is
-// written and the settings take their defaults. Keys missing from the file take their defaults.
+// Reads the configuration file (LF or CR LF line ends). A file that is well-formed UTF-8 is read as
+// UTF-8, any other as CP932. Only when no file exists is one of defaults written. Keys missing from the
+// file take their defaults.
 LoadOutcome LoadSettings(const std::string& configPath, Settings& settings);
 
-// Writes the 21 lines through a temporary file in the same folder (flushed and synced) renamed over
+// Writes the 21 lines in CP932 when every value fits it, otherwise in UTF-8 (the reader tells them
+// apart), through a temporary file in the same folder (flushed and synced) renamed over
 // the old file, so a failed write never leaves a truncated configuration. False on any I/O failure;
 // the old file is then untouched.
 bool SaveSettings(const std::string& configPath, const Settings& settings);

@@ -1,6 +1,7 @@
 #include "storage/file_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -60,7 +61,7 @@ TEST_F(FileIndexTest, RebuildListsCapturesByFolderSuffixAndName) {
     Touch("2024/sub/0000123420240101000000.jpg");  // a deeper folder
     std::filesystem::create_directories(SaveFolder() + "2021/empty.jpg");  // a folder named like a capture
 
-    EXPECT_EQ(m_index.RebuildIndex(), 9);
+    EXPECT_EQ(m_index.RebuildIndex().captures, 9);
     EXPECT_EQ(m_index.Snapshot().fileTotal, 9);
     EXPECT_EQ(
         Sorted(SplitLines(ReadFileBytes(DataPath()))),
@@ -75,7 +76,7 @@ TEST_F(FileIndexTest, RebuildSurvivesALinkPointingUpTheTree) {
     std::filesystem::create_directory_symlink(SaveFolder(), SaveFolder() + "2024/loop");
     std::filesystem::create_symlink(SaveFolder() + "2024/0000123420240615103045.jpg",
                                     SaveFolder() + "2024/0000123420240615103046.jpg");
-    EXPECT_EQ(m_index.RebuildIndex(), 2);
+    EXPECT_EQ(m_index.RebuildIndex().captures, 2);
     EXPECT_EQ(Sorted(SplitLines(ReadFileBytes(DataPath()))),
               Sorted({"2024/0000123420240615103045.jpg", "2024/0000123420240615103046.jpg"}));
 }
@@ -83,7 +84,7 @@ TEST_F(FileIndexTest, RebuildSurvivesALinkPointingUpTheTree) {
 TEST_F(FileIndexTest, RebuildOfAMissingSaveFolderWritesAnEmptyFile) {
     WriteData({"2024/0000123420240615103045.jpg"});
     FileIndex index(DataPath(), m_folder.path() + "absent/");
-    EXPECT_EQ(index.RebuildIndex(), 0);
+    EXPECT_EQ(index.RebuildIndex().captures, 0);
     EXPECT_EQ(ReadFileBytes(DataPath()), "");
 }
 
@@ -223,9 +224,15 @@ TEST_F(FileIndexTest, AppendingTheSamePathTwiceWritesOneLine) {
     EXPECT_EQ(result.selectedCapture, "2024/0000123420240615103050.jpg");
 }
 
-TEST_F(FileIndexTest, AppendToAnUnwritableDataFileReportsFailure) {
+// The still is on disk: it is listed even though the data file cannot take its line, and the failed
+// write is told.
+TEST_F(FileIndexTest, AppendToAnUnwritableDataFileListsInMemoryAndReportsTheWrite) {
     FileIndex index(m_folder.path() + "absent/Vistrel_data.txt", SaveFolder());
-    EXPECT_FALSE(index.AppendCapture(SaveFolder() + "2024/0000123420240615103045.jpg", 1234));
+    EXPECT_TRUE(index.DataFileSaved());
+    EXPECT_TRUE(index.AppendCapture(SaveFolder() + "2024/0000123420240615103045.jpg", 1234));
+    EXPECT_FALSE(index.DataFileSaved());
+    EXPECT_EQ(index.Snapshot().idFileList, (Lines{"2024/0000123420240615103045.jpg"}));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.path() + "absent"));
 }
 
 TEST_F(FileIndexTest, RemovingACurrentCaptureDropsEveryCopyOfItsLineOnly) {
@@ -282,30 +289,76 @@ TEST_F(FileIndexTest, ListSettersFeedTheSnapshot) {
     EXPECT_EQ(m_index.Entry(-1), "");
 }
 
-// Stills from the capture thread and clips from the player land in the data file while the UI reads the
-// list: no line may be lost or torn.
-TEST_F(FileIndexTest, ConcurrentAppendsKeepEveryLine) {
-    constexpr int kPerThread = 150;
-    auto appender = [&](int second0) {
+// One query's whole result: the counters, the list and the four stills agree (every appended line is a
+// distinct still of the queried ID, so nothing is dropped as a duplicate).
+std::string WhatIsTorn(const storage::QueryResult& result) {
+    const std::size_t count = result.idFileList.size();
+    if (static_cast<std::size_t>(result.idMatchCount) != count) return "match count differs from the list";
+    if (static_cast<std::size_t>(result.fileTotal) != count) return "line count differs from the list";
+    if (!std::is_sorted(result.idFileList.rbegin(), result.idFileList.rend())) return "list out of order";
+    if (std::adjacent_find(result.idFileList.begin(), result.idFileList.end()) != result.idFileList.end())
+        return "an entry listed twice";
+    if (result.selectedCapture != (count == 0 ? "" : result.idFileList.front())) return "selection is stale";
+    for (std::size_t i = 0; i < 4; ++i)
+        if (result.fourStillList[i] != (i < count ? result.idFileList[i] : "")) return "four stills are stale";
+    return "";
+}
+
+// Stills from the capture thread, stills from the player and the trim save land in the data file while
+// the user-interface thread reads the list: every line lands exactly once, and a reader only ever sees one
+// query's whole result. Checked with a writable data file and with one that cannot be written (the
+// listing then lives in memory).
+void CheckConcurrentAppends(FileIndex& index, const std::string& saveFolder) {
+    constexpr int kAppenders = 4;
+    constexpr int kPerThread = 120;
+    std::atomic<int> running{kAppenders};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kAppenders; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                char path[64];
+                std::snprintf(path, sizeof path, "2024/00001234202406%08d.jpg", t * 100000 + i);
+                index.AppendCapture(saveFolder + path, 1234);
+            }
+            --running;
+        });
+    std::vector<std::string> torn(2);
+    std::vector<std::thread> readers;
+    for (std::string& firstTear : torn)
+        readers.emplace_back([&] {
+            while (running > 0 && firstTear.empty()) {
+                firstTear = WhatIsTorn(index.Snapshot());
+                index.Entry(0);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : readers) thread.join();
+    for (const std::string& tear : torn) EXPECT_EQ(tear, "");
+
+    Lines expected;
+    for (int t = 0; t < kAppenders; ++t)
         for (int i = 0; i < kPerThread; ++i) {
-            char path[64];
-            std::snprintf(path, sizeof path, "2024/00001234202406%08d.jpg", second0 + i);
-            m_index.AppendCapture(SaveFolder() + path, 1234);
+            char line[64];
+            std::snprintf(line, sizeof line, "2024/00001234202406%08d.jpg", t * 100000 + i);
+            expected.push_back(line);
         }
-    };
-    std::thread capture(appender, 0);
-    std::thread player(appender, 100000);
-    for (int i = 0; i < 200; ++i) {
-        const storage::QueryResult result = m_index.Snapshot();
-        ASSERT_LE(result.idFileList.size(), static_cast<std::size_t>(2 * kPerThread));
-    }
-    capture.join();
-    player.join();
+    EXPECT_EQ(Sorted(index.DataLines()), Sorted(expected));
+    const storage::QueryResult last = index.Snapshot();  // the last append's query saw every line
+    EXPECT_EQ(WhatIsTorn(last), "");
+    EXPECT_EQ(last.idFileList.size(), expected.size());
+}
+
+TEST_F(FileIndexTest, ConcurrentAppendsKeepEveryLineAndNeverShowATornList) {
+    CheckConcurrentAppends(m_index, SaveFolder());
+    EXPECT_TRUE(m_index.DataFileSaved());
     const Lines lines = SplitLines(ReadFileBytes(DataPath()));
-    EXPECT_EQ(lines.size(), static_cast<std::size_t>(2 * kPerThread));
-    for (const std::string& line : lines) EXPECT_EQ(line.size(), 31u) << line;
-    m_index.QueryId(1234, false);
-    EXPECT_EQ(m_index.Snapshot().idFileList.size(), static_cast<std::size_t>(2 * kPerThread));
+    EXPECT_EQ(lines.size(), 4u * 120u);
+}
+
+TEST_F(FileIndexTest, ConcurrentAppendsToAnUnwritableDataFileKeepEveryLineInMemory) {
+    FileIndex index(m_folder.path() + "absent/Vistrel_data.txt", SaveFolder());
+    CheckConcurrentAppends(index, SaveFolder());
+    EXPECT_FALSE(index.DataFileSaved());
 }
 
 }  // namespace
