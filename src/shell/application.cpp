@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QIcon>
 
 #include "platform/data_folder.h"
 #include "platform/message_box.h"
@@ -21,6 +22,8 @@ int RunApplication(const QStringList& arguments) {
         return error.startsWith(QStringLiteral("Usage")) ? 0 : 2;
     }
 
+    // Keypads and message boxes carry the program's icon too.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/bitmaps/128.png")));
     const QString title = QString::fromLatin1(kWindowTitle);
     platform::SetDefaultCaption(title);
     const std::string dataFolder = platform::ResolveDataFolder(options.dataDir);

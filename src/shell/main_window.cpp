@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QImage>
 #include <QPushButton>
 #include <QTimerEvent>
@@ -16,6 +17,7 @@ CVistrel2Dlg::CVistrel2Dlg(shell::Options options, std::string dataFolder, QWidg
     m_state.paths.dataFolder = std::move(dataFolder);
     setWindowTitle(QString::fromLatin1(shell::kWindowTitle));
     setObjectName(QStringLiteral("CVistrel2Dlg"));
+    setWindowIcon(QIcon(QStringLiteral(":/bitmaps/128.png")));
 }
 
 CVistrel2Dlg::~CVistrel2Dlg() {

@@ -50,6 +50,11 @@ void StartupShutdownTest::emptyDataFolderGetsDefaultConfigurationAndSaveFolder()
         CVistrel2Dlg window({}, home.dataFolder().toStdString());
         QVERIFY(window.OnInitDialog());
         QCOMPARE(window.windowTitle(), QStringLiteral("Vistrel Version3.5 - 2026/10/11"));
+        // The window carries the program's icon.
+        const QImage artwork(QStringLiteral(":/bitmaps/128.png"));
+        const QImage icon = window.windowIcon().pixmap(artwork.size()).toImage();
+        QVERIFY(!artwork.isNull());
+        QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32), artwork.convertToFormat(QImage::Format_ARGB32));
         QVERIFY(window.isMaximized() || window.isVisible());
 
         const QStringList lines = ConfigLines(config);
