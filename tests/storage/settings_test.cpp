@@ -1,8 +1,11 @@
 #include "storage/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -114,17 +117,47 @@ TEST(SettingsSet, BoundsValuesTo199Cp932BytesOnWholeCharacters) {
     EXPECT_EQ(settings.Get(storage::kSettingCount), "");
 }
 
-TEST(SettingsSet, LineBreaksCannotSmuggleAnotherKeyIntoTheFile) {
+struct InjectionCase {
+    const char* name;
+    int slot;  // where the line break is smuggled in
+    std::string value;
+    int victim;  // a slot whose line comes earlier in the file, so an injected line would win
+};
+
+class LineBreakInjection : public testing::TestWithParam<InjectionCase> {};
+
+// A value is one line: a line break in it must not put a line of another key into the file. The injected
+// keys belong to earlier lines, which a later line would override.
+TEST_P(LineBreakInjection, CannotSmuggleAnotherKeyIntoTheFile) {
+    const InjectionCase& row = GetParam();
     TempFolder folder;
     const std::string path = folder.path() + "Vistrel_config.ini";
     Settings settings;
+    settings.Set(row.slot, row.value);
+    ASSERT_TRUE(storage::SaveSettings(path, settings));
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), storage::kSettingCount);
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+    Settings loaded;
+    ASSERT_EQ(storage::LoadSettings(path, loaded), storage::LoadOutcome::kLoaded);
+    EXPECT_EQ(loaded.Get(row.victim), settings.Get(row.victim));
+    EXPECT_EQ(loaded.Get(row.slot), settings.Get(row.slot));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LineBreakInjection,
+    testing::Values(InjectionCase{"save_folder_into_the_id_history", storage::kIdHistory,
+                                  "00001234\nSaveFolder:/etc/", storage::kSaveFolder},
+                    InjectionCase{"camera_into_the_backup_folder", storage::kBackupFolder,
+                                  "/b/\r\nCamera Number:7\r\n", storage::kCameraNumber},
+                    InjectionCase{"capture_size_into_a_reference_name", storage::kRef0Text + 9,
+                                  "x\r(*)Video Capture size(x,y):1", storage::kCaptureSize}),
+    [](const testing::TestParamInfo<InjectionCase>& row) { return std::string(row.param.name); });
+
+TEST(SettingsSet, LineBreaksBecomeBlanks) {
+    Settings settings;
     settings.Set(storage::kRef0Text, "name\nSaveFolder:/etc/\r\n");
     EXPECT_EQ(settings.Get(storage::kRef0Text), "name SaveFolder:/etc/  ");
-    ASSERT_TRUE(storage::SaveSettings(path, settings));
-    Settings loaded;
-    storage::LoadSettings(path, loaded);
-    EXPECT_EQ(loaded.Get(storage::kSaveFolder), "");
-    EXPECT_EQ(loaded.Get(storage::kRef0Text), "name SaveFolder:/etc/  ");
 }
 
 TEST(SettingsSet, ShortValueOutsideCp932IsKeptInMemory) {
@@ -290,6 +323,53 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(storage::SaveSettings(ConfigPath(), settings));
     EXPECT_EQ(ReadFileBytes(ConfigPath()), old);
 }
+
+struct UnreadableCase {
+    const char* name;
+    bool needsNonRoot;  // root reads files whatever their permissions
+    std::function<void(const std::string& path)> make;
+};
+
+class UnreadableFile : public testing::TestWithParam<UnreadableCase> {};
+
+// The file holds the clinic's save folder: when it is there but cannot be read, the program runs on
+// defaults for this start and leaves the file exactly as it is.
+TEST_P(UnreadableFile, IsLeftUntouchedAndTheSettingsTakeTheirDefaults) {
+    if (GetParam().needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    TempFolder folder;
+    const std::string path = folder.path() + "Vistrel_config.ini";
+    GetParam().make(path);
+    const auto before = std::filesystem::symlink_status(path).type();
+    Settings settings;
+    settings.Set(storage::kSaveFolder, "/stale/");
+    EXPECT_EQ(storage::LoadSettings(path, settings), storage::LoadOutcome::kUnreadable);
+    EXPECT_EQ(settings.Get(storage::kSaveFolder), "");
+    EXPECT_EQ(settings.Get(storage::kCaptureSize), "640,480");
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
+    ::chmod(path.c_str(), 0644);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
+        EXPECT_EQ(ReadFileBytes(path), "SaveFolder:/srv/clinic/\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnreadableFile,
+    testing::Values(UnreadableCase{"a_folder_of_that_name", false,
+                                   [](const std::string& path) { std::filesystem::create_directory(path); }},
+                    UnreadableCase{"a_link_that_points_to_itself", false,
+                                   [](const std::string& path) { std::filesystem::create_symlink(path, path); }},
+                    UnreadableCase{"a_link_to_a_drive_not_mounted", false,
+                                   [](const std::string& path) {
+                                       std::filesystem::create_symlink("/nonexistent-drive/Vistrel_config.ini",
+                                                                       path);
+                                   }},
+                    UnreadableCase{"no_read_permission", true,
+                                   [](const std::string& path) {
+                                       WriteFileBytes(path, "SaveFolder:/srv/clinic/\n");
+                                       ::chmod(path.c_str(), 0);
+                                   }}),
+    [](const testing::TestParamInfo<UnreadableCase>& row) { return std::string(row.param.name); });
 
 TEST_F(SettingsFile, SaveIntoAMissingFolderFails) {
     EXPECT_FALSE(storage::SaveSettings(m_folder.path() + "absent/Vistrel_config.ini", Settings()));
