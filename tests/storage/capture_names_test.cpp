@@ -185,4 +185,47 @@ TEST(PrepareSaveFolders, DefaultIsBoundedLikeEverySetting) {
     EXPECT_EQ(settings.Get(storage::kSaveFolder), (longDataFolder + "gazou/").substr(0, 199));
 }
 
+struct ParseCase {
+    const char* name;
+    std::string relativePath;
+    bool isCapture;
+    int id;
+    bool legacy;
+    bool temporary;
+};
+
+class ParseCaptureName : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCaptureName, AcceptsOnlyNamesTheProgramGivesItsCaptures) {
+    const ParseCase& row = GetParam();
+    const std::optional<storage::CaptureName> name = storage::ParseCaptureName(row.relativePath);
+    ASSERT_EQ(name.has_value(), row.isCapture);
+    if (!name) return;
+    EXPECT_EQ(name->id, row.id);
+    EXPECT_EQ(name->legacy, row.legacy);
+    EXPECT_EQ(name->temporary, row.temporary);
+    EXPECT_EQ(name->extension, row.relativePath.substr(row.relativePath.size() - 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ParseCaptureName,
+    testing::Values(
+        ParseCase{"still", "2024/0000123420240615103045.jpg", true, 1234, false, false},
+        ParseCase{"temporary_recording", "2024/0000123421240615103045.wmv", true, 1234, false, true},
+        ParseCase{"legacy_temporary_recording", "2023/12345621230101080000.wmv", true, 123456, true, true},
+        ParseCase{"upper_case_from_older_software", "2022/0000000120220101000000.JPG", true, 1, false, false},
+        ParseCase{"leap_second", "2016/0000000120161231235960.avi", true, 1, false, false},
+        ParseCase{"nul_byte_instead_of_the_slash", std::string("2026\0abcd000011240615103045.wmv", 31), false, 0,
+                  false, false},
+        ParseCase{"nul_byte_in_the_name", std::string("2026/00001234\0126061510304.wmv", 31), false, 0, false,
+                  false},
+        ParseCase{"climbs_out_of_the_save_folder", "../../../etc/x1xxxxxxxxxxxxxxxx", false, 0, false, false},
+        ParseCase{"exported_clip", "2024/0000123420240615103045.mp4", false, 0, false, false},
+        ParseCase{"month_thirteen", "2024/0000123420241315103045.jpg", false, 0, false, false},
+        ParseCase{"hour_twenty_four", "2024/0000123420240615243045.jpg", false, 0, false, false},
+        ParseCase{"file_in_the_save_folder_itself", "azou/0000123420240615103045.jpg", false, 0, false, false},
+        ParseCase{"sign_in_the_id", "2024/-000123420240615103045.jpg", false, 0, false, false},
+        ParseCase{"one_character_too_many", "2024/0000123420240615103045.jpgx", false, 0, false, false}),
+    [](const testing::TestParamInfo<ParseCase>& row) { return std::string(row.param.name); });
+
 }  // namespace

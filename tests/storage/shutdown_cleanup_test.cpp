@@ -1,5 +1,6 @@
 #include "storage/shutdown_cleanup.h"
 
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,27 @@ TEST(DiscardTemporaryRecordings, TrashesListedRecordingsAndReportsMissingOnes) {
     EXPECT_EQ(desktop.messages,
               (std::vector<std::string>{"? at del21xx_datafile",
                                         save + "2024/0000555521240615110000.wmv can't be deleted."}));
+}
+
+// A data-file line holding a NUL byte ("2026\0abcd…wmv") reads as the year folder to the file system:
+// the clean-up must never send a folder, a link or anything but a recording's own file to the trash.
+TEST(DiscardTemporaryRecordings, ActsOnlyOnPlainFilesWithCaptureNames) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const std::string save = folder.path() + "gazou/";
+    WriteFileBytes(save + "2026/0000123420260615103045.jpg", "a year of captures");
+    WriteFileBytes(save + "2026/0000123421260615103045.wmv", "x");
+    fs::create_directories(save + "2026/0000123421260615103046.wmv");
+    WriteFileBytes(folder.path() + "elsewhere.wmv", "x");
+    fs::create_symlink(folder.path() + "elsewhere.wmv", save + "2026/0000123421260615103047.wmv");
+    WriteFileBytes(folder.path() + "Vistrel_data.txt",
+                   ReadFileBytes(TestDataPath("storage_data_nul_byte_names_year_folder.txt")));
+    storage::FileIndex index(folder.path() + "Vistrel_data.txt", save);
+    RecordingDesktop desktop;
+
+    EXPECT_EQ(storage::DiscardTemporaryRecordings(index, desktop), 1);
+    EXPECT_EQ(desktop.trashed, std::vector<std::string>{save + "2026/0000123421260615103045.wmv"});
+    EXPECT_EQ(desktop.messages, std::vector<std::string>(2, "? at del21xx_datafile"));
 }
 
 }  // namespace
