@@ -98,9 +98,7 @@ void CVistrel2Dlg::StartCaptureLoop() {
                 },
                 Qt::QueuedConnection);
         };
-        callbacks.appendCapture = [this](const std::string& path, int) {
-            m_state.index->AppendCapture(path, m_state.view.currentId);
-        };
+        callbacks.appendCapture = [this](const std::string& path, int) { FileCapture(path); };
         callbacks.listDirty = [this] { m_state.view.listDirty = true; };
         callbacks.recordingLimitReached = [this] {
             QMetaObject::invokeMethod(

@@ -90,6 +90,8 @@ private:
     void DrawPlaybackStrips();
     void StopPlayer();
     void FileRecording(const std::string& recording);
+    void FileCapture(const std::string& fullPath);
+    void ReportDataFileFailure();
     void ResetPlayerState();
     void RequestStill();
     bool RouteKey(int key);
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<library::Navigator> m_navigator;
     shell::RecordingDot* m_recordingDot = nullptr;
     std::atomic<bool> m_framePending{false};
+    std::atomic<bool> m_dataFileFailureTold{false};
     QBasicTimer m_timer;
     bool m_cancelled = false;
     bool m_destroyed = false;

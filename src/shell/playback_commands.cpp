@@ -25,9 +25,7 @@ void CVistrel2Dlg::CreatePlayer() {
         QMetaObject::invokeMethod(
             this, [text] { platform::ShowMessage(QString::fromStdString(text)); }, Qt::QueuedConnection);
     };
-    callbacks.appendCapture = [this](const std::string& path) {
-        m_state.index->AppendCapture(path, m_state.view.currentId);
-    };
+    callbacks.appendCapture = [this](const std::string& path) { FileCapture(path); };
     callbacks.listDirty = [this] { m_state.view.listDirty = true; };
     m_player = std::make_unique<playback::Player>(std::move(setup));
     m_slider = std::make_unique<playback::SliderController>(m_playerState);
@@ -73,7 +71,7 @@ void CVistrel2Dlg::PlayLastRecording() {
 void CVistrel2Dlg::FileRecording(const std::string& recording) {
     std::error_code error;
     if (recording.empty() || !std::filesystem::is_regular_file(recording, error)) return;
-    m_state.index->AppendCapture(recording, m_state.view.currentId);
+    FileCapture(recording);
 }
 
 void CVistrel2Dlg::EndRecordingToStills() {

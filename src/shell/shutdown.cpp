@@ -49,6 +49,17 @@ void CVistrel2Dlg::OnDestroy() {
     WriteSettings();
 }
 
+// Any thread: the capture is listed (in memory at least); a data file that cannot take it is reported once.
+void CVistrel2Dlg::FileCapture(const std::string& fullPath) {
+    m_state.index->AppendCapture(fullPath, m_state.view.currentId);
+    if (!m_state.index->DataFileSaved()) ReportDataFileFailure();
+}
+
+void CVistrel2Dlg::ReportDataFileFailure() {
+    if (m_dataFileFailureTold.exchange(true)) return;
+    platform::ShowMessage(QString::fromStdString(m_state.paths.dataFile + " can't be written."));
+}
+
 void CVistrel2Dlg::WriteSettings() {
     const std::string& configFile = m_state.paths.configFile;
     if (!storage::SaveSettings(configFile, m_state.settings)) {

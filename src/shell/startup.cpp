@@ -48,7 +48,14 @@ bool CVistrel2Dlg::OnInitDialog() {
     paths.dataFile = paths.dataFolder + "Vistrel_data.txt";
     paths.startDirectory = QDir::currentPath().toStdString();
 
-    storage::LoadSettings(paths.configFile, m_state.settings);
+    if (storage::LoadSettings(paths.configFile, m_state.settings) == storage::LoadOutcome::kUnreadable) {
+        // Running on defaults would file captures away from the clinic's save folder and write the
+        // defaults over its configuration at the end: stop, and leave the file as it is.
+        platform::ShowMessage(QString::fromStdString(paths.configFile + " can't be read."));
+        m_cancelled = true;
+        m_destroyed = true;
+        return false;
+    }
     if (!m_state.settings.CaptureSizeValid()) {
         platform::ShowMessage(QString::fromStdString(storage::LoadConMessage(paths.configFile)));
         m_cancelled = true;
@@ -70,7 +77,7 @@ bool CVistrel2Dlg::OnInitDialog() {
     showMaximized();
     RunLayout();
 
-    m_state.index->RebuildIndex();
+    if (!m_state.index->RebuildIndex().saved) ReportDataFileFailure();
     m_state.view.dateMatchCount = -1;
     m_state.view.lastSearchDate = -1;
     m_state.view.lastNewId = 0;

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the real main window on a temporary data folder.
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +24,8 @@ private slots:
     void emptyDataFolderGetsDefaultConfigurationAndSaveFolder();
     void rebuildsDataFileFromSaveFolder();
     void damagedCaptureSizeEndsStartUp();
+    void unreadableConfigurationIsLeftAlone();
+    void fullDiskAtStartKeepsTheDataFile();
     void secondInstanceIsRefused();
     void temporaryRecordingsGoToTrashAtEnd();
     void escapeNeverClosesButExitButtonDoes();
@@ -111,6 +114,84 @@ void StartupShutdownTest::damagedCaptureSizeEndsStartUp() {
     // The damaged file is left for the examiner to inspect; nothing was written over it.
     QCOMPARE(ReadAll(config), damaged);
     QVERIFY(!QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")));
+}
+
+void StartupShutdownTest::unreadableConfigurationIsLeftAlone() {
+    TempHome home;
+    MessageRecorder messages;
+    // A configuration that exists but cannot be read (here a folder in its place).
+    const QString config = home.dataFolder() + QStringLiteral("Vistrel_config.ini");
+    QVERIFY(QDir().mkpath(config));
+    {
+        CVistrel2Dlg window({}, home.dataFolder().toStdString());
+        QVERIFY(!window.OnInitDialog());
+    }
+    QCOMPARE(messages.messages, QStringList{config + QStringLiteral(" can't be read.")});
+    QVERIFY(QFileInfo(config).isDir());
+    QVERIFY(!QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")));
+}
+
+// A small file system of its own, filled up; root only (the test machines run as root).
+class FullFileSystem {
+public:
+    explicit FullFileSystem(const QString& folder) : m_folder(folder) {
+        QDir().mkpath(folder);
+        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                QStringLiteral("-o"), QStringLiteral("size=2m"),
+                                                                QStringLiteral("tmpfs"), folder}) == 0;
+    }
+    ~FullFileSystem() {
+        if (m_mounted) QProcess::execute(QStringLiteral("umount"), {m_folder});
+    }
+    bool mounted() const { return m_mounted; }
+    bool fill() const {
+        QFile filler(m_folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly)) return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return true;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+void StartupShutdownTest::fullDiskAtStartKeepsTheDataFile() {
+    TempHome home;
+    MessageRecorder messages;
+    const QString data = home.dataFolder() + QStringLiteral("small/");
+    FullFileSystem disk(data);
+    if (!disk.mounted()) QSKIP("mounting a small file system needs root");
+
+    // Captures on disk, listed by a first start; then the disk fills up.
+    const QString save = data + QStringLiteral("gazou/");
+    for (int second = 10; second < 40; ++second)
+        QVERIFY(WriteAll(save + QStringLiteral("2024/00001234202406151030%1.jpg").arg(second), "x"));
+    const QString dataFile = data + QStringLiteral("Vistrel_data.txt");
+    {
+        CVistrel2Dlg window({}, data.toStdString());
+        QVERIFY(window.OnInitDialog());
+        window.CancelCommand();
+    }
+    const QByteArray listed = ReadAll(dataFile);
+    QCOMPARE(listed.count('\n'), 30);
+    QVERIFY(disk.fill());
+
+    {
+        CVistrel2Dlg window({}, data.toStdString());
+        messages.messages.clear();
+        QVERIFY(window.OnInitDialog());
+        // The old data file is kept, the examiner is told, and the library works from memory.
+        QCOMPARE(ReadAll(dataFile), listed);
+        QVERIFY(messages.messages.contains(dataFile + QStringLiteral(" can't be written.")));
+        QCOMPARE(window.state().index->Snapshot().fileTotal, 30);
+        window.state().index->QueryId(1234, true);
+        QCOMPARE(window.state().index->Snapshot().idMatchCount, 30);
+        window.CancelCommand();
+    }
+    QCOMPARE(ReadAll(dataFile), listed);
 }
 
 void StartupShutdownTest::secondInstanceIsRefused() {
