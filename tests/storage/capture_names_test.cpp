@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"leap_second", "2016/0000000120161231235960.avi", true, 1, false, false},
         ParseCase{"nul_byte_instead_of_the_slash", std::string("2026\0abcd000011240615103045.wmv", 31), false, 0,
                   false, false},
-        ParseCase{"nul_byte_in_the_name", std::string("2026/00001234\0126061510304.wmv", 31), false, 0, false,
+        ParseCase{"nul_byte_in_the_name", "2026/00001234" + std::string(1, '\0') + "2026061510304.wmv", false, 0, false,
                   false},
         ParseCase{"climbs_out_of_the_save_folder", "../../../etc/x1xxxxxxxxxxxxxxxx", false, 0, false, false},
         ParseCase{"exported_clip", "2024/0000123420240615103045.mp4", false, 0, false, false},
