@@ -24,6 +24,7 @@ private slots:
     void emptyDataFolderGetsDefaultConfigurationAndSaveFolder();
     void rebuildsDataFileFromSaveFolder();
     void damagedCaptureSizeEndsStartUp();
+    void accentedDataFolderKeepsItsLibrary();
     void unreadableConfigurationIsLeftAlone();
     void fullDiskAtStartKeepsTheDataFile();
     void secondInstanceIsRefused();
@@ -114,6 +115,23 @@ void StartupShutdownTest::damagedCaptureSizeEndsStartUp() {
     // The damaged file is left for the examiner to inspect; nothing was written over it.
     QCOMPARE(ReadAll(config), damaged);
     QVERIFY(!QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")));
+}
+
+void StartupShutdownTest::accentedDataFolderKeepsItsLibrary() {
+    TempHome home;
+    MessageRecorder messages;
+    const QString data = home.dataFolder() + QStringLiteral("josé/");
+    const QString capture = QStringLiteral("2024/0000123420240615103045.jpg");
+    QVERIFY(WriteAll(data + QStringLiteral("gazou/") + capture, "x"));
+    for (int start = 0; start < 2; ++start) {
+        CVistrel2Dlg window({}, data.toStdString());
+        QVERIFY(window.OnInitDialog());
+        QCOMPARE(QString::fromStdString(window.state().settings.Get(storage::kSaveFolder)),
+                 data + QStringLiteral("gazou/"));
+        QCOMPARE(window.state().index->Snapshot().fileTotal, 1);
+        window.CancelCommand();
+    }
+    QVERIFY(messages.messages.isEmpty());
 }
 
 void StartupShutdownTest::unreadableConfigurationIsLeftAlone() {
