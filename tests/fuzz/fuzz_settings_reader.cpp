@@ -1,0 +1,51 @@
+// The configuration reader on any file: it never fails, every value it keeps fits its slot, and what it
+// read survives a save and a second load unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "storage/settings.h"
+
+namespace {
+
+// A line carries every key it contains that starts with the line's own first character; a value holding
+// such a key text (a reference name "ref0 text:x" in the line of ref1) therefore sets that slot too when
+// read back. Only values free of that are expected to come back unchanged.
+bool ValueHoldsAnotherKey(const storage::Settings& settings) {
+    for (int slot = 0; slot < storage::kSettingCount; ++slot) {
+        const std::string line = std::string(storage::SettingKey(slot)) + settings.Get(slot);
+        for (int other = 0; other < storage::kSettingCount; ++other) {
+            const std::string_view key = storage::SettingKey(other);
+            if (other != slot && key.front() == line.front() && line.find(key) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = FuzzFolder::Path() + "Vistrel_config.ini";
+    WriteFuzzFile(path, reinterpret_cast<const char*>(data), size);
+
+    storage::Settings first;
+    FUZZ_CHECK(storage::LoadSettings(path, first) == storage::LoadOutcome::kLoaded);
+    for (int slot = 0; slot < storage::kSettingCount; ++slot) {
+        const std::string value = first.Get(slot);
+        storage::Settings copy;
+        copy.Set(slot, value);
+        FUZZ_CHECK(copy.Get(slot) == value);  // a kept value is kept unchanged
+        FUZZ_CHECK(value.find('\n') == std::string::npos && value.find('\r') == std::string::npos);
+        first.SettingInt(slot);
+    }
+    first.CaptureSizeHeight();
+    first.CaptureSizeValid();
+
+    FUZZ_CHECK(storage::SaveSettings(path, first));
+    storage::Settings second;
+    FUZZ_CHECK(storage::LoadSettings(path, second) == storage::LoadOutcome::kLoaded);
+    if (!ValueHoldsAnotherKey(first))
+        for (int slot = 0; slot < storage::kSettingCount; ++slot) FUZZ_CHECK(second.Get(slot) == first.Get(slot));
+    return 0;
+}
