@@ -5,9 +5,12 @@ target_compile_options(vistrel_warnings INTERFACE -Wall -Wextra -Wshadow)
 if(VISTREL_WERROR)
   target_compile_options(vistrel_warnings INTERFACE -Werror)
 endif()
+# A sanitizer report ends the program (-fno-sanitize-recover), so a test that hits one fails instead of
+# printing and passing.
 if(VISTREL_SANITIZE)
-  target_compile_options(vistrel_warnings INTERFACE -fsanitize=${VISTREL_SANITIZE} -fno-omit-frame-pointer)
-  target_link_options(vistrel_warnings INTERFACE -fsanitize=${VISTREL_SANITIZE})
+  target_compile_options(vistrel_warnings INTERFACE
+    -fsanitize=${VISTREL_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(vistrel_warnings INTERFACE -fsanitize=${VISTREL_SANITIZE} -fno-sanitize-recover=all)
 endif()
 
 # vistrel_library(NAME [QT] SOURCES ... LIBS ...): a static library of the program, includes rooted at src/.
@@ -32,7 +35,13 @@ function(vistrel_gtest name)
     ENVIRONMENT "VISTREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# vistrel_qtest(NAME SOURCES ... LIBS ...): a Qt Test executable run on the offscreen platform.
+# vistrel_qtest(NAME SOURCES ... LIBS ...): a Qt Test executable run on the offscreen platform. Built with the
+# sanitizers, a test runs a few times slower and gets a longer limit.
+if(VISTREL_SANITIZE)
+  set(vistrel_qtest_timeout 900)
+else()
+  set(vistrel_qtest_timeout 300)
+endif()
 function(vistrel_qtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -42,5 +51,5 @@ function(vistrel_qtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "VISTREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen;VISTREL_BIN=$<TARGET_FILE_DIR:vistrel>"
-    TIMEOUT 300)
+    TIMEOUT ${vistrel_qtest_timeout})
 endfunction()
