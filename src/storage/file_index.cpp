@@ -39,7 +39,9 @@ std::string FileIndex::DataFilePath() const {
 
 template <typename OnLine>
 void FileIndex::ForEachDataLineLocked(OnLine onLine) const {
-    const LineHandler handler = [&onLine](std::string_view line, bool overlong) { return onLine(line, overlong); };
+    const LineHandler handler = [&onLine](std::string_view line, bool overlong) {
+        return onLine(line, overlong);
+    };
     // A data file that cannot be opened reads as empty.
     if (m_unsaved)
         ForEachLineOfText(*m_unsaved, kMaxDataLineLength, handler);

@@ -28,9 +28,9 @@ struct QueryResult {
 
 // What the start-up rebuild found and whether the data file now holds it.
 struct RebuildOutcome {
-    int captures = 0;    // lines listed: one per capture found below the save folder
-    bool saved = true;   // false: the data file could not be written and was left as it was; the index
-                         // then works from memory (see DataFileSaved)
+    int captures = 0;   // lines listed: one per capture found below the save folder
+    bool saved = true;  // false: the data file could not be written and was left as it was; the index
+                        // then works from memory (see DataFileSaved)
 };
 
 // The data file and the query results behind one mutex: the capture and player threads append

@@ -54,7 +54,7 @@ public:
             if (type == EntryType::kLink) {
                 struct stat target {};
                 type = ::stat(folder.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? EntryType::kFile
-                                                                                        : EntryType::kOther;
+                                                                                       : EntryType::kOther;
             }
             if (type == EntryType::kFolder) {
                 folder += '/';
@@ -90,11 +90,20 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         EntryType type = EntryType::kOther;
         switch (entry->d_type) {
-            case DT_UNKNOWN: type = EntryType::kUnknown; break;
-            case DT_REG: type = EntryType::kFile; break;
-            case DT_DIR: type = EntryType::kFolder; break;
-            case DT_LNK: type = EntryType::kLink; break;
-            default: break;
+            case DT_UNKNOWN:
+                type = EntryType::kUnknown;
+                break;
+            case DT_REG:
+                type = EntryType::kFile;
+                break;
+            case DT_DIR:
+                type = EntryType::kFolder;
+                break;
+            case DT_LNK:
+                type = EntryType::kLink;
+                break;
+            default:
+                break;
         }
         entries.push_back({name, type});
     }

@@ -31,7 +31,7 @@ private:
 
     std::size_t m_maxLength;
     LineHandler m_onLine;
-    std::string m_pending;  // the start of a line whose end has not been seen yet
+    std::string m_pending;    // the start of a line whose end has not been seen yet
     bool m_skipping = false;  // inside the tail of an overlong line already handed on
     bool m_stopped = false;
 };

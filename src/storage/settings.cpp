@@ -225,7 +225,8 @@ LoadOutcome LoadSettings(const std::string& configPath, Settings& settings) {
         for (int slot = 0; slot < kSettingCount; ++slot) {
             const std::string_view key = kEntries[slot].key;
             if (line.front() != key.front() || line.find(key) == std::string_view::npos) continue;
-            const std::string_view raw = line.size() > key.size() ? line.substr(key.size()) : std::string_view();
+            const std::string_view raw =
+                line.size() > key.size() ? line.substr(key.size()) : std::string_view();
             values[slot] = utf8 ? std::string(raw) : Cp932ToUtf8(raw);
             found[slot] = true;
         }

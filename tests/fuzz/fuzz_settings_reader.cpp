@@ -17,7 +17,8 @@ bool ValueHoldsAnotherKey(const storage::Settings& settings) {
         const std::string line = std::string(storage::SettingKey(slot)) + settings.Get(slot);
         for (int other = 0; other < storage::kSettingCount; ++other) {
             const std::string_view key = storage::SettingKey(other);
-            if (other != slot && key.front() == line.front() && line.find(key) != std::string::npos) return true;
+            if (other != slot && key.front() == line.front() && line.find(key) != std::string::npos)
+                return true;
         }
     }
     return false;
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     storage::Settings second;
     FUZZ_CHECK(storage::LoadSettings(path, second) == storage::LoadOutcome::kLoaded);
     if (!ValueHoldsAnotherKey(first))
-        for (int slot = 0; slot < storage::kSettingCount; ++slot) FUZZ_CHECK(second.Get(slot) == first.Get(slot));
+        for (int slot = 0; slot < storage::kSettingCount; ++slot)
+            FUZZ_CHECK(second.Get(slot) == first.Get(slot));
     return 0;
 }

@@ -8,12 +8,12 @@
 // Helpers shared by the fuzz targets. A target may write only inside its own temporary folder.
 
 // A broken rule ends the run with a message: libFuzzer then saves the input, and the corpus replay fails.
-#define FUZZ_CHECK(condition)                                                                       \
-    do {                                                                                            \
-        if (!(condition)) {                                                                         \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);   \
-            std::abort();                                                                           \
-        }                                                                                           \
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (false)
 
 // One fresh folder below the system's temporary folder for the whole run, removed at exit.

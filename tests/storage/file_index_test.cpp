@@ -300,7 +300,8 @@ std::string WhatIsTorn(const storage::QueryResult& result) {
         return "an entry listed twice";
     if (result.selectedCapture != (count == 0 ? "" : result.idFileList.front())) return "selection is stale";
     for (std::size_t i = 0; i < 4; ++i)
-        if (result.fourStillList[i] != (i < count ? result.idFileList[i] : "")) return "four stills are stale";
+        if (result.fourStillList[i] != (i < count ? result.idFileList[i] : ""))
+            return "four stills are stale";
     return "";
 }
 

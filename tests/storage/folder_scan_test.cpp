@@ -54,10 +54,11 @@ TEST_P(ScanWithLinks, EntersFoldersListsLinkedFilesAndNeverFollowsALinkedFolder)
     EXPECT_EQ(count, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Listers, ScanWithLinks,
-                         testing::Values(ListerCase{"types_reported", storage::ListFolder},
-                                         ListerCase{"types_unknown_as_on_network_file_systems", ListWithoutTypes}),
-                         [](const testing::TestParamInfo<ListerCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Listers, ScanWithLinks,
+    testing::Values(ListerCase{"types_reported", storage::ListFolder},
+                    ListerCase{"types_unknown_as_on_network_file_systems", ListWithoutTypes}),
+    [](const testing::TestParamInfo<ListerCase>& row) { return std::string(row.param.name); });
 
 TEST(ScanCaptures, MissingFolderListsNothing) {
     TempFolder folder;

@@ -51,14 +51,18 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"lf_and_cr_lf", "a\r\nbc\nd\r\n", 10, {{"a", false}, {"bc", false}, {"d", false}}},
         SplitCase{"last_line_without_line_end", "a\nbc", 10, {{"a", false}, {"bc", false}}},
         SplitCase{"last_line_ending_in_cr", "a\nbc\r", 10, {{"a", false}, {"bc", false}}},
-        SplitCase{"empty_lines_are_lines", "\n\r\n\nx", 10, {{"", false}, {"", false}, {"", false}, {"x", false}}},
+        SplitCase{
+            "empty_lines_are_lines", "\n\r\n\nx", 10, {{"", false}, {"", false}, {"", false}, {"x", false}}},
         SplitCase{"lone_cr_stays_in_the_line", "a\rb\n", 10, {{"a\rb", false}}},
-        SplitCase{"nul_bytes_stay_in_the_line", std::string("20\0x\n", 5), 10, {{std::string("20\0x", 4), false}}},
+        SplitCase{
+            "nul_bytes_stay_in_the_line", std::string("20\0x\n", 5), 10, {{std::string("20\0x", 4), false}}},
         SplitCase{"empty_text_has_no_line", "", 10, {}},
         SplitCase{"line_of_exactly_the_limit_with_cr_lf", "abcd\r\nx\n", 4, {{"abcd", false}, {"x", false}}},
         SplitCase{"one_over_the_limit_is_cut_and_flagged", "abcde\nx\n", 4, {{"abcd", true}, {"x", false}}},
         SplitCase{"cr_at_the_cut_is_not_a_line_end", "abcd\rz\nx", 4, {{"abcd", true}, {"x", false}}},
-        SplitCase{"long_line_is_skipped_to_its_end", "0123456789012345678\r\nok\r\n", 4,
+        SplitCase{"long_line_is_skipped_to_its_end",
+                  "0123456789012345678\r\nok\r\n",
+                  4,
                   {{"0123", true}, {"ok", false}}},
         SplitCase{"long_last_line_without_line_end", "ok\n0123456789", 4, {{"ok", false}, {"0123", true}}}),
     [](const testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });

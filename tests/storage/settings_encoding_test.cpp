@@ -37,8 +37,9 @@ TEST_P(ValueEncoding, SurvivesSaveAndLoadByteForByte) {
     ASSERT_TRUE(storage::SaveSettings(path, saved));
 
     const std::string bytes = ReadFileBytes(path);
-    const std::string line = std::string(storage::SettingKey(row.slot)) +
-                             (row.written == FileEncoding::kCp932 ? storage::Utf8ToCp932(row.value) : row.value);
+    const std::string line =
+        std::string(storage::SettingKey(row.slot)) +
+        (row.written == FileEncoding::kCp932 ? storage::Utf8ToCp932(row.value) : row.value);
     EXPECT_NE(bytes.find("\n" + line + "\n"), std::string::npos) << bytes;
     // The default reference names are Japanese: they tell which encoding the whole file has.
     const std::string ref0 = std::string(storage::SettingDefault(storage::kRef0Text));
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                      FileEncoding::kUtf8},
         EncodingCase{"longest_utf8_value", storage::kSaveFolder, "/" + Repeat("\xC3\xA9", 99),
                      FileEncoding::kUtf8},
-        EncodingCase{"longest_cp932_value", storage::kSaveFolder, "/" + Repeat("画", 99), FileEncoding::kCp932}),
+        EncodingCase{"longest_cp932_value", storage::kSaveFolder, "/" + Repeat("画", 99),
+                     FileEncoding::kCp932}),
     [](const testing::TestParamInfo<EncodingCase>& row) { return std::string(row.param.name); });
 
 struct CutCase {
@@ -105,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                 Repeat("耳", 99)},
         CutCase{"japanese_after_a_latin_letter_counts_three_bytes", "\xC3\xA9" + Repeat("耳", 150),
                 "\xC3\xA9" + Repeat("耳", 65)},
-        CutCase{"bytes_that_are_not_utf8_become_question_marks", "/a\xFF\xC3/", "/a?" "?/"}),
+        CutCase{"bytes_that_are_not_utf8_become_question_marks", "/a\xFF\xC3/",
+                "/a?"
+                "?/"}),
     [](const testing::TestParamInfo<CutCase>& row) { return std::string(row.param.name); });
 
 // The CP932 bytes of "燿、" (E0 A0 81 41) happen to be well-formed UTF-8. With every other value in
@@ -127,8 +131,8 @@ TEST(SaveSettingsEncoding, Cp932TextThatWouldReadAsUtf8IsWrittenAsUtf8) {
 TEST(LoadSettingsEncoding, Cp932FileWithAJapaneseFolderReadsAsCp932) {
     TempFolder folder;
     const std::string path = folder.path() + "Vistrel_config.ini";
-    WriteFileBytes(path, "SaveFolder:/home/" + storage::Utf8ToCp932("山田") + "/\r\nref0 text:" +
-                             storage::Utf8ToCp932("耳鼻") + "\r\n");
+    WriteFileBytes(path, "SaveFolder:/home/" + storage::Utf8ToCp932("山田") +
+                             "/\r\nref0 text:" + storage::Utf8ToCp932("耳鼻") + "\r\n");
     Settings settings;
     ASSERT_EQ(storage::LoadSettings(path, settings), storage::LoadOutcome::kLoaded);
     EXPECT_EQ(settings.Get(storage::kSaveFolder), "/home/山田/");

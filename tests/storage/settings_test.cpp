@@ -357,12 +357,13 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, UnreadableFile,
     testing::Values(UnreadableCase{"a_folder_of_that_name", false,
                                    [](const std::string& path) { std::filesystem::create_directory(path); }},
-                    UnreadableCase{"a_link_that_points_to_itself", false,
-                                   [](const std::string& path) { std::filesystem::create_symlink(path, path); }},
+                    UnreadableCase{
+                        "a_link_that_points_to_itself", false,
+                        [](const std::string& path) { std::filesystem::create_symlink(path, path); }},
                     UnreadableCase{"a_link_to_a_drive_not_mounted", false,
                                    [](const std::string& path) {
-                                       std::filesystem::create_symlink("/nonexistent-drive/Vistrel_config.ini",
-                                                                       path);
+                                       std::filesystem::create_symlink(
+                                           "/nonexistent-drive/Vistrel_config.ini", path);
                                    }},
                     UnreadableCase{"no_read_permission", true,
                                    [](const std::string& path) {
