@@ -2,7 +2,9 @@
 // read survives a save and a second load unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_support.h"
 #include "storage/settings.h"
@@ -10,18 +12,33 @@
 namespace {
 
 // A line carries every key it contains that starts with the line's own first character; a value holding
-// such a key text (a reference name "ref0 text:x" in the line of ref1) therefore sets that slot too when
-// read back. Only values free of that are expected to come back unchanged.
-bool ValueHoldsAnotherKey(const storage::Settings& settings) {
-    for (int slot = 0; slot < storage::kSettingCount; ++slot) {
-        const std::string line = std::string(storage::SettingKey(slot)) + settings.Get(slot);
+// such a key text (a reference name "ref0 text:x" in the line of ref1, or CP932 bytes that spell one)
+// therefore sets that slot too when read back. Only files free of that are expected to read back the
+// values they were written from. Looked for in the bytes as written, as the reader matches them.
+bool LineHoldsAnotherKey(const std::string& fileBytes) {
+    std::size_t start = 0;
+    for (int slot = 0; slot < storage::kSettingCount && start < fileBytes.size(); ++slot) {
+        std::size_t end = fileBytes.find('\n', start);
+        if (end == std::string::npos) end = fileBytes.size();
+        const std::string_view line = std::string_view(fileBytes).substr(start, end - start);
+        start = end + 1;
         for (int other = 0; other < storage::kSettingCount; ++other) {
             const std::string_view key = storage::SettingKey(other);
-            if (other != slot && key.front() == line.front() && line.find(key) != std::string::npos)
+            if (other != slot && key.front() == line.front() && line.find(key) != std::string_view::npos)
                 return true;
         }
     }
     return false;
+}
+
+std::string ReadBack(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    FUZZ_CHECK(file != nullptr);
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
 }
 
 }  // namespace
@@ -46,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(storage::SaveSettings(path, first));
     storage::Settings second;
     FUZZ_CHECK(storage::LoadSettings(path, second) == storage::LoadOutcome::kLoaded);
-    if (!ValueHoldsAnotherKey(first))
+    if (!LineHoldsAnotherKey(ReadBack(path)))
         for (int slot = 0; slot < storage::kSettingCount; ++slot)
             FUZZ_CHECK(second.Get(slot) == first.Get(slot));
     return 0;
