@@ -111,7 +111,9 @@ void FileIndex::RemoveCaptureLine(const std::string& fullPath) {
     kept.reserve(content.size());
     ForEachLineOfText(content, content.size(), [&](std::string_view line, bool) {
         if (line != key) {
+            // A line that itself ends in CR keeps a CR LF end, so it reads back as the same line.
             kept += line;
+            if (!line.empty() && line.back() == '\r') kept += '\r';
             kept += '\n';
         }
         return true;

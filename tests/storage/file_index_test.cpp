@@ -248,6 +248,16 @@ TEST_F(FileIndexTest, RemovingACurrentCaptureDropsEveryCopyOfItsLineOnly) {
     EXPECT_EQ(ReadFileBytes(m_folder.path() + "temp.txt"), before);
 }
 
+// The rewrite keeps every other line as it reads: a line ending in a stray CR before its CR LF must not
+// turn into the removed one.
+TEST_F(FileIndexTest, RemovingACaptureKeepsALineEndingInAStrayCarriageReturn) {
+    WriteFileBytes(DataPath(),
+                   "2024/0000123421240615103045.wmv\r\r\r\n"
+                   "2024/0000123421240615103045.wmv\r\r\n");
+    m_index.RemoveCaptureLine(SaveFolder() + "2024/0000123421240615103045.wmv\r");
+    EXPECT_EQ(m_index.DataLines(), Lines{"2024/0000123421240615103045.wmv\r\r"});
+}
+
 TEST_F(FileIndexTest, RemovingALegacyCaptureMatchesItsOwnRelativePath) {
     WriteData({"2023/12345620230101080000.jpg", "2024/0012345620240101080000.jpg",
                "2023/12345620230101080001.jpg"});
