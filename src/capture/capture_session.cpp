@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include <opencv2/imgproc.hpp>
 
@@ -58,11 +59,14 @@ std::string CaptureSession::MessageText(CaptureMessage kind, const std::string& 
             return "Failed to open VideoWriter.";
         case CaptureMessage::kStillNotSaved:
             return "Failed to save the still image.\n\n" + detail;
+        case CaptureMessage::kRecordingFailed:
+            return "Failed to write the video file.\n\n" + detail;
     }
     return {};
 }
 
-CaptureSession::CaptureSession(CaptureSessionSetup setup) : m_setup(std::move(setup)) {
+CaptureSession::CaptureSession(CaptureSessionSetup setup)
+    : m_setup(std::move(setup)), m_worker(m_setup.state->Capturing, m_setup.state->CaptureThread) {
     if (!m_setup.openSource) {
         const devices::CameraSourceOption option = m_setup.cameraSource;
         m_setup.openSource = [option](int index, int width, int height, int fps) {
@@ -77,28 +81,25 @@ CaptureSession::~CaptureSession() {
 }
 
 bool CaptureSession::start() {
-    if (m_running.load()) return false;
+    if (m_worker.running()) return false;
     join();
     m_turns = m_writingTurns = m_duplicatingTurns = m_framesScheduled = 0;
     m_framesWritten = m_framesPublished = m_failedReads = m_stillsSaved = 0;
-    // Set before the thread exists, so a stop command issued right after start is not overwritten.
-    m_setup.state->Capturing = true;
-    m_setup.state->CaptureThread = true;
-    m_running = true;
-    m_thread = std::thread(&CaptureSession::CaptureLoop, this);
-    return true;
+    // Capturing and CaptureThread are set before the thread exists, so a stop command issued right after
+    // start is not overwritten.
+    return m_worker.start([this] { CaptureLoop(); });
 }
 
 void CaptureSession::stop() {
-    m_setup.state->Capturing = false;
+    m_worker.requestStop();
 }
 
 void CaptureSession::join() {
-    if (m_thread.joinable()) m_thread.join();
+    m_worker.join();
 }
 
 bool CaptureSession::running() const {
-    return m_running.load();
+    return m_worker.running();
 }
 
 CaptureStats CaptureSession::stats() const {
@@ -138,8 +139,7 @@ void CaptureSession::CaptureLoop() {
     // Whatever way the loop ends, this runs last: the recording is closed and every still written
     // before anyone is told that no capture thread exists.
     auto finish = [&](std::optional<CaptureMessage> failure, const std::string& cameraNumber = {}) {
-        state.CaptureThread = false;
-        m_running = false;
+        m_worker.finished();  // CaptureThread
         if (failure) message(*failure, cameraNumber);
         if (limitReached && callbacks.recordingLimitReached) callbacks.recordingLimitReached();
         if (callbacks.ended) callbacks.ended();
@@ -212,6 +212,13 @@ void CaptureSession::CaptureLoop() {
     cv::Mat lastGood = frame;
     const std::int64_t millisAtStart = MillisNow();
     state.RecordingMillis = 0;
+    // A recording that stops reaching its file is told once; the live picture and stills go on.
+    bool recordingFailureTold = false;
+    auto tellRecordingFailure = [&] {
+        if (recordingFailureTold || !recording.failed()) return;
+        recordingFailureTold = true;
+        message(CaptureMessage::kRecordingFailed, recordingFile);
+    };
 
     // Step 11.
     while (state.Capturing.load()) {
@@ -260,23 +267,24 @@ void CaptureSession::CaptureLoop() {
             const int sleepMillis = SleepMillisUntilDue(
                 written, fps, NanosSince(t0) + static_cast<std::int64_t>(phaseShift / fps * 1e9));
             if (sleepMillis > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(sleepMillis));
+                m_worker.waitFor(std::chrono::milliseconds(sleepMillis));
             else
                 std::this_thread::yield();
         } else {
             // A camera that fails at once would spin the loop; wait for the next due frame instead, in
-            // short steps so a stop is still seen at once.
-            for (int s = SleepMillisUntilDue(written, fps, NanosSince(t0)); s > 0 && state.Capturing.load();
+            // short steps; a stop ends the wait at once.
+            for (int s = SleepMillisUntilDue(written, fps, NanosSince(t0)); s > 0;
                  s = SleepMillisUntilDue(written, fps, NanosSince(t0)))
-                std::this_thread::sleep_for(std::chrono::milliseconds(s));
+                if (!m_worker.waitFor(std::chrono::milliseconds(s))) break;
         }
         if (good) lastGood = frame;
         m_framesWritten = recording.framesWritten();
+        tellRecordingFailure();
 
         state.RecordingMillis = static_cast<int>(MillisNow() - millisAtStart);
 
         if (RecordingFull(written)) {
-            state.Capturing = false;
+            m_worker.requestStop();  // Capturing
             limitReached = true;
         }
     }
@@ -284,6 +292,7 @@ void CaptureSession::CaptureLoop() {
     // Step 12: the recording is finalised and every announced still written before anyone is told.
     recording.close();
     m_framesWritten = recording.framesWritten();
+    tellRecordingFailure();
     stills.finish();
     source->release();
     finish(std::nullopt);

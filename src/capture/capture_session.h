@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <opencv2/core.hpp>
 
@@ -13,6 +12,7 @@
 #include "capture/frame_slot.h"
 #include "devices/camera_source_option.h"
 #include "devices/frame_source.h"
+#include "platform/worker_thread.h"
 
 namespace storage {
 class Settings;
@@ -27,6 +27,7 @@ enum class CaptureMessage {
     kFirstFrameMissing,  // "Failed to read first frame."
     kWriterFailed,       // "Failed to open VideoWriter."
     kStillNotSaved,      // the still's file could not be written; it was not filed
+    kRecordingFailed,    // the recording's file stopped taking data (a full disk); told once, capture goes on
 };
 
 // The window's side of the capture loop. Every callback runs on a worker thread and must only hand
@@ -82,14 +83,15 @@ public:
 
     // Starts a capture thread unless one is running; a thread that has ended is joined first.
     bool start();
-    // Asks the loop to end (clears Capturing); join() waits for it.
+    // Asks the loop to end (clears Capturing and wakes it from its wait); join() waits for it.
     void stop();
     void join();
-    bool running() const;
+    bool running() const;  // CaptureThread
 
     CaptureStats stats() const;
 
-    // detail: the camera number for kCameraMissing, the still's path for kStillNotSaved.
+    // detail: the camera number for kCameraMissing, the file's path for kStillNotSaved and
+    // kRecordingFailed.
     static std::string MessageText(CaptureMessage kind, const std::string& detail = {});
 
 private:
@@ -98,8 +100,8 @@ private:
     void stillFiled(const std::string& path, int id, bool written);
 
     CaptureSessionSetup m_setup;
-    std::thread m_thread;
-    std::atomic<bool> m_running{false};
+    // Capturing is its run flag, CaptureThread tells whether it is alive.
+    platform::WorkerThread m_worker;
 
     std::atomic<std::int64_t> m_turns{0}, m_writingTurns{0}, m_duplicatingTurns{0}, m_framesScheduled{0},
         m_framesWritten{0}, m_framesPublished{0}, m_failedReads{0}, m_stillsSaved{0};

@@ -1,5 +1,7 @@
 #include "capture/recording_writer.h"
 
+#include "capture/recording_room.h"
+
 namespace capture {
 
 RecordingWriter::~RecordingWriter() {
@@ -14,8 +16,10 @@ bool RecordingWriter::open(const std::string& path, double fps, cv::Size size) {
         return false;
     }
     if (!m_writer.isOpened()) return false;
+    m_path = path;
     m_closing = false;
     m_framesWritten = 0;
+    m_failed = false;
     m_thread = std::thread(&RecordingWriter::run, this);
     return true;
 }
@@ -37,6 +41,13 @@ void RecordingWriter::close() {
     m_changed.notify_all();
     m_thread.join();
     m_writer.release();
+    checkFile(true);
+}
+
+void RecordingWriter::checkFile(bool closed) {
+    if (m_failed.load()) return;
+    const RecordingFileState state = InspectRecordingFile(m_path);
+    if (closed ? !RecordingFileComplete(state) : !RecordingFileHealthy(state)) m_failed = true;
 }
 
 void RecordingWriter::run() {
@@ -51,9 +62,11 @@ void RecordingWriter::run() {
         }
         m_changed.notify_all();  // room for the loop again
         for (int i = 0; i < entry.times; ++i) {
+            if (m_beforeEncode) m_beforeEncode(entry.frame);
             m_writer.write(entry.frame);
             ++m_framesWritten;
         }
+        checkFile(false);
     }
 }
 

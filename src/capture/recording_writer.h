@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,7 +22,11 @@ class RecordingWriter {
 public:
     static constexpr std::size_t kQueueDepth = 4;
 
-    RecordingWriter() = default;
+    // Called on the encoder thread with every frame just before it is encoded (tests hold the encoder
+    // there); empty by default.
+    using EncodeHook = std::function<void(const cv::Mat& frame)>;
+
+    explicit RecordingWriter(EncodeHook beforeEncode = {}) : m_beforeEncode(std::move(beforeEncode)) {}
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
@@ -38,20 +43,29 @@ public:
 
     std::int64_t framesWritten() const { return m_framesWritten.load(); }
 
+    // True once the file stopped taking the recording (see recording_room.h): checked by the encoder
+    // after every frame it hands on and once more when the file is closed. Encoding goes on regardless,
+    // so the loop keeps its pace; the file keeps what reached it.
+    bool failed() const { return m_failed.load(); }
+
 private:
     struct Entry {
         cv::Mat frame;
         int times = 1;
     };
     void run();
+    void checkFile(bool closed);
 
+    EncodeHook m_beforeEncode;
     cv::VideoWriter m_writer;
+    std::string m_path;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Entry> m_queue;
     bool m_closing = false;
     std::atomic<std::int64_t> m_framesWritten{0};
+    std::atomic<bool> m_failed{false};
 };
 
 }  // namespace capture

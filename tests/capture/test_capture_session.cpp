@@ -15,7 +15,7 @@
 
 #include "capture/capture_session.h"
 #include "capture/recording_schedule.h"
-#include "devices/frame_pacer.h"
+#include "capture_session_fixture.h"
 #include "storage/capture_names.h"
 #include "storage/file_index.h"
 #include "storage/settings.h"
@@ -25,103 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using capture::CaptureMessage;
-
-// A camera that behaves as the test says: script(n, frame) fills frame n or fails; paced like a camera
-// unless it is told to answer at once.
-class ScriptedSource : public devices::FrameSource {
-public:
-    using Script = std::function<bool(int n, cv::Mat& frame)>;
-    ScriptedSource(Script script, double fps) : m_script(std::move(script)), m_pacer(fps), m_paced(fps > 0) {}
-    bool isOpened() const override { return true; }
-    bool read(cv::Mat& frame) override {
-        if (m_paced) m_pacer.wait();
-        return m_script(m_n++, frame);
-    }
-    void release() override {}
-    cv::Size size() const override { return {0, 0}; }
-    double fps() const override { return 30; }
-
-private:
-    Script m_script;
-    devices::FramePacer m_pacer;
-    bool m_paced;
-    int m_n = 0;
-};
-
-cv::Mat Picture(cv::Size size, int n) {
-    return cv::Mat(size, CV_8UC3, cv::Scalar(n % 200, 100, 50));
-}
-
-// Frames of a recording as OpenCV reads them back: count and size of the first.
-std::pair<int, cv::Size> ReadBack(const std::string& path) {
-    cv::VideoCapture in(path);
-    int count = 0;
-    cv::Size size;
-    cv::Mat frame;
-    while (in.read(frame)) {
-        if (count++ == 0) size = frame.size();
-    }
-    return {count, size};
-}
-
-class CaptureSessionTest : public testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("vistrel-capture-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "save");
-        m_saveFolder = (m_dir / "save").string() + "/";
-        m_settings.Set(storage::kSaveFolder, m_saveFolder);
-        m_settings.Set(storage::kCaptureSize, "160,120");
-        m_settings.Set(storage::kCaptureFps, "30");
-        m_settings.Set(storage::kCameraNumber, "0");
-        m_state.CurrentId = 1234;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    capture::CaptureSessionSetup setup(capture::FrameSourceOpener opener = {}) {
-        capture::CaptureSessionSetup s;
-        s.settings = &m_settings;
-        s.state = &m_state;
-        s.frameSlot = &m_slot;
-        s.cameraSource = devices::CameraSourceOption::FromText("pattern");
-        s.openSource = std::move(opener);
-        s.callbacks.showMessage = [this](CaptureMessage kind, const std::string& text) {
-            std::lock_guard lock(m_mutex);
-            m_messages.emplace_back(kind, text);
-        };
-        s.callbacks.requestLayout = [this] { ++m_layouts; };
-        s.callbacks.appendCapture = [this](const std::string& path, int id) {
-            m_index.AppendCapture(path, id);
-        };
-        s.callbacks.listDirty = [this] { ++m_listDirty; };
-        s.callbacks.recordingLimitReached = [this] {
-            m_recordingClosedAtLimit = fs::is_regular_file(m_state.recordingFile());
-            ++m_limits;
-        };
-        s.callbacks.ended = [this] { ++m_ended; };
-        return s;
-    }
-
-    static capture::FrameSourceOpener Scripted(ScriptedSource::Script script, double fps = 30) {
-        return [script, fps](int, int, int, int) { return std::make_unique<ScriptedSource>(script, fps); };
-    }
-
-    fs::path m_dir;
-    std::string m_saveFolder;
-    storage::Settings m_settings;
-    capture::CaptureState m_state;
-    capture::FrameSlot m_slot;
-    storage::FileIndex m_index{
-        (fs::temp_directory_path() / ("vistrel-capture-data-" + std::to_string(::getpid()) + ".txt"))
-            .string(),
-        ""};
-    std::mutex m_mutex;
-    std::vector<std::pair<CaptureMessage, std::string>> m_messages;
-    std::atomic<int> m_layouts{0}, m_listDirty{0}, m_limits{0}, m_ended{0};
-    std::atomic<bool> m_recordingClosedAtLimit{false};
-};
+using capture_test::CaptureSessionTest;
+using capture_test::Picture;
+using capture_test::ReadBack;
+using capture_test::ScriptedSource;
 
 TEST_F(CaptureSessionTest, PatternExaminationRecordsAndSavesStills) {
     m_index.SetSaveFolder(m_saveFolder);
@@ -313,12 +220,23 @@ TEST_F(CaptureSessionTest, LengthLimitEndsTheLoopAfterClosingTheRecording) {
     m_settings.Set(storage::kCaptureFps, "1000000");
     m_settings.Set(storage::kCaptureSize, "32,32");
     const cv::Mat picture = Picture({32, 32}, 7);
-    capture::CaptureSession session(setup(Scripted(
+    capture::CaptureSessionSetup s = setup(Scripted(
         [&](int, cv::Mat& f) {
             f = picture.clone();
             return true;
         },
-        0)));
+        0));
+    // The clip is handed on for playback at the limit: at that moment it must be complete, as another
+    // program reads it. The container keeps time to the millisecond and so holds fewer frames than were
+    // written at this rate; complete means it holds as many as it will ever hold.
+    capture_test::ProbeResult atLimit;
+    int openCvAtLimit = -1;
+    s.callbacks.recordingLimitReached = [&] {
+        atLimit = capture_test::Probe(m_state.recordingFile());
+        openCvAtLimit = ReadBack(m_state.recordingFile()).first;
+        ++m_limits;
+    };
+    capture::CaptureSession session(std::move(s));
     // ASF time stamps are in milliseconds, so the muxer complains about every frame at this rate; keep
     // the test log readable.
     std::fflush(stderr);
@@ -333,7 +251,11 @@ TEST_F(CaptureSessionTest, LengthLimitEndsTheLoopAfterClosingTheRecording) {
     ::close(devNull);
     EXPECT_FALSE(m_state.Capturing.load());
     EXPECT_EQ(m_limits, 1);
-    EXPECT_TRUE(m_recordingClosedAtLimit.load());
+    const capture_test::ProbeResult final = capture_test::Probe(m_state.recordingFile());
+    EXPECT_GT(final.frames, 10) << final.errors;
+    EXPECT_EQ(atLimit.frames, final.frames) << atLimit.errors;
+    EXPECT_EQ(atLimit.errors, "");
+    EXPECT_EQ(openCvAtLimit, final.frames);
     const auto stats = session.stats();
     EXPECT_GT(stats.framesScheduled, capture::kMaxRecordedFrames);
     EXPECT_LE(stats.framesScheduled, capture::kMaxRecordedFrames + capture::kMaxWritesPerTurn);
