@@ -12,6 +12,7 @@
 #include "capture/recording_schedule.h"
 #include "capture/recording_writer.h"
 #include "capture/still_writer.h"
+#include "storage/capture_fps.h"
 #include "storage/capture_names.h"
 #include "storage/settings.h"
 
@@ -125,9 +126,10 @@ void CaptureSession::stillFiled(const std::string& path, int id, bool written) {
         message(CaptureMessage::kStillNotSaved, path);
         return;
     }
-    ++m_stillsSaved;
     if (m_setup.callbacks.appendCapture) m_setup.callbacks.appendCapture(path, id);
     if (m_setup.callbacks.listDirty) m_setup.callbacks.listDirty();
+    // Counted once filed, so whoever waits on the count finds the still listed.
+    ++m_stillsSaved;
 }
 
 void CaptureSession::CaptureLoop() {
@@ -154,7 +156,7 @@ void CaptureSession::CaptureLoop() {
     const std::string cameraNumber = settings.Get(storage::kCameraNumber);
     std::unique_ptr<devices::FrameSource> source = m_setup.openSource(
         settings.SettingInt(storage::kCameraNumber), settings.SettingInt(storage::kCaptureSize),
-        settings.CaptureSizeHeight(), std::max(1, settings.SettingInt(storage::kCaptureFps)));
+        settings.CaptureSizeHeight(), storage::CaptureFps(settings.SettingInt(storage::kCaptureFps)));
     if (!source || !source->isOpened()) {
         if (!cameraNumber.empty() && cameraNumber[0] == '0') return finish(CaptureMessage::kNoCamera);
         settings.Set(storage::kCameraNumber, "0");
@@ -180,7 +182,7 @@ void CaptureSession::CaptureLoop() {
     }
 
     // Step 6: the recording. Its year folder is created when missing (an examination past New Year).
-    const int fps = std::max(1, settings.SettingInt(storage::kCaptureFps));
+    const int fps = storage::CaptureFps(settings.SettingInt(storage::kCaptureFps));
     const std::string recordingFile = state.recordingFile();
     {
         std::error_code ec;
