@@ -26,7 +26,7 @@
 
 #include "bench_pictures.h"
 #include "library/views.h"
-#include "shell/layout.h"
+#include "screen/layout.h"
 #include "storage/file_index.h"
 
 namespace {
@@ -77,24 +77,24 @@ int main(int argc, char** argv) {
     index.QueryId(1234, true);
 
     // Cell sizes of a maximised full-HD window.
-    const shell::LayoutResult layout = shell::Layout(1920, 1017, 640, 480);
+    const screen::LayoutResult layout = screen::Layout(1920, 1017, 640, 480);
     QWidget window;
     window.resize(1920, 1017);
     library::CellSurfaces cells;
     for (int k = 0; k < 10; ++k) {
         cells.thumbnails[k] = new library::CellWidget(&window);
-        const auto r = layout.controls.at(shell::id::Thumbnails[k]);
+        const auto r = layout.controls.at(screen::id::Thumbnails[k]);
         cells.thumbnails[k]->setGeometry(r.x, r.y, r.w, r.h);
     }
     for (int p = 0; p < 4; ++p) {
         cells.panes[p] = new library::CellWidget(&window);
-        const auto r = layout.controls.at(shell::id::Panes[p]);
+        const auto r = layout.controls.at(screen::id::Panes[p]);
         cells.panes[p]->setGeometry(r.x, r.y, r.w, r.h);
     }
     library::ViewHooks hooks;
     hooks.lists = library::ListsFromIndex(index);
-    hooks.mode = [] { return shell::DisplayMode::FourStills; };
-    hooks.enterMode = [](shell::DisplayMode) {};
+    hooks.mode = [] { return screen::DisplayMode::FourStills; };
+    hooks.enterMode = [](screen::DisplayMode) {};
     library::LibraryViews views(cells, hooks);
 
     // The order of the main window's timer: the panes, then the column.

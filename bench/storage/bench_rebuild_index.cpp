@@ -48,12 +48,12 @@ int main() {
     int lines = 0;
     // Warm the directory cache once for both.
     RunShell(findCommand);
-    lines = index.RebuildIndex();
+    lines = index.RebuildIndex().captures;
 
     constexpr int kRuns = 5;
     bool findOk = true;
     const double findMs = BestMillis(kRuns, [&] { findOk = RunShell(findCommand) && findOk; });
-    const double rebuildMs = BestMillis(kRuns, [&] { lines = index.RebuildIndex(); });
+    const double rebuildMs = BestMillis(kRuns, [&] { lines = index.RebuildIndex().captures; });
 
     std::printf("RebuildIndex: %d lines, best of %d: %.1f ms\n", lines, kRuns, rebuildMs);
     std::printf("find -type f (output to a file), best of %d: %.1f ms%s\n", kRuns, findMs,

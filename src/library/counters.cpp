@@ -34,10 +34,10 @@ std::string CurrentIdText(int id) {
     return s;
 }
 
-void DrawCounters(const CounterSurfaces& s, int dateCount, CounterValues values, shell::DisplayMode mode) {
+void DrawCounters(const CounterSurfaces& s, int dateCount, CounterValues values, screen::DisplayMode mode) {
     if (dateCount >= 0) {
         DrawCount(s.dateCount, dateCount);
-    } else if (mode == shell::DisplayMode::FourStills && s.dateCount) {
+    } else if (mode == screen::DisplayMode::FourStills && s.dateCount) {
         // No date search has run yet: the counter stays empty.
         QImage& img = s.dateCount->canvas();
         QPainter(&img).fillRect(0, 0, 79, 20, Qt::white);

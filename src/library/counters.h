@@ -2,7 +2,7 @@
 #pragma once
 
 #include "library/cell_widget.h"
-#include "shell/mode_table.h"
+#include "screen/mode_table.h"
 
 namespace library {
 
@@ -21,7 +21,7 @@ struct CounterValues {
 // Draws the three counters with eight digits, leading zeros included, from the small digits of the digit
 // strip. A negative date count (no date search yet) clears the date counter in FourStills and leaves it alone
 // otherwise.
-void DrawCounters(const CounterSurfaces& s, int dateCount, CounterValues values, shell::DisplayMode mode);
+void DrawCounters(const CounterSurfaces& s, int dateCount, CounterValues values, screen::DisplayMode mode);
 
 // Draws the ID into the readout, black on white and right-aligned: leading zeros stay blank, so 0 shows as
 // one 0.

@@ -11,7 +11,7 @@ Navigator::Navigator(LibraryViews& views, storage::FileIndex& index, NavigatorHo
 NavigationContext Navigator::context() const {
     storage::QueryResult q = m_index.Snapshot();
     NavigationContext c;
-    c.mode = m_hooks.mode ? m_hooks.mode() : shell::DisplayMode::FourStills;
+    c.mode = m_hooks.mode ? m_hooks.mode() : screen::DisplayMode::FourStills;
     c.listTop = q.listTop;
     c.idFileList = std::move(q.idFileList);
     c.fourStillList = std::move(q.fourStillList);
@@ -33,7 +33,7 @@ void Navigator::keep(const GestureState& gesture) {
     m_views.state().targetCell = gesture.targetCell;
 }
 
-bool Navigator::mousePress(int x, int y, const shell::LayoutResult& layout) {
+bool Navigator::mousePress(int x, int y, const screen::LayoutResult& layout) {
     GestureState g = gesture();
     const NavigationAction action = Press(context(), layout, x, y, g);
     keep(g);
@@ -41,7 +41,7 @@ bool Navigator::mousePress(int x, int y, const shell::LayoutResult& layout) {
     return g.dragging;
 }
 
-void Navigator::mouseMove(int, int, Qt::MouseButtons buttons, const shell::LayoutResult&) {
+void Navigator::mouseMove(int, int, Qt::MouseButtons buttons, const screen::LayoutResult&) {
     if (!m_gesture.dragging) return;  // no snapshot of the lists for every motion outside a drag
     GestureState g = gesture();
     const NavigationAction action = Move(context(), buttons.testFlag(Qt::LeftButton), g);
@@ -49,7 +49,7 @@ void Navigator::mouseMove(int, int, Qt::MouseButtons buttons, const shell::Layou
     carryOut(action);
 }
 
-bool Navigator::mouseRelease(int x, int y, const shell::LayoutResult& layout) {
+bool Navigator::mouseRelease(int x, int y, const screen::LayoutResult& layout) {
     GestureState g = gesture();
     const NavigationAction action = Release(context(), layout, x, y, g);
     keep(g);
@@ -57,7 +57,7 @@ bool Navigator::mouseRelease(int x, int y, const shell::LayoutResult& layout) {
     return action.changesSomething();
 }
 
-bool Navigator::wheel(int x, int y, int delta, const shell::LayoutResult& layout) {
+bool Navigator::wheel(int x, int y, int delta, const screen::LayoutResult& layout) {
     // A tilt or horizontal swipe carries no vertical turn; it must not count as a notch away from the user.
     if (delta == 0) return false;
     const NavigationAction action = Wheel(context(), layout, x, y, delta);

@@ -4,7 +4,7 @@ namespace library {
 
 namespace {
 
-using shell::DisplayMode;
+using screen::DisplayMode;
 
 const std::string kEmpty;
 
@@ -53,16 +53,16 @@ void Open(NavigationAction& action, const std::string& relativePath) {
 
 // A thumbnail dropped somewhere that is not a slot: the first cell rectangle under the point decides, so a
 // drop on the view of Playback or SingleStill lands on the hidden pane beneath it. Only a pane takes it.
-bool DropOnPane(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y, int slot,
+bool DropOnPane(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y, int slot,
                 NavigationAction& action) {
-    const int k = shell::FirstCellAt(layout, x, y);
+    const int k = screen::FirstCellAt(layout, x, y);
     if (!IsPane(k)) return false;
     action.fourStills.emplace_back(k - 10, context.entry(context.listTop + slot));
     action.showFourStills = 15;
     return true;
 }
 
-void ReleaseInPlayback(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y,
+void ReleaseInPlayback(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y,
                        int d, int e, NavigationAction& action) {
     if (IsPane(d) && d == e) {
         // A click on the room around the picture leaves the clip for the four panes.
@@ -70,7 +70,7 @@ void ReleaseInPlayback(const NavigationContext& context, const shell::LayoutResu
         action.showFourStills = 15;
         return;
     }
-    if (e == shell::kViewCell && d == shell::kViewCell) {
+    if (e == screen::kViewCell && d == screen::kViewCell) {
         action.togglePlay = true;
         return;
     }
@@ -111,14 +111,14 @@ void ReleaseInFourStills(const NavigationContext& context, int d, int e, Navigat
     }
 }
 
-void ReleaseInSingleStill(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y,
+void ReleaseInSingleStill(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y,
                           int d, int e, NavigationAction& action) {
     const auto open = [&](int slot) { Open(action, context.entry(context.listTop + slot)); };
     if (d == e && IsSlot(d)) {
         open(e);
-    } else if (d == e && (IsPane(d) || d == shell::kViewCell)) {
+    } else if (d == e && (IsPane(d) || d == screen::kViewCell)) {
         action.showFourStills = 15;
-    } else if (e == shell::kViewCell && IsSlot(d)) {
+    } else if (e == screen::kViewCell && IsSlot(d)) {
         open(d);
     } else if (IsSlot(e) && IsSlot(d)) {
         action.listTop = DragListTop(context, d, e);
@@ -158,7 +158,7 @@ NavigationAction OpenCaptureAction(const std::string& relativePath) {
 bool GestureCellEmpty(const NavigationContext& context, int cell) {
     if (IsSlot(cell)) return context.entryEmpty(context.listTop + cell);
     if (IsPane(cell)) return context.fourStillList[static_cast<std::size_t>(cell - 10)].empty();
-    if (cell == shell::kViewCell)
+    if (cell == screen::kViewCell)
         return context.mode == DisplayMode::Playback ? context.playbackFile.empty()
                                                      : context.selectedCapture.empty();
     return false;
@@ -181,10 +181,10 @@ int DragListTop(const NavigationContext& context, int from, int to) {
     return top;
 }
 
-NavigationAction Wheel(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y,
+NavigationAction Wheel(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y,
                        int delta) {
     NavigationAction action;
-    const int k = shell::HitTest(layout, x, y, context.mode);
+    const int k = screen::HitTest(layout, x, y, context.mode);
     if (IsSlot(k)) {
         action.listTop = WheelListTop(context, delta);
     } else if (IsPane(k) && context.mode == DisplayMode::FourStills) {
@@ -192,7 +192,7 @@ NavigationAction Wheel(const NavigationContext& context, const shell::LayoutResu
             action.fourStills.emplace_back(k - 10, std::move(*next));
             action.showFourStills = 1 << (k - 10);
         }
-    } else if (k == shell::kViewCell && context.mode == DisplayMode::SingleStill) {
+    } else if (k == screen::kViewCell && context.mode == DisplayMode::SingleStill) {
         if (auto next = Step(context, context.selectedCapture, delta)) {
             action.selectedCapture = *next;
             action.showSingleStill = std::move(*next);
@@ -201,17 +201,17 @@ NavigationAction Wheel(const NavigationContext& context, const shell::LayoutResu
     return action;
 }
 
-NavigationAction Press(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y,
+NavigationAction Press(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y,
                        GestureState& state) {
     NavigationAction action;
-    const int cell = shell::HitTest(layout, x, y, context.mode);
+    const int cell = screen::HitTest(layout, x, y, context.mode);
     state.targetCell = cell;
     state.dragging = false;
     bool source = false;
     switch (context.mode) {
         case DisplayMode::Playback:
         case DisplayMode::SingleStill:
-            source = IsSlot(cell) || cell == shell::kViewCell;
+            source = IsSlot(cell) || cell == screen::kViewCell;
             break;
         case DisplayMode::FourStills:
             source = IsSlot(cell) || IsPane(cell);
@@ -240,14 +240,14 @@ NavigationAction Move(const NavigationContext& context, bool leftHeld, GestureSt
     return action;
 }
 
-NavigationAction Release(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y,
+NavigationAction Release(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y,
                          GestureState& state) {
     NavigationAction action;
     state.dragging = false;
     action.pointer = PointerShape::Arrow;
     const int d = state.targetCell;
     if (d == -1 || GestureCellEmpty(context, d)) return action;
-    const int e = shell::HitTest(layout, x, y, context.mode);
+    const int e = screen::HitTest(layout, x, y, context.mode);
     switch (context.mode) {
         case DisplayMode::Playback:
             ReleaseInPlayback(context, layout, x, y, d, e, action);

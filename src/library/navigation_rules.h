@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/layout.h"
-#include "shell/mode_table.h"
+#include "screen/layout.h"
+#include "screen/mode_table.h"
 
 namespace library {
 
@@ -19,7 +19,7 @@ inline constexpr int kNavigationListSize = 10000;
 
 // What the gestures read: the query results, the display mode and the clip in the player.
 struct NavigationContext {
-    shell::DisplayMode mode = shell::DisplayMode::FourStills;
+    screen::DisplayMode mode = screen::DisplayMode::FourStills;
     int listTop = 0;                           // ListTop: the entry shown in slot 0
     std::vector<std::string> idFileList;       // the filled entries; those past its end are empty
     std::array<std::string, 5> fourStillList;  // panes 10-13, entry 4 the scratch place of a swap
@@ -79,18 +79,18 @@ int WheelListTop(const NavigationContext& context, int delta);
 int DragListTop(const NavigationContext& context, int from, int to);
 
 // The wheel at client point (x, y) with the signed wheel delta.
-NavigationAction Wheel(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y,
+NavigationAction Wheel(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y,
                        int delta);
 
 // Left button pressed at (x, y): records the cell and starts a drag from a cell that holds a capture.
-NavigationAction Press(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y,
+NavigationAction Press(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y,
                        GestureState& state);
 
 // Pointer motion: the hand stays while a drag holds a capture. leftHeld: the left button is still down.
 NavigationAction Move(const NavigationContext& context, bool leftHeld, GestureState& state);
 
 // Left button released at (x, y): ends the drag and carries out the gesture from the pressed cell.
-NavigationAction Release(const NavigationContext& context, const shell::LayoutResult& layout, int x, int y,
+NavigationAction Release(const NavigationContext& context, const screen::LayoutResult& layout, int x, int y,
                          GestureState& state);
 
 }  // namespace library

@@ -190,10 +190,10 @@ std::string LibraryViews::CellPath(int cell) const {
     } else if (cell >= 10 && cell <= 13) {
         rel = l.fourStillList[cell - 10];
     } else if (cell == 14) {
-        const shell::DisplayMode mode = m_hooks.mode();
-        if (mode == shell::DisplayMode::Playback)
+        const screen::DisplayMode mode = m_hooks.mode();
+        if (mode == screen::DisplayMode::Playback)
             return m_hooks.playbackFile ? m_hooks.playbackFile() : std::string();
-        if (mode == shell::DisplayMode::SingleStill) rel = l.selectedCapture;
+        if (mode == screen::DisplayMode::SingleStill) rel = l.selectedCapture;
     }
     // An empty cell names no file: the bare save folder must never reach a delete or a copy.
     return rel.empty() ? std::string() : l.saveFolder + rel;
@@ -329,7 +329,7 @@ void LibraryViews::DrawThumbnailList(int top) {
     }
     // The four panes show the newest stills, which are mostly in the column too: such a file is decoded at
     // the pane's reduction, and the panes drawn with it take it from the cache.
-    if (m_hooks.mode && m_hooks.mode() == shell::DisplayMode::FourStills) {
+    if (m_hooks.mode && m_hooks.mode() == screen::DisplayMode::FourStills) {
         for (int p = 0; p < 4; ++p) {
             const std::string& rel = l.fourStillList[static_cast<std::size_t>(p)];
             if (rel.empty() || IsClip(rel) || !m_cells.panes[p]) continue;
@@ -406,7 +406,7 @@ void LibraryViews::drawPanes(const std::vector<std::pair<int, std::string>>& pan
 }
 
 void LibraryViews::ShowFourStills(int mask) {
-    if (m_hooks.enterMode) m_hooks.enterMode(shell::DisplayMode::FourStills);
+    if (m_hooks.enterMode) m_hooks.enterMode(screen::DisplayMode::FourStills);
     const LibraryLists l = m_hooks.lists();
     std::vector<std::pair<int, std::string>> panes;
     if (mask & 1) panes.emplace_back(10, l.fourStillList[0]);
@@ -417,7 +417,7 @@ void LibraryViews::ShowFourStills(int mask) {
 }
 
 void LibraryViews::ShowSingleStill(const std::string& relativePath) {
-    if (m_hooks.enterMode) m_hooks.enterMode(shell::DisplayMode::SingleStill);
+    if (m_hooks.enterMode) m_hooks.enterMode(screen::DisplayMode::SingleStill);
     CellWidget* view = m_cells.view;
     CellWidget* large = m_cells.largeArea;
     if (!view) return;

@@ -11,7 +11,7 @@
 
 #include "library/cell_widget.h"
 #include "library/picture_cache.h"
-#include "shell/mode_table.h"
+#include "screen/mode_table.h"
 
 namespace storage {
 class FileIndex;
@@ -42,8 +42,8 @@ struct CellSurfaces {
 // What the views need from the main window.
 struct ViewHooks {
     std::function<LibraryLists()> lists;                // the current query results
-    std::function<shell::DisplayMode()> mode;           // DisplayMode
-    std::function<void(shell::DisplayMode)> enterMode;  // sets DisplayMode and runs ApplyMode
+    std::function<screen::DisplayMode()> mode;           // DisplayMode
+    std::function<void(screen::DisplayMode)> enterMode;  // sets DisplayMode and runs ApplyMode
     std::function<std::string()> playbackFile;          // PlaybackFile (full path) for cell 14 in Playback
     std::function<void(int)> setFrameCount;  // FrameCount of the clip last drawn in a pane or the view
 };

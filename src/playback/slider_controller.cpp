@@ -7,13 +7,13 @@
 #include "playback/player_state.h"
 #include "playback/slider_drawing.h"
 #include "playback/time_strip.h"
-#include "shell/layout.h"
+#include "screen/layout.h"
 
 namespace playback {
 
 SliderController::SliderController(PlayerState& player) : m_player(player) {}
 
-SliderGeometry SliderController::GeometryOf(const shell::LayoutResult& layout) {
+SliderGeometry SliderController::GeometryOf(const screen::LayoutResult& layout) {
     return SliderGeometry{layout.sliderLeft,  layout.sliderTop,  layout.sliderWidth,  layout.sliderHeight,
                           layout.pictureLeft, layout.pictureTop, layout.pictureWidth, layout.pictureHeight};
 }
@@ -35,21 +35,21 @@ SliderAction SliderController::apply(SliderState state, SliderAction action) {
     return action;
 }
 
-SliderAction SliderController::press(QPoint clientPos, const shell::LayoutResult& layout) {
+SliderAction SliderController::press(QPoint clientPos, const screen::LayoutResult& layout) {
     SliderState s = state();
     const SliderAction action =
         SliderPress(s, GeometryOf(layout), m_player.FrameCount.load(), clientPos.x(), clientPos.y());
     return apply(s, action);
 }
 
-SliderAction SliderController::move(QPoint clientPos, const shell::LayoutResult& layout) {
+SliderAction SliderController::move(QPoint clientPos, const screen::LayoutResult& layout) {
     SliderState s = state();
     const SliderAction action =
         SliderMove(s, GeometryOf(layout), m_player.FrameCount.load(), clientPos.x(), clientPos.y());
     return apply(s, action);
 }
 
-SliderAction SliderController::release(QPoint clientPos, const shell::LayoutResult& layout, int targetCell) {
+SliderAction SliderController::release(QPoint clientPos, const screen::LayoutResult& layout, int targetCell) {
     SliderState s = state();
     const SliderAction action = SliderRelease(s, GeometryOf(layout), m_player.FrameCount.load(),
                                               clientPos.x(), clientPos.y(), targetCell);

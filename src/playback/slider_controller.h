@@ -14,7 +14,7 @@ class QWidget;
 namespace library {
 class CellWidget;
 }
-namespace shell {
+namespace screen {
 struct LayoutResult;
 }
 
@@ -26,16 +26,16 @@ class SliderController {
 public:
     explicit SliderController(PlayerState& player);
 
-    static SliderGeometry GeometryOf(const shell::LayoutResult& layout);
+    static SliderGeometry GeometryOf(const screen::LayoutResult& layout);
 
     // Each handler updates the markers, the drag and the grab offset, and writes the player's SeekFrame
     // and Paused itself (before returning, so a worker started afterwards begins paused on that frame).
     // The caller then: starts a player worker if action.startPlayerIfIdle and none runs; sets its
     // TargetCell to -2 if action.targetSlider; passes the event to the library gestures (or, for a
     // release on the picture, to the play/pause toggle) only when action.consumed is false.
-    SliderAction press(QPoint clientPos, const shell::LayoutResult& layout);
-    SliderAction move(QPoint clientPos, const shell::LayoutResult& layout);
-    SliderAction release(QPoint clientPos, const shell::LayoutResult& layout, int targetCell);
+    SliderAction press(QPoint clientPos, const screen::LayoutResult& layout);
+    SliderAction move(QPoint clientPos, const screen::LayoutResult& layout);
+    SliderAction release(QPoint clientPos, const screen::LayoutResult& layout, int targetCell);
 
     // A clip loaded or the live picture restarted: nothing held, markers at 0 and sliderWidth, position 0.
     void reset(int sliderWidth);

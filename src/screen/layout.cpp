@@ -1,9 +1,9 @@
-#include "shell/layout.h"
+#include "screen/layout.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace shell {
+namespace screen {
 
 LayoutResult Layout(int clientWidth, int clientHeight, int cw, int ch) {
     LayoutResult r;
@@ -108,4 +108,4 @@ int HitTest(const LayoutResult& layout, int x, int y, DisplayMode mode) {
     return FirstCellAt(layout, x, y);
 }
 
-}  // namespace shell
+}  // namespace screen

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "shell/mode_table.h"
+#include "screen/mode_table.h"
 
-namespace shell {
+namespace screen {
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -41,4 +41,4 @@ int FirstCellAt(const LayoutResult& layout, int x, int y);
 // hidden panes beneath it; otherwise the first containing cell of 0-14. -1 when none.
 int HitTest(const LayoutResult& layout, int x, int y, DisplayMode mode);
 
-}  // namespace shell
+}  // namespace screen

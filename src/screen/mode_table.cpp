@@ -1,9 +1,9 @@
-#include "shell/mode_table.h"
+#include "screen/mode_table.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace shell {
+namespace screen {
 
 const std::vector<int>& AllControlIds() {
     static const std::vector<int> ids = [] {
@@ -51,4 +51,4 @@ bool InterlaceOn(const char* settingValue) {
     return settingValue && std::strchr(settingValue, '1') != nullptr;
 }
 
-}  // namespace shell
+}  // namespace screen

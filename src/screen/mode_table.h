@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-namespace shell {
+namespace screen {
 
 enum class DisplayMode { Live = 0, Playback = 1, FourStills = 2, SingleStill = 3 };
 
@@ -39,4 +39,4 @@ DeinterlaceBitmaps DeinterlaceImages(bool interlaceOn);
 // The interlace setting is on when its value contains "1" anywhere.
 bool InterlaceOn(const char* settingValue);
 
-}  // namespace shell
+}  // namespace screen

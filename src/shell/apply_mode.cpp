@@ -4,15 +4,15 @@
 
 namespace shell {
 
-void ApplyMode(const ControlTable& controls, DisplayMode mode, bool interlaceOn) {
+void ApplyMode(const ControlTable& controls, screen::DisplayMode mode, bool interlaceOn) {
     for (const auto& [controlId, widget] : controls.all())
-        widget->setVisible(ControlVisible(mode, controlId));
-    const DeinterlaceBitmaps b = DeinterlaceImages(interlaceOn);
-    SetButtonBitmap(controls, id::Deint, b.deint);
-    SetButtonBitmap(controls, id::DeintOn, b.deintOn);
+        widget->setVisible(screen::ControlVisible(mode, controlId));
+    const screen::DeinterlaceBitmaps b = screen::DeinterlaceImages(interlaceOn);
+    SetButtonBitmap(controls, screen::id::Deint, b.deint);
+    SetButtonBitmap(controls, screen::id::DeintOn, b.deintOn);
 }
 
-void ApplyLayout(const ControlTable& controls, const LayoutResult& layout) {
+void ApplyLayout(const ControlTable& controls, const screen::LayoutResult& layout) {
     for (const auto& [controlId, r] : layout.controls) {
         QWidget* w = controls.get(controlId);
         if (!w) continue;

@@ -2,17 +2,17 @@
 #pragma once
 
 #include "shell/controls.h"
-#include "shell/layout.h"
-#include "shell/mode_table.h"
+#include "screen/layout.h"
+#include "screen/mode_table.h"
 
 namespace shell {
 
 // Shows and hides every control for the mode and sets the images of the two deinterlace buttons.
-// The caller sets DisplayMode itself.
-void ApplyMode(const ControlTable& controls, DisplayMode mode, bool interlaceOn);
+// The caller sets screen::DisplayMode itself.
+void ApplyMode(const ControlTable& controls, screen::DisplayMode mode, bool interlaceOn);
 
 // Moves every control to its rectangle. The caller writes PictureSizeSetting(layout) into slot 2 of the
 // settings.
-void ApplyLayout(const ControlTable& controls, const LayoutResult& layout);
+void ApplyLayout(const ControlTable& controls, const screen::LayoutResult& layout);
 
 }  // namespace shell

@@ -7,7 +7,7 @@
 #include "dialogs/trim_button.h"
 #include "library/cell_widget.h"
 #include "library/picture_widget.h"
-#include "shell/mode_table.h"
+#include "screen/mode_table.h"
 
 namespace shell {
 
@@ -31,20 +31,20 @@ struct ButtonEntry {
 
 // Buttons and their start-up bitmaps.
 const ButtonEntry kButtons[] = {
-    {id::Ok, "OK", 0},
-    {id::Cancel, "キャンセル", 0},
-    {id::Stop, "stop", 134},
-    {id::StopDisp, "stopDisp", 152},
-    {id::SetId, "setid", 132},
-    {id::StillCap, "stillcap", 148},
-    {id::Deint, "deint", 169},
-    {id::DeintOn, "deinton", 161},
-    {id::Record, "record", 150},
-    {id::Date, "date", 143},
-    {id::SetRefer, "setrefer", 138},
-    {id::Backup, "backup", 144},
-    {id::Menu, "menu", 157},
-    {id::Exit, "exit", 160},
+    {screen::id::Ok, "OK", 0},
+    {screen::id::Cancel, "キャンセル", 0},
+    {screen::id::Stop, "stop", 134},
+    {screen::id::StopDisp, "stopDisp", 152},
+    {screen::id::SetId, "setid", 132},
+    {screen::id::StillCap, "stillcap", 148},
+    {screen::id::Deint, "deint", 169},
+    {screen::id::DeintOn, "deinton", 161},
+    {screen::id::Record, "record", 150},
+    {screen::id::Date, "date", 143},
+    {screen::id::SetRefer, "setrefer", 138},
+    {screen::id::Backup, "backup", 144},
+    {screen::id::Menu, "menu", 157},
+    {screen::id::Exit, "exit", 160},
 };
 
 struct TipEntry {
@@ -53,18 +53,18 @@ struct TipEntry {
 };
 
 const TipEntry kTips[] = {
-    {id::Exit, "枠の上に保存ファイル全件数"},
-    {id::Date, "日付で検索\n枠上部に検索合致数を表示しています"},
-    {id::SetId,
+    {screen::id::Exit, "枠の上に保存ファイル全件数"},
+    {screen::id::Date, "日付で検索\n枠上部に検索合致数を表示しています"},
+    {screen::id::SetId,
      "ID検索もしくは変更\n現行IDを枠上部に表示しています\n枠の上には現行IDの画像数を表示しています"},
-    {id::Deint, "キャプチャー画像のデインターレース処理をしません。"},
-    {id::DeintOn,
+    {screen::id::Deint, "キャプチャー画像のデインターレース処理をしません。"},
+    {screen::id::DeintOn,
      "キャプチャー画像のデインターレース処理します\nONの設定でも動画はデインターレース処理せずに保存されま"
      "す"},
-    {id::Stop, "録画を終了し、録画した映像を最初から再生します\nF2キーと同等です"},
-    {id::StopDisp, "録画を終了し、現行IDの静止画を4枚表示します\nF3キーと同等です"},
-    {id::StillCap, "静止画をキャプチャーします\nEnterキーと同等です"},
-    {id::Trim,
+    {screen::id::Stop, "録画を終了し、録画した映像を最初から再生します\nF2キーと同等です"},
+    {screen::id::StopDisp, "録画を終了し、現行IDの静止画を4枚表示します\nF3キーと同等です"},
+    {screen::id::StillCap, "静止画をキャプチャーします\nEnterキーと同等です"},
+    {screen::id::Trim,
      "再生スライドバーの左右黄色三角マークの間を切り取り保存します\n黄色三角マークはマウスでドラッグできま"
      "す"},
 };
@@ -87,35 +87,35 @@ void SetButtonBitmap(const ControlTable& controls, int controlId, int bitmapId) 
 
 library::CellSurfaces CellSurfacesOf(const ControlTable& controls) {
     library::CellSurfaces s;
-    for (std::size_t k = 0; k < id::Thumbnails.size(); ++k)
-        s.thumbnails[k] = controls.as<library::CellWidget>(id::Thumbnails[k]);
-    for (std::size_t p = 0; p < id::Panes.size(); ++p)
-        s.panes[p] = controls.as<library::CellWidget>(id::Panes[p]);
-    s.view = controls.as<library::CellWidget>(id::View);
-    s.largeArea = controls.as<library::CellWidget>(id::LargeArea);
+    for (std::size_t k = 0; k < screen::id::Thumbnails.size(); ++k)
+        s.thumbnails[k] = controls.as<library::CellWidget>(screen::id::Thumbnails[k]);
+    for (std::size_t p = 0; p < screen::id::Panes.size(); ++p)
+        s.panes[p] = controls.as<library::CellWidget>(screen::id::Panes[p]);
+    s.view = controls.as<library::CellWidget>(screen::id::View);
+    s.largeArea = controls.as<library::CellWidget>(screen::id::LargeArea);
     return s;
 }
 
 library::CounterSurfaces CounterSurfacesOf(const ControlTable& controls) {
     library::CounterSurfaces s;
-    s.total = controls.as<library::CellWidget>(id::TotalCounter);
-    s.idCount = controls.as<library::CellWidget>(id::IdCounter);
-    s.dateCount = controls.as<library::CellWidget>(id::DateCounter);
-    s.currentId = controls.as<library::CellWidget>(id::CurrentIdReadout);
+    s.total = controls.as<library::CellWidget>(screen::id::TotalCounter);
+    s.idCount = controls.as<library::CellWidget>(screen::id::IdCounter);
+    s.dateCount = controls.as<library::CellWidget>(screen::id::DateCounter);
+    s.currentId = controls.as<library::CellWidget>(screen::id::CurrentIdReadout);
     return s;
 }
 
 ControlTable CreateControls(QWidget* window) {
     ControlTable t;
     // Creation order is stacking order: the large area lies under the view, the frames over the menu button.
-    for (int k : id::Thumbnails) t.add(k, new library::CellWidget(window));
-    for (int k : id::Panes) t.add(k, new library::CellWidget(window));
-    t.add(id::LargeArea, new library::CellWidget(window));
-    t.add(id::View, new library::CellWidget(window));
-    t.add(id::Picture, new library::PictureWidget(window));
-    t.add(id::TimeStrip, new library::CellWidget(window, false));
-    t.add(id::SliderStrip, new library::CellWidget(window, false));
-    for (int k : {id::CurrentIdReadout, id::IdCounter, id::DateCounter, id::TotalCounter})
+    for (int k : screen::id::Thumbnails) t.add(k, new library::CellWidget(window));
+    for (int k : screen::id::Panes) t.add(k, new library::CellWidget(window));
+    t.add(screen::id::LargeArea, new library::CellWidget(window));
+    t.add(screen::id::View, new library::CellWidget(window));
+    t.add(screen::id::Picture, new library::PictureWidget(window));
+    t.add(screen::id::TimeStrip, new library::CellWidget(window, false));
+    t.add(screen::id::SliderStrip, new library::CellWidget(window, false));
+    for (int k : {screen::id::CurrentIdReadout, screen::id::IdCounter, screen::id::DateCounter, screen::id::TotalCounter})
         t.add(k, new library::CellWidget(window, false));
 
     for (const ButtonEntry& b : kButtons) {
@@ -132,9 +132,9 @@ ControlTable CreateControls(QWidget* window) {
     auto* trim = new dialogs::TrimButton(window);
     trim->setFocusPolicy(Qt::NoFocus);
     trim->setEnabled(false);
-    t.add(id::Trim, trim);
+    t.add(screen::id::Trim, trim);
 
-    for (int k : {id::Frame1, id::Frame2}) {
+    for (int k : {screen::id::Frame1, screen::id::Frame2}) {
         auto* frame = new QFrame(window);
         frame->setFrameShape(QFrame::Box);
         // Lies over the menu button: clicks must still reach the button.

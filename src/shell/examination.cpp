@@ -28,7 +28,7 @@ void CVistrel2Dlg::ShowChosenId() {
 }
 
 void CVistrel2Dlg::StartExamination() {
-    if (m_cancelled || displayMode() == shell::DisplayMode::Live)
+    if (m_cancelled || displayMode() == screen::DisplayMode::Live)
         return;  // an examination is already running
     StopWorkers();
     StopPlayer();
@@ -42,7 +42,7 @@ void CVistrel2Dlg::StartExamination() {
     if (ok) {
         m_state.view.currentId = keypad.EnteredId % 100000000;
         m_state.index->QueryId(m_state.view.currentId, true);
-        EnterMode(shell::DisplayMode::Live);
+        EnterMode(screen::DisplayMode::Live);
         StartCaptureLoop();
     } else if (keypad.EnteredId == 0) {
         update();
@@ -50,13 +50,13 @@ void CVistrel2Dlg::StartExamination() {
     } else {
         m_state.view.currentId = keypad.EnteredId;
         m_state.index->QueryId(m_state.view.currentId, true);
-        EnterMode(shell::DisplayMode::FourStills);
+        EnterMode(screen::DisplayMode::FourStills);
     }
     ShowChosenId();
 }
 
 void CVistrel2Dlg::SelectId() {
-    if (m_cancelled || displayMode() == shell::DisplayMode::Live) return;
+    if (m_cancelled || displayMode() == screen::DisplayMode::Live) return;
     StopPlayer();
     ResetPlayerState();
 
@@ -67,7 +67,7 @@ void CVistrel2Dlg::SelectId() {
     m_state.view.currentId = keypad.EnteredId;
     if (keypad.KeypadChoice == 2) {  // Set ID
         m_state.index->QueryId(m_state.view.currentId, true);
-        EnterMode(shell::DisplayMode::FourStills);
+        EnterMode(screen::DisplayMode::FourStills);
     } else {  // Find, or Enter: the screen stays, the thumbnails and counters follow the new ID
         m_state.index->QueryId(m_state.view.currentId, false);
     }
@@ -86,7 +86,7 @@ void CVistrel2Dlg::StartCaptureLoop() {
             platform::ShowMessage(QString::fromStdString(text));
             if (kind == capture::CaptureMessage::kNoCamera) {
                 QMetaObject::invokeMethod(
-                    this, [this] { EnterMode(shell::DisplayMode::FourStills); }, Qt::QueuedConnection);
+                    this, [this] { EnterMode(screen::DisplayMode::FourStills); }, Qt::QueuedConnection);
             }
         };
         callbacks.requestLayout = [this] {

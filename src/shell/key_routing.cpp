@@ -19,9 +19,9 @@ bool CVistrel2Dlg::eventFilter(QObject* watched, QEvent* event) {
 // Returns true when the key is consumed. Keys passed on reach the focused control as ordinary key presses,
 // which never triggers a default button.
 bool CVistrel2Dlg::RouteKey(int key) {
-    const shell::DisplayMode mode = displayMode();
-    const bool live = mode == shell::DisplayMode::Live;
-    const bool playback = mode == shell::DisplayMode::Playback;
+    const screen::DisplayMode mode = displayMode();
+    const bool live = mode == screen::DisplayMode::Live;
+    const bool playback = mode == screen::DisplayMode::Playback;
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -33,7 +33,7 @@ bool CVistrel2Dlg::RouteKey(int key) {
         case Qt::Key_Space:
             if (live) {
                 // The live picture is never filtered; the button images follow at the next mode change.
-                const bool on = shell::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
+                const bool on = screen::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
                 m_state.settings.Set(storage::kInterlaceFilter, on ? "0" : "1");
             } else if (playback) {
                 m_player->TogglePlay();
@@ -68,7 +68,7 @@ bool CVistrel2Dlg::RouteKey(int key) {
         case Qt::Key_F3:
             if (live) {
                 EndRecordingToStills();
-            } else if (playback || mode == shell::DisplayMode::SingleStill) {
+            } else if (playback || mode == screen::DisplayMode::SingleStill) {
                 StopPlayerAndShowStills();
             }
             return true;
@@ -80,7 +80,7 @@ bool CVistrel2Dlg::RouteKey(int key) {
 // Enter, the still button and the foot switch: the capture loop takes the still in Live, the player in
 // Playback. A request the player cannot serve now is dropped rather than left for a later examination.
 void CVistrel2Dlg::RequestStill() {
-    if (displayMode() == shell::DisplayMode::Playback) {
+    if (displayMode() == screen::DisplayMode::Playback) {
         m_player->RequestStill();
     } else {
         m_capture.StillRequest = true;

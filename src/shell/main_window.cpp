@@ -34,23 +34,23 @@ void CVistrel2Dlg::ConnectCommands() {
             connect(button, &QPushButton::clicked, this, handler);
     };
     // The exit button sends the window a close request, which becomes the Cancel command like the close box.
-    onClick(shell::id::Exit, [this] { close(); });
-    onClick(shell::id::Record, [this] { StartExamination(); });
-    onClick(shell::id::SetId, [this] { SelectId(); });
-    onClick(shell::id::StillCap, [this] { RequestStill(); });
-    onClick(shell::id::Stop, [this] { PlayLastRecording(); });
-    onClick(shell::id::StopDisp, [this] { EndRecordingToStills(); });
-    onClick(shell::id::Deint, [this] {
+    onClick(screen::id::Exit, [this] { close(); });
+    onClick(screen::id::Record, [this] { StartExamination(); });
+    onClick(screen::id::SetId, [this] { SelectId(); });
+    onClick(screen::id::StillCap, [this] { RequestStill(); });
+    onClick(screen::id::Stop, [this] { PlayLastRecording(); });
+    onClick(screen::id::StopDisp, [this] { EndRecordingToStills(); });
+    onClick(screen::id::Deint, [this] {
         m_state.settings.Set(storage::kInterlaceFilter, "0");
-        const auto images = shell::DeinterlaceImages(false);
-        shell::SetButtonBitmap(m_controls, shell::id::Deint, images.deint);
-        shell::SetButtonBitmap(m_controls, shell::id::DeintOn, images.deintOn);
+        const auto images = screen::DeinterlaceImages(false);
+        shell::SetButtonBitmap(m_controls, screen::id::Deint, images.deint);
+        shell::SetButtonBitmap(m_controls, screen::id::DeintOn, images.deintOn);
     });
-    onClick(shell::id::DeintOn, [this] {
+    onClick(screen::id::DeintOn, [this] {
         m_state.settings.Set(storage::kInterlaceFilter, "1");
-        const auto images = shell::DeinterlaceImages(true);
-        shell::SetButtonBitmap(m_controls, shell::id::Deint, images.deint);
-        shell::SetButtonBitmap(m_controls, shell::id::DeintOn, images.deintOn);
+        const auto images = screen::DeinterlaceImages(true);
+        shell::SetButtonBitmap(m_controls, screen::id::Deint, images.deint);
+        shell::SetButtonBitmap(m_controls, screen::id::DeintOn, images.deintOn);
     });
 }
 
@@ -58,9 +58,13 @@ void CVistrel2Dlg::CreateViews() {
     library::ViewHooks hooks;
     hooks.lists = library::ListsFromIndex(*m_state.index);
     hooks.mode = [this] { return displayMode(); };
-    hooks.enterMode = [this](shell::DisplayMode mode) { EnterMode(mode); };
+    hooks.enterMode = [this](screen::DisplayMode mode) { EnterMode(mode); };
     hooks.playbackFile = [this] { return m_playerState.playbackFile(); };
-    hooks.setFrameCount = [this](int frames) { m_playerState.FrameCount = frames; };
+    // While a clip plays the player owns its length (it learns the real one of a clip cut short by a crash);
+    // a redraw of the library must not put the container's figure back.
+    hooks.setFrameCount = [this](int frames) {
+        if (displayMode() != screen::DisplayMode::Playback) m_playerState.FrameCount = frames;
+    };
     m_views = std::make_unique<library::LibraryViews>(shell::CellSurfacesOf(m_controls), std::move(hooks));
     m_views->setBackground(palette().color(QPalette::Window));
     m_counters = shell::CounterSurfacesOf(m_controls);
@@ -68,24 +72,24 @@ void CVistrel2Dlg::CreateViews() {
 
 void CVistrel2Dlg::RunLayout() {
     const auto& settings = m_state.settings;
-    m_layout = shell::Layout(width(), height(), settings.SettingInt(storage::kCaptureSize),
+    m_layout = screen::Layout(width(), height(), settings.SettingInt(storage::kCaptureSize),
                              settings.CaptureSizeHeight());
-    m_state.settings.Set(storage::kDisplaySize, shell::PictureSizeSetting(m_layout));
+    m_state.settings.Set(storage::kDisplaySize, screen::PictureSizeSetting(m_layout));
     m_playerState.SliderWidth = m_layout.sliderWidth;
     shell::ApplyLayout(m_controls, m_layout);
     if (m_recordingDot) {
-        const shell::Rect strip = m_layout.controls.at(shell::id::TimeStrip);
+        const screen::Rect strip = m_layout.controls.at(screen::id::TimeStrip);
         const int m = playback::LiveDotCentreX(m_layout.pictureWidth);
         m_recordingDot->setGeometry(strip.x + m - 7, strip.y + 5, 14, 14);
     }
 }
 
-void CVistrel2Dlg::EnterMode(shell::DisplayMode mode) {
+void CVistrel2Dlg::EnterMode(screen::DisplayMode mode) {
     m_state.view.displayMode = mode;
-    const bool interlaceOn = shell::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
+    const bool interlaceOn = screen::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
     shell::ApplyMode(m_controls, mode, interlaceOn);
     if (m_recordingDot) {
-        m_recordingDot->setVisible(mode == shell::DisplayMode::Live);
+        m_recordingDot->setVisible(mode == screen::DisplayMode::Live);
         m_recordingDot->raise();
     }
     ShowPlaySymbol();
@@ -132,13 +136,13 @@ void CVistrel2Dlg::RedrawViews(bool withThumbnails) {
     if (!m_views) return;
     const int listTop = m_state.index->Snapshot().listTop;
     switch (displayMode()) {
-        case shell::DisplayMode::Live:
-        case shell::DisplayMode::Playback:
+        case screen::DisplayMode::Live:
+        case screen::DisplayMode::Playback:
             break;
-        case shell::DisplayMode::FourStills:
+        case screen::DisplayMode::FourStills:
             m_views->ShowFourStills(15);
             break;
-        case shell::DisplayMode::SingleStill:
+        case screen::DisplayMode::SingleStill:
             m_views->ShowSingleStill(m_state.index->Snapshot().selectedCapture);
             break;
     }
@@ -155,7 +159,7 @@ void CVistrel2Dlg::DrawCountersAndId() {
 
 void CVistrel2Dlg::ShowNewestFrame() {
     m_framePending = false;
-    auto* picture = m_controls.as<library::PictureWidget>(shell::id::Picture);
+    auto* picture = m_controls.as<library::PictureWidget>(screen::id::Picture);
     if (picture == nullptr) return;
     const cv::Mat frame = m_frameSlot.latest();
     if (frame.empty() || frame.type() != CV_8UC3) return;
@@ -171,10 +175,10 @@ void CVistrel2Dlg::ShowNewestFrame() {
 
 // The player marks a paused or stopped clip with a grey triangle at the picture's lower left.
 void CVistrel2Dlg::ShowPlaySymbol() {
-    auto* picture = m_controls.as<library::PictureWidget>(shell::id::Picture);
+    auto* picture = m_controls.as<library::PictureWidget>(screen::id::Picture);
     if (picture == nullptr) return;
     std::vector<QRect> rows;
-    if (displayMode() == shell::DisplayMode::Playback && m_playerState.SymbolShown.load()) {
+    if (displayMode() == screen::DisplayMode::Playback && m_playerState.SymbolShown.load()) {
         for (const cv::Rect& r : playback::PlaySymbolRows(picture->height()))
             rows.emplace_back(r.x, r.y, r.width, r.height);
     }

@@ -16,7 +16,7 @@
 #include "playback/player_state.h"
 #include "playback/slider_controller.h"
 #include "shell/controls.h"
-#include "shell/layout.h"
+#include "screen/layout.h"
 #include "shell/options.h"
 #include "shell/program_state.h"
 #include "shell/recording_dot.h"
@@ -63,14 +63,14 @@ public:
     capture::CaptureState& captureState() { return m_capture; }
     playback::PlayerState& playerState() { return m_playerState; }
     const shell::ControlTable& controls() const { return m_controls; }
-    const shell::LayoutResult& layoutResult() const { return m_layout; }
+    const screen::LayoutResult& layoutResult() const { return m_layout; }
     library::LibraryViews& views() { return *m_views; }
 
     // Lays the window out for its current size and capture size.
     void RunLayout();
     // Sets the display mode and shows exactly that mode's controls.
-    void EnterMode(shell::DisplayMode mode);
-    shell::DisplayMode displayMode() const { return m_state.view.displayMode; }
+    void EnterMode(screen::DisplayMode mode);
+    screen::DisplayMode displayMode() const { return m_state.view.displayMode; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,7 +111,7 @@ private:
     shell::Options m_options;
     shell::ProgramState m_state;
     shell::ControlTable m_controls;
-    shell::LayoutResult m_layout{};
+    screen::LayoutResult m_layout{};
     std::unique_ptr<library::LibraryViews> m_views;
     library::CounterSurfaces m_counters;
     capture::CaptureState m_capture;

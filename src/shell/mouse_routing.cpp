@@ -7,7 +7,7 @@
 void CVistrel2Dlg::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_navigator) return QWidget::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
-    if (displayMode() == shell::DisplayMode::Playback) {
+    if (displayMode() == screen::DisplayMode::Playback) {
         const playback::SliderAction action = m_slider->press(pos, m_layout);
         if (action.targetSlider) m_views->state().targetCell = -2;
         if (action.startPlayerIfIdle && !m_player->running()) m_player->start();
@@ -20,7 +20,7 @@ void CVistrel2Dlg::mousePressEvent(QMouseEvent* event) {
 void CVistrel2Dlg::mouseMoveEvent(QMouseEvent* event) {
     if (!m_navigator) return QWidget::mouseMoveEvent(event);
     const QPoint pos = event->position().toPoint();
-    if (displayMode() == shell::DisplayMode::Playback && (event->buttons() & Qt::LeftButton)) {
+    if (displayMode() == screen::DisplayMode::Playback && (event->buttons() & Qt::LeftButton)) {
         const playback::SliderAction action = m_slider->move(pos, m_layout);
         if (action.startPlayerIfIdle && !m_player->running()) m_player->start();
         if (action.markersMoved) DrawPlaybackStrips();
@@ -32,7 +32,7 @@ void CVistrel2Dlg::mouseMoveEvent(QMouseEvent* event) {
 void CVistrel2Dlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_navigator) return QWidget::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
-    if (displayMode() == shell::DisplayMode::Playback) {
+    if (displayMode() == screen::DisplayMode::Playback) {
         const playback::SliderAction action = m_slider->release(pos, m_layout, m_views->state().targetCell);
         if (action.startPlayerIfIdle && !m_player->running()) m_player->start();
         if (action.markersMoved) DrawPlaybackStrips();

@@ -36,7 +36,7 @@ void CVistrel2Dlg::CreatePlayer() {
     hooks.stopPlayer = [this] { StopPlayer(); };
     hooks.openRecording = [this](const std::string& relativePath) { OpenCapture(relativePath); };
     hooks.togglePlay = [this] {
-        if (displayMode() == shell::DisplayMode::Playback) m_player->TogglePlay();
+        if (displayMode() == screen::DisplayMode::Playback) m_player->TogglePlay();
     };
     hooks.setCursor = [this](Qt::CursorShape shape) { setCursor(shape); };
     m_navigator = std::make_unique<library::Navigator>(*m_views, *m_state.index, std::move(hooks));
@@ -53,8 +53,8 @@ void CVistrel2Dlg::ResetPlayerState() {
 }
 
 void CVistrel2Dlg::PlayLastRecording() {
-    if (displayMode() != shell::DisplayMode::Live) return;
-    EnterMode(shell::DisplayMode::Playback);
+    if (displayMode() != screen::DisplayMode::Live) return;
+    EnterMode(screen::DisplayMode::Playback);
     StopWorkers();
     const std::string recording = m_capture.recordingFile();
     m_player->Load(recording);
@@ -75,7 +75,7 @@ void CVistrel2Dlg::FileRecording(const std::string& recording) {
 }
 
 void CVistrel2Dlg::EndRecordingToStills() {
-    if (displayMode() == shell::DisplayMode::Live) {
+    if (displayMode() == screen::DisplayMode::Live) {
         StopWorkers();
         const std::string recording = m_capture.recordingFile();
         m_player->Load(recording);
@@ -83,7 +83,7 @@ void CVistrel2Dlg::EndRecordingToStills() {
         FileRecording(recording);
         m_player->ShowFirstFrame();
     }
-    EnterMode(shell::DisplayMode::FourStills);
+    EnterMode(screen::DisplayMode::FourStills);
     m_views->ShowFourStills(15);
     m_state.view.listDirty = true;
 }
@@ -95,10 +95,10 @@ void CVistrel2Dlg::OpenCapture(const std::string& relativePath) {
         m_views->ShowSingleStill(relativePath);
         return;
     }
-    if (displayMode() == shell::DisplayMode::Playback) {
+    if (displayMode() == screen::DisplayMode::Playback) {
         StopPlayer();
     } else {
-        EnterMode(shell::DisplayMode::Playback);
+        EnterMode(screen::DisplayMode::Playback);
     }
     m_player->Open(m_state.index->SaveFolder() + relativePath);
     ResetPlayerState();
@@ -114,20 +114,20 @@ void CVistrel2Dlg::ReplayLatestRecording() {
 
 void CVistrel2Dlg::StopPlayerAndShowStills() {
     StopPlayer();
-    EnterMode(shell::DisplayMode::FourStills);
+    EnterMode(screen::DisplayMode::FourStills);
     m_views->ShowFourStills(15);
 }
 
 void CVistrel2Dlg::DrawPlaybackStrips() {
-    auto* slider = m_controls.as<library::CellWidget>(shell::id::SliderStrip);
-    auto* timeStrip = m_controls.as<library::CellWidget>(shell::id::TimeStrip);
+    auto* slider = m_controls.as<library::CellWidget>(screen::id::SliderStrip);
+    auto* timeStrip = m_controls.as<library::CellWidget>(screen::id::TimeStrip);
     if (slider == nullptr || timeStrip == nullptr) return;
     switch (displayMode()) {
-        case shell::DisplayMode::Playback:
-            m_slider->draw(*slider, m_controls.get(shell::id::Trim), m_layout.sliderWidth);
+        case screen::DisplayMode::Playback:
+            m_slider->draw(*slider, m_controls.get(screen::id::Trim), m_layout.sliderWidth);
             m_slider->drawTime(*timeStrip, m_state.settings.SettingInt(storage::kCaptureFps));
             break;
-        case shell::DisplayMode::Live:
+        case screen::DisplayMode::Live:
             playback::DrawLiveTimeStrip(*timeStrip, m_capture.RecordingMillis.load(), m_layout.pictureWidth);
             m_recordingDot->setColor(playback::LiveDotLit(m_capture.RecordingMillis.load())
                                          ? playback::kRecordingDotLit

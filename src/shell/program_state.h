@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/mode_table.h"
+#include "screen/mode_table.h"
 #include "storage/file_index.h"
 #include "storage/settings.h"
 
@@ -24,7 +24,7 @@ struct ProgramPaths {
 // What the screens show and which patient they show it for. Written by the user interface thread; the
 // flags that worker threads also touch are atomic.
 struct ViewState {
-    std::atomic<DisplayMode> displayMode{DisplayMode::FourStills};
+    std::atomic<screen::DisplayMode> displayMode{screen::DisplayMode::FourStills};
     std::atomic<bool> listDirty{false};  // the library lists changed: the next tick redraws the views
     std::atomic<int> currentId{0};       // the patient whose captures are filed and shown
     int restartCountdown = 0;            // ticks until the live capture restarts after a camera change

@@ -41,7 +41,7 @@ void CVistrel2Dlg::OnDestroy() {
     StopPlayer();
     platform::QtDesktop desktop;
     // A recording still running at the end is discarded.
-    if (displayMode() == shell::DisplayMode::Live) {
+    if (displayMode() == screen::DisplayMode::Live) {
         const std::string recording = m_capture.recordingFile();
         if (storage::CaptureExists(recording)) storage::RecycleCapture(recording, desktop);
     }

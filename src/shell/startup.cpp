@@ -84,7 +84,7 @@ bool CVistrel2Dlg::OnInitDialog() {
 
     qApp->installEventFilter(this);
     m_timer.start(100, this);
-    EnterMode(shell::DisplayMode::FourStills);
+    EnterMode(screen::DisplayMode::FourStills);
     m_state.view.listDirty = true;
     DrawCountersAndId();
     // The examiner is asked for a patient ID as soon as the window is up.

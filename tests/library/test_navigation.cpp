@@ -18,10 +18,10 @@
 #include "library/views.h"
 #include "shell/apply_mode.h"
 #include "shell/controls.h"
-#include "shell/layout.h"
+#include "screen/layout.h"
 #include "storage/file_index.h"
 
-using shell::DisplayMode;
+using screen::DisplayMode;
 
 namespace {
 
@@ -72,7 +72,7 @@ const QColor kBlank(230, 230, 230);
 class StandInWindow : public QWidget {
 public:
     library::Navigator* navigator = nullptr;
-    shell::LayoutResult layout;
+    screen::LayoutResult layout;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
@@ -168,14 +168,14 @@ void TestNavigation::initTestCase() {
 void TestNavigation::init() {
     m_index = std::make_unique<storage::FileIndex>(
         QDir(m_dir.path()).filePath(QStringLiteral("data.txt")).toStdString(), m_save);
-    QCOMPARE(m_index->RebuildIndex(), 52);
+    QCOMPARE(m_index->RebuildIndex().captures, 52);
     m_index->QueryId(kPatient, true);
     QCOMPARE(m_index->Entry(kRecordingEntry), Name(kPatient, kRecordingEntry, ".wmv"));
 
     m_window = std::make_unique<StandInWindow>();
     m_window->resize(1280, 720);
     m_controls = shell::CreateControls(m_window.get());
-    m_window->layout = shell::Layout(1280, 720, 640, 480);
+    m_window->layout = screen::Layout(1280, 720, 640, 480);
     shell::ApplyLayout(m_controls, m_window->layout);
     m_cells = shell::CellSurfacesOf(m_controls);
 
@@ -228,7 +228,7 @@ void TestNavigation::enterMode(DisplayMode m) {
 }
 
 QPoint TestNavigation::centre(int cell) const {
-    const shell::Rect r = *m_window->layout.cellRects[static_cast<std::size_t>(cell)];
+    const screen::Rect r = *m_window->layout.cellRects[static_cast<std::size_t>(cell)];
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "library/navigation_rules.h"
-#include "shell/layout.h"
+#include "screen/layout.h"
 
 using library::GestureState;
 using library::NavigationAction;
 using library::NavigationContext;
 using library::PointerShape;
-using shell::DisplayMode;
+using screen::DisplayMode;
 
 namespace library {
 void PrintTo(const NavigationAction& a, std::ostream* os) {
@@ -50,14 +50,14 @@ std::string RowName(const testing::TestParamInfo<Case>& info) {
     return out;
 }
 
-const shell::LayoutResult kLayout = shell::Layout(1280, 720, 640, 480);
+const screen::LayoutResult kLayout = screen::Layout(1280, 720, 640, 480);
 
 struct Point {
     int x = 0, y = 0;
 };
 
 Point Centre(int cell) {
-    const shell::Rect r = *kLayout.cellRects[static_cast<std::size_t>(cell)];
+    const screen::Rect r = *kLayout.cellRects[static_cast<std::size_t>(cell)];
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 Point Slot(int k) {

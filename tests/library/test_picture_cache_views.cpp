@@ -93,7 +93,7 @@ void TestPictureCacheViews::init() {
     PadTo(m_save + kShared, kPaddedSize);
     m_index = std::make_unique<storage::FileIndex>(
         QDir(m_dir->path()).filePath(QStringLiteral("data.txt")).toStdString(), m_save);
-    QCOMPARE(m_index->RebuildIndex(), 2);
+    QCOMPARE(m_index->RebuildIndex().captures, 2);
     m_index->QueryId(1234, true);
 
     m_window = new QWidget;
@@ -109,8 +109,8 @@ void TestPictureCacheViews::init() {
     }
     library::ViewHooks hooks;
     hooks.lists = library::ListsFromIndex(*m_index);
-    hooks.mode = [] { return shell::DisplayMode::FourStills; };
-    hooks.enterMode = [](shell::DisplayMode) {};
+    hooks.mode = [] { return screen::DisplayMode::FourStills; };
+    hooks.enterMode = [](screen::DisplayMode) {};
     m_views = std::make_unique<library::LibraryViews>(m_cells, hooks);
     m_views->setBackground(QColor(212, 208, 200));
     m_window->show();

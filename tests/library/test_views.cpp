@@ -14,7 +14,7 @@
 #include "platform/digit_strip.h"
 #include "storage/file_index.h"
 
-using shell::DisplayMode;
+using screen::DisplayMode;
 
 namespace {
 
@@ -110,7 +110,7 @@ void TestViews::init() {
 
     m_index = std::make_unique<storage::FileIndex>(
         QDir(m_dir->path()).filePath(QStringLiteral("data.txt")).toStdString(), m_save);
-    QCOMPARE(m_index->RebuildIndex(), 7);
+    QCOMPARE(m_index->RebuildIndex().captures, 7);
     m_index->QueryId(1234, true);
 
     m_window = new QWidget;

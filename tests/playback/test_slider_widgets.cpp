@@ -6,7 +6,7 @@
 #include "playback/player_state.h"
 #include "playback/slider_controller.h"
 #include "playback/slider_drawing.h"
-#include "shell/layout.h"
+#include "screen/layout.h"
 
 using playback::PlayerState;
 using playback::SliderController;
@@ -24,22 +24,22 @@ constexpr QRgb kBlack = 0xff000000;
 class PlaybackWindow : public QWidget {
 public:
     explicit PlaybackWindow(PlayerState& player)
-        : m_layout(shell::Layout(1280, 720, 640, 480)),
+        : m_layout(screen::Layout(1280, 720, 640, 480)),
           m_controller(player),
           m_strip(new library::CellWidget(this, false)),
           m_trim(new QPushButton(QStringLiteral("trim"), this)) {
         setMouseTracking(true);
         resize(1280, 720);
-        const shell::Rect s = m_layout.controls.at(1038);
+        const screen::Rect s = m_layout.controls.at(1038);
         m_strip->setGeometry(s.x, s.y, s.w, s.h);
-        const shell::Rect t = m_layout.controls.at(1028);
+        const screen::Rect t = m_layout.controls.at(1028);
         m_trim->setGeometry(t.x, t.y, t.w, t.h);
         m_trim->setEnabled(false);
         player.SliderWidth = m_layout.sliderWidth;
         m_controller.reset(m_layout.sliderWidth);
     }
 
-    const shell::LayoutResult& layout() const { return m_layout; }
+    const screen::LayoutResult& layout() const { return m_layout; }
     SliderController& controller() { return m_controller; }
     library::CellWidget* strip() const { return m_strip; }
     QPushButton* trim() const { return m_trim; }
@@ -54,7 +54,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
-        targetCell = shell::HitTest(m_layout, e->pos().x(), e->pos().y(), shell::DisplayMode::Playback);
+        targetCell = screen::HitTest(m_layout, e->pos().x(), e->pos().y(), screen::DisplayMode::Playback);
         const playback::SliderAction a = m_controller.press(e->pos(), m_layout);
         if (a.targetSlider) targetCell = playback::kTargetSlider;
         if (a.startPlayerIfIdle) ++workerStarts;
@@ -70,7 +70,7 @@ protected:
     }
 
 private:
-    shell::LayoutResult m_layout;
+    screen::LayoutResult m_layout;
     SliderController m_controller;
     library::CellWidget* m_strip;
     QPushButton* m_trim;

@@ -1,12 +1,12 @@
 // The main window's geometry for real window sizes, and the cell under a point.
 #include <gtest/gtest.h>
 
-#include "shell/layout.h"
+#include "screen/layout.h"
 
-using shell::DisplayMode;
-using shell::Layout;
-using shell::Rect;
-namespace id = shell::id;
+using screen::DisplayMode;
+using screen::Layout;
+using screen::Rect;
+namespace id = screen::id;
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(Layout, PictureAreaAndSetting) {
         SCOPED_TRACE(c.name);
         const auto r = Layout(c.clientW, c.clientH, c.captureW, c.captureH);
         EXPECT_EQ((Rect{r.pictureLeft, r.pictureTop, r.pictureWidth, r.pictureHeight}), c.picture);
-        EXPECT_EQ(shell::PictureSizeSetting(r), c.setting);
+        EXPECT_EQ(screen::PictureSizeSetting(r), c.setting);
         EXPECT_EQ(r.clientWidth, c.clientW);
         EXPECT_EQ(r.clientHeight, c.clientH);
         EXPECT_EQ(r.sliderTop, c.picture.y + c.picture.h + 3);
@@ -130,7 +130,7 @@ TEST(Layout, ControlRectanglesAndCells) {
 
 TEST(Layout, EveryControlIsPlacedAndCells15To20CarryNoRectangle) {
     const auto r = Layout(1280, 720, 640, 480);
-    for (int c : shell::AllControlIds()) {
+    for (int c : screen::AllControlIds()) {
         if (c == id::Ok || c == id::Cancel) continue;
         EXPECT_TRUE(r.controls.count(c)) << c;
     }
@@ -163,7 +163,7 @@ TEST(Layout, HitTest) {
     const auto r = Layout(1280, 720, 640, 480);
     for (const HitCase& c : kHitCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(shell::HitTest(r, c.x, c.y, c.mode), c.cell);
+        EXPECT_EQ(screen::HitTest(r, c.x, c.y, c.mode), c.cell);
     }
 }
 

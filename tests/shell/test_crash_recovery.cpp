@@ -66,7 +66,7 @@ void CrashRecoveryTest::recordingCutByAKillIsListedAndPlaysToItsEnd() {
 
     // It plays to the end of what was written, its length learned on the way.
     window.OpenCapture(relative);
-    QCOMPARE(window.displayMode(), shell::DisplayMode::Playback);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
     QTRY_VERIFY_WITH_TIMEOUT(window.playerState().PlayPosition.load() > 10, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!window.playerState().PlayerThread.load(), 20000);
     const int learned = window.playerState().FrameCount.load();

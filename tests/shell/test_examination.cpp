@@ -67,7 +67,7 @@ void ExaminationTest::stillsAndRecordingOfOneExamination() {
     KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    QCOMPARE(window.displayMode(), shell::DisplayMode::Live);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
     QCOMPARE(window.state().view.currentId.load(), 1234);
 
     // The live picture arrives from the capture thread.
@@ -133,7 +133,7 @@ void ExaminationTest::cancelWithEnteredIdShowsThatPatient() {
     KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
     QCOMPARE(window.state().view.currentId.load(), 1234);
     QVERIFY(!window.captureState().CaptureThread.load());
     QCOMPARE(window.state().index->Snapshot().fourStillList[0],
@@ -148,7 +148,7 @@ void ExaminationTest::cancelWithNothingEnteredChangesNothing() {
     KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
     QCOMPARE(window.state().view.currentId.load(), 0);
     window.close();
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00000111,")));
@@ -167,7 +167,7 @@ void ExaminationTest::selectIdFindKeepsScreen() {
     QTest::mouseClick(setId, Qt::LeftButton);
     QTRY_COMPARE(keypad.answered, 2);
     QCOMPARE(window.state().view.currentId.load(), 777);
-    QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
     window.close();
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00000777,00000111,")));
 }
@@ -181,10 +181,10 @@ void ExaminationTest::recordingDotBlinksAboveTheStopButton() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // The stop button's rectangle is kept and still holds the dot's place.
-    const shell::LayoutResult& layout = window.layoutResult();
-    const shell::Rect strip = layout.controls.at(shell::id::TimeStrip);
+    const screen::LayoutResult& layout = window.layoutResult();
+    const screen::Rect strip = layout.controls.at(screen::id::TimeStrip);
     const QPoint dot(strip.x + playback::LiveDotCentreX(layout.pictureWidth), strip.y + 12);
-    const shell::Rect stop = layout.controls.at(shell::id::Stop);
+    const screen::Rect stop = layout.controls.at(screen::id::Stop);
     QVERIFY(stop.contains(dot.x(), dot.y()));
 
     // What the examiner sees there: red in odd seconds, the pale grey in even ones.
@@ -215,7 +215,7 @@ void ExaminationTest::recordingThatWasNeverWrittenIsNotListed() {
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QTRY_VERIFY(messages.messages.contains(QStringLiteral("Failed to open VideoWriter.")));
     QVERIFY(!window.captureState().CaptureThread.load());
-    QCOMPARE(window.displayMode(), shell::DisplayMode::Live);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
 
     if (key == 0) {
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("c1007")), Qt::LeftButton);

@@ -42,8 +42,8 @@ void Wheel(QWidget* window, QPoint at, int delta) {
     QApplication::sendEvent(window, &event);
 }
 
-QPoint Centre(const shell::LayoutResult& layout, int cell) {
-    const shell::Rect r = *layout.cellRects[cell];
+QPoint Centre(const screen::LayoutResult& layout, int cell) {
+    const screen::Rect r = *layout.cellRects[cell];
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
@@ -80,7 +80,7 @@ void LibraryMouseTest::dragThumbnailOntoPaneAndClickToViewAlone() {
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
     window.resize(1280, 720);
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    const shell::LayoutResult& layout = window.layoutResult();
+    const screen::LayoutResult& layout = window.layoutResult();
     const std::string ninth = window.state().index->Entry(8);
 
     // Thumbnail 8 dropped on the lower right pane puts that still there.
@@ -88,14 +88,14 @@ void LibraryMouseTest::dragThumbnailOntoPaneAndClickToViewAlone() {
     QTest::mouseMove(&window, Centre(layout, 13));
     QTest::mouseRelease(&window, Qt::LeftButton, {}, Centre(layout, 13));
     QCOMPARE(window.state().index->Snapshot().fourStillList[3], ninth);
-    QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
 
     // A click on that pane shows its still alone; a click on the view goes back to the four panes.
     QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(layout, 13));
-    QCOMPARE(window.displayMode(), shell::DisplayMode::SingleStill);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::SingleStill);
     QCOMPARE(window.state().index->Snapshot().selectedCapture, ninth);
     QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(layout, 14));
-    QCOMPARE(window.displayMode(), shell::DisplayMode::FourStills);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
     window.close();
 }
 

@@ -7,10 +7,10 @@
 #include "library/picture_widget.h"
 #include "shell/apply_mode.h"
 #include "shell/controls.h"
-#include "shell/layout.h"
+#include "screen/layout.h"
 
-using shell::DisplayMode;
-Q_DECLARE_METATYPE(shell::DisplayMode)
+using screen::DisplayMode;
+Q_DECLARE_METATYPE(screen::DisplayMode)
 
 class TestMode : public QObject {
     Q_OBJECT
@@ -85,16 +85,16 @@ void TestMode::deinterlaceImagesMarkTheActiveChoice() {
     shell::ApplyMode(controls, DisplayMode::Live, false);
     QCOMPARE(controls.get(1048)->property("bitmap").toInt(), 169);
     QCOMPARE(controls.get(1060)->property("bitmap").toInt(), 161);
-    QVERIFY(shell::InterlaceOn("1"));
-    QVERIFY(shell::InterlaceOn(" 01"));
-    QVERIFY(!shell::InterlaceOn("0"));
-    QVERIFY(!shell::InterlaceOn(""));
+    QVERIFY(screen::InterlaceOn("1"));
+    QVERIFY(screen::InterlaceOn(" 01"));
+    QVERIFY(!screen::InterlaceOn("0"));
+    QVERIFY(!screen::InterlaceOn(""));
 }
 
 void TestMode::controlsAreNamedByIdAndTheNineTipsAreSet() {
     QWidget window;
     const shell::ControlTable controls = shell::CreateControls(&window);
-    for (int c : shell::AllControlIds()) {
+    for (int c : screen::AllControlIds()) {
         QWidget* w = window.findChild<QWidget*>(QStringLiteral("c%1").arg(c));
         QVERIFY2(w, qPrintable(QString::number(c)));
         QCOMPARE(controls.get(c), w);
@@ -127,7 +127,7 @@ void TestMode::applyLayoutMovesTheControls() {
     QWidget window;
     window.resize(1280, 720);
     const shell::ControlTable controls = shell::CreateControls(&window);
-    shell::ApplyLayout(controls, shell::Layout(1280, 720, 640, 480));
+    shell::ApplyLayout(controls, screen::Layout(1280, 720, 640, 480));
     QCOMPARE(controls.get(1049)->geometry(), QRect(1196, 84, 82, 80));
     QCOMPARE(controls.get(1015)->geometry(), QRect(96, 2, 543, 357));
     QCOMPARE(controls.get(1020)->geometry(), QRect(304, 103, 672, 504));

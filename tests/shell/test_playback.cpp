@@ -62,7 +62,7 @@ QStringList PlaybackTest::dataLines() const {
 
 void PlaybackTest::runExamination() {
     QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
-    QCOMPARE(m_window->displayMode(), shell::DisplayMode::Live);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Live);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->captureState().RecordingMillis.load() >= 5100, 15000);
 }
 
@@ -71,7 +71,7 @@ void PlaybackTest::stopButtonPlaysRecordingFromStart() {
     auto* stop = m_window->findChild<QPushButton*>(QStringLiteral("c1007"));
     QVERIFY(stop != nullptr && stop->isVisible());
     QTest::mouseClick(stop, Qt::LeftButton);
-    QCOMPARE(m_window->displayMode(), shell::DisplayMode::Playback);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     QVERIFY(!stop->isVisible());
 
     // The recording is listed as the newest capture of the patient, and it plays from its start.
@@ -118,7 +118,7 @@ void PlaybackTest::stopButtonPlaysRecordingFromStart() {
 void PlaybackTest::keysPauseStepAndSaveStills() {
     runExamination();
     QTest::keyClick(m_window.get(), Qt::Key_F2);
-    QCOMPARE(m_window->displayMode(), shell::DisplayMode::Playback);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     auto& player = m_window->playerState();
     QTRY_VERIFY(player.PlayPosition.load() > 30);
 
@@ -168,7 +168,7 @@ void PlaybackTest::markersKeepTheirGapAndWakeTrimButton() {
     QTest::keyClick(m_window.get(), Qt::Key_F2);
     auto& player = m_window->playerState();
     QTRY_VERIFY(player.FrameCount.load() > 0);
-    const shell::LayoutResult& layout = m_window->layoutResult();
+    const screen::LayoutResult& layout = m_window->layoutResult();
     auto* trim = m_window->findChild<QPushButton*>(QStringLiteral("c1028"));
     QVERIFY(trim != nullptr && trim->isVisible());
     QTRY_VERIFY(!trim->isEnabled());
@@ -201,7 +201,7 @@ void PlaybackTest::stillScreensKeepEnterAndEscapeHarmless() {
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(dataLines().size(), 1);
     QTest::keyClick(m_window.get(), Qt::Key_F3);
-    QCOMPARE(m_window->displayMode(), shell::DisplayMode::FourStills);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     QCOMPARE(dataLines().size(), 2);  // the recording is listed too
     QCOMPARE(m_window->state().index->Snapshot().fourStillList[0], dataLines().first().toStdString());
 
@@ -209,17 +209,17 @@ void PlaybackTest::stillScreensKeepEnterAndEscapeHarmless() {
     for (int key : {Qt::Key_F3, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Backspace}) {
         QTest::keyClick(m_window.get(), static_cast<Qt::Key>(key));
         QVERIFY(m_window->isVisible());
-        QCOMPARE(m_window->displayMode(), shell::DisplayMode::FourStills);
+        QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     }
     // F2 replays the examination's recording.
     QTest::keyClick(m_window.get(), Qt::Key_F2);
-    QCOMPARE(m_window->displayMode(), shell::DisplayMode::Playback);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     QTRY_VERIFY(m_window->playerState().PlayPosition.load() > 0);
     // F2 in Playback does nothing; F3 stops the player and shows the stills.
     QTest::keyClick(m_window.get(), Qt::Key_F2);
-    QCOMPARE(m_window->displayMode(), shell::DisplayMode::Playback);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     QTest::keyClick(m_window.get(), Qt::Key_F3);
-    QCOMPARE(m_window->displayMode(), shell::DisplayMode::FourStills);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     QVERIFY(!m_window->playerState().PlayerThread.load());
     QVERIFY(m_messages->messages.isEmpty());
 }

@@ -145,7 +145,7 @@ void TerminationTest::signalEndsTheWindowInOrder() {
         ready = [&window] { return window.captureState().RecordingMillis.load() > 500; };
     } else {
         ready = [&window] {
-            return window.displayMode() == shell::DisplayMode::Playback &&
+            return window.displayMode() == screen::DisplayMode::Playback &&
                    window.playerState().PlayPosition.load() > 5;
         };
     }

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "shell/main_window.h"
-#include "shell/mode_table.h"
+#include "screen/mode_table.h"
 #include "shell_test_support.h"
 
 using testing_support::KeypadAnswerer;
@@ -21,10 +21,10 @@ private slots:
 
 void WindowModesTest::everyModeShowsExactlyItsControls_data() {
     QTest::addColumn<int>("mode");
-    QTest::newRow("live picture") << int(shell::DisplayMode::Live);
-    QTest::newRow("playback") << int(shell::DisplayMode::Playback);
-    QTest::newRow("four stills") << int(shell::DisplayMode::FourStills);
-    QTest::newRow("single still") << int(shell::DisplayMode::SingleStill);
+    QTest::newRow("live picture") << int(screen::DisplayMode::Live);
+    QTest::newRow("playback") << int(screen::DisplayMode::Playback);
+    QTest::newRow("four stills") << int(screen::DisplayMode::FourStills);
+    QTest::newRow("single still") << int(screen::DisplayMode::SingleStill);
 }
 
 void WindowModesTest::everyModeShowsExactlyItsControls() {
@@ -36,12 +36,12 @@ void WindowModesTest::everyModeShowsExactlyItsControls() {
     window.resize(1280, 720);
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
 
-    window.EnterMode(static_cast<shell::DisplayMode>(mode));
-    for (int id : shell::AllControlIds()) {
+    window.EnterMode(static_cast<screen::DisplayMode>(mode));
+    for (int id : screen::AllControlIds()) {
         QWidget* control = window.controls().get(id);
         QVERIFY2(control != nullptr, qPrintable(QString::number(id)));
         QCOMPARE(control->isVisibleTo(&window),
-                 shell::ControlVisible(static_cast<shell::DisplayMode>(mode), id));
+                 screen::ControlVisible(static_cast<screen::DisplayMode>(mode), id));
     }
     window.close();
 }
@@ -56,10 +56,10 @@ void WindowModesTest::emptyLibraryScreenshotShowsBlankCells() {
     QTest::qWait(250);  // two ticks of the timer draw the lists
 
     const QImage shot = window.grab().toImage();
-    const shell::LayoutResult& layout = window.layoutResult();
+    const screen::LayoutResult& layout = window.layoutResult();
     const QRgb blank = qRgb(230, 230, 230);
     for (int cell : {0, 9, 10, 13}) {
-        const shell::Rect r = *layout.cellRects[cell];
+        const screen::Rect r = *layout.cellRects[cell];
         QCOMPARE(shot.pixel(r.x + r.w / 2, r.y + r.h / 2), blank);
     }
     window.close();
