@@ -28,32 +28,6 @@ CVistrel2Dlg::~CVistrel2Dlg() {
     if (!m_destroyed) OnDestroy();
 }
 
-void CVistrel2Dlg::ConnectCommands() {
-    auto onClick = [this](int id, auto handler) {
-        if (auto* button = m_controls.as<QPushButton>(id))
-            connect(button, &QPushButton::clicked, this, handler);
-    };
-    // The exit button sends the window a close request, which becomes the Cancel command like the close box.
-    onClick(screen::id::Exit, [this] { close(); });
-    onClick(screen::id::Record, [this] { StartExamination(); });
-    onClick(screen::id::SetId, [this] { SelectId(); });
-    onClick(screen::id::StillCap, [this] { RequestStill(); });
-    onClick(screen::id::Stop, [this] { PlayLastRecording(); });
-    onClick(screen::id::StopDisp, [this] { EndRecordingToStills(); });
-    onClick(screen::id::Deint, [this] {
-        m_state.settings.Set(storage::kInterlaceFilter, "0");
-        const auto images = screen::DeinterlaceImages(false);
-        shell::SetButtonBitmap(m_controls, screen::id::Deint, images.deint);
-        shell::SetButtonBitmap(m_controls, screen::id::DeintOn, images.deintOn);
-    });
-    onClick(screen::id::DeintOn, [this] {
-        m_state.settings.Set(storage::kInterlaceFilter, "1");
-        const auto images = screen::DeinterlaceImages(true);
-        shell::SetButtonBitmap(m_controls, screen::id::Deint, images.deint);
-        shell::SetButtonBitmap(m_controls, screen::id::DeintOn, images.deintOn);
-    });
-}
-
 void CVistrel2Dlg::CreateViews() {
     library::ViewHooks hooks;
     hooks.lists = library::ListsFromIndex(*m_state.index);

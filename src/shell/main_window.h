@@ -15,6 +15,7 @@
 #include "playback/player.h"
 #include "playback/player_state.h"
 #include "playback/slider_controller.h"
+#include "shell/command_table.h"
 #include "shell/controls.h"
 #include "screen/layout.h"
 #include "shell/options.h"
@@ -58,6 +59,18 @@ public:
     void ReplayLatestRecording();
     // F3 outside Live: the player stops and the four newest stills are shown.
     void StopPlayerAndShowStills();
+    // Enter, button 1046 and the foot switch.
+    void RequestStill();
+    // Buttons 1048 and 1060, and Space in Live.
+    void DeinterlaceOff();
+    void DeinterlaceOn();
+    void ToggleLiveInterlace();
+    // Space and the arrows in Playback.
+    void TogglePlay();
+    void StepLeft();
+    void StepRight();
+    void StepUp();
+    void StepDown();
 
     shell::ProgramState& state() { return m_state; }
     capture::CaptureState& captureState() { return m_capture; }
@@ -93,8 +106,7 @@ private:
     void FileCapture(const std::string& fullPath);
     void ReportDataFileFailure();
     void ResetPlayerState();
-    void RequestStill();
-    bool RouteKey(int key);
+    void ShowDeinterlaceChoice(bool on);
     void OnTimerTick();
     void RedrawViews(bool withThumbnails);
     void DrawCountersAndId();
@@ -111,6 +123,7 @@ private:
     shell::Options m_options;
     shell::ProgramState m_state;
     shell::ControlTable m_controls;
+    shell::CommandTable m_commands;
     screen::LayoutResult m_layout{};
     std::unique_ptr<library::LibraryViews> m_views;
     library::CounterSurfaces m_counters;

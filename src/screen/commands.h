@@ -1,0 +1,28 @@
+#pragma once
+
+namespace screen {
+
+// Everything the examiner can ask of the main window, whichever way it is asked: a button, a key, a menu
+// item or the foot switch.
+enum class Command {
+    None,                     // the key is taken and does nothing in this mode
+    PassOn,                   // the key goes on to the focused control
+    Exit,                     // the Cancel command
+    StartExamination,         // button 1049, F1
+    SelectId,                 // button 1034
+    RequestStill,             // button 1046, Enter, the foot switch
+    PlayLastRecording,        // button 1007, F2 in Live
+    EndRecordingToStills,     // button 1009, F3 in Live
+    ReplayLatestRecording,    // F2 in the still screens
+    StopPlayerAndShowStills,  // F3 in Playback and SingleStill
+    DeinterlaceOff,           // button 1048
+    DeinterlaceOn,            // button 1060
+    ToggleLiveInterlace,      // Space in Live
+    TogglePlay,               // Space in Playback
+    StepLeft,                 // the arrows in Playback
+    StepRight,
+    StepUp,
+    StepDown,
+};
+
+}  // namespace screen
