@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -90,6 +92,17 @@ private:
 inline bool StartPastKeypad(CVistrel2Dlg& window, const KeypadAnswerer& keypad) {
     if (!window.OnInitDialog()) return false;
     return QTest::qWaitFor([&keypad] { return keypad.answered >= 1; }, 5000);
+}
+
+// Starts the real program on the data folder with the test picture as its camera.
+inline bool StartProgram(QProcess& process, const QString& dataFolder) {
+    const QString program = qEnvironmentVariable("VISTREL_BIN") + QStringLiteral("/vistrel");
+    if (!QFileInfo(program).isExecutable()) return false;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("--data-dir"), dataFolder, QStringLiteral("--camera-source"),
+                          QStringLiteral("pattern")});
+    process.start();
+    return process.waitForStarted();
 }
 
 inline void ClickButton(QWidget* dialog, const char* name) {

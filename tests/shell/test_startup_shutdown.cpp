@@ -288,14 +288,8 @@ void StartupShutdownTest::closeBoxEndsThroughCancel() {
 
 void StartupShutdownTest::terminationSignalEndsInOrder() {
     TempHome home;
-    const QString program = qEnvironmentVariable("VISTREL_BIN") + QStringLiteral("/vistrel");
-    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     QProcess process;
-    process.setProgram(program);
-    process.setArguments({QStringLiteral("--data-dir"), home.dataFolder(), QStringLiteral("--camera-source"),
-                          QStringLiteral("pattern")});
-    process.start();
-    QVERIFY(process.waitForStarted());
+    QVERIFY(testing_support::StartProgram(process, home.dataFolder()));
     const QString config = home.dataFolder() + QStringLiteral("Vistrel_config.ini");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")),
                              20000);

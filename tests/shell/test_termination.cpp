@@ -86,14 +86,8 @@ void TerminationTest::cleanup() {
 
 void TerminationTest::signalWhileTheProgramStartsEndsIt() {
     TempHome home;
-    const QString program = qEnvironmentVariable("VISTREL_BIN") + QStringLiteral("/vistrel");
-    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     QProcess process;
-    process.setProgram(program);
-    process.setArguments({QStringLiteral("--data-dir"), home.dataFolder(), QStringLiteral("--camera-source"),
-                          QStringLiteral("pattern")});
-    process.start();
-    QVERIFY(process.waitForStarted());
+    QVERIFY(testing_support::StartProgram(process, home.dataFolder()));
     // As soon as the program listens for the request, long before its window is up.
     QTRY_VERIFY_WITH_TIMEOUT(CatchesTerm(process.processId()), 10000);
     process.terminate();
