@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
+#include <utility>
+
+#include "platform/guarded.h"
 
 namespace capture {
 
@@ -22,12 +24,12 @@ public:
     // Milliseconds since the first frame was shown; the recording-time readout.
     std::atomic<int> RecordingMillis{0};
 
-    std::string recordingFile() const;
-    void setRecordingFile(std::string path);
+    // Keeps its value after the loop ended, until the next loop starts.
+    std::string recordingFile() const { return m_recordingFile.get(); }
+    void setRecordingFile(std::string path) { m_recordingFile.set(std::move(path)); }
 
 private:
-    mutable std::mutex m_mutex;
-    std::string m_recordingFile;  // keeps its value after the loop ended, until the next loop starts
+    platform::Guarded<std::string> m_recordingFile;
 };
 
 }  // namespace capture

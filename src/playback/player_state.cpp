@@ -4,16 +4,6 @@
 
 namespace playback {
 
-std::string PlayerState::playbackFile() const {
-    std::lock_guard lock(m_mutex);
-    return m_playbackFile;
-}
-
-void PlayerState::setPlaybackFile(std::string fullPath) {
-    std::lock_guard lock(m_mutex);
-    m_playbackFile = std::move(fullPath);
-}
-
 void PlayerState::resetForNewClip() {
     TrimStart = 0;
     TrimEnd = SliderWidth.load();

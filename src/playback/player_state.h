@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
+#include <utility>
+
+#include "platform/guarded.h"
 
 namespace playback {
 
@@ -32,8 +34,8 @@ public:
     // The frame last handed to the frame slot wants the play symbol (paused or stopped player).
     std::atomic<bool> SymbolShown{true};
 
-    std::string playbackFile() const;
-    void setPlaybackFile(std::string fullPath);
+    std::string playbackFile() const { return m_playbackFile.get(); }
+    void setPlaybackFile(std::string fullPath) { m_playbackFile.set(std::move(fullPath)); }
 
     // A freshly loaded clip: markers at both ends, position 0, nothing held.
     void resetForNewClip();
@@ -43,8 +45,7 @@ public:
     int trimEndFrame() const;
 
 private:
-    mutable std::mutex m_mutex;
-    std::string m_playbackFile;
+    platform::Guarded<std::string> m_playbackFile;
 };
 
 }  // namespace playback
