@@ -12,7 +12,7 @@ bool IsSlot(int cell) {
     return cell >= 0 && cell <= 9;
 }
 bool IsPane(int cell) {
-    return cell >= 10 && cell <= 13;
+    return screen::IsPaneCell(cell);
 }
 
 bool Has(const std::string& s, const char* part) {
@@ -23,9 +23,9 @@ bool Has(const std::string& s, const char* part) {
 // path finds the first empty entry. -1 when no entry of the whole list matches.
 int FirstIndexOf(const NavigationContext& context, const std::string& path) {
     const int filled = static_cast<int>(context.idFileList.size());
-    for (int j = 0; j < filled && j < kNavigationListSize; ++j)
+    for (int j = 0; j < filled && j < storage::kIdFileListSize; ++j)
         if (context.idFileList[static_cast<std::size_t>(j)] == path) return j;
-    if (path.empty() && filled < kNavigationListSize) return filled;
+    if (path.empty() && filled < storage::kIdFileListSize) return filled;
     return -1;
 }
 
@@ -57,8 +57,8 @@ bool DropOnPane(const NavigationContext& context, const screen::LayoutResult& la
                 NavigationAction& action) {
     const int k = screen::FirstCellAt(layout, x, y);
     if (!IsPane(k)) return false;
-    action.fourStills.emplace_back(k - 10, context.entry(context.listTop + slot));
-    action.showFourStills = 15;
+    action.fourStills.emplace_back(k - screen::kFirstPaneCell, context.entry(context.listTop + slot));
+    action.showFourStills = screen::kAllPanes;
     return true;
 }
 
@@ -67,7 +67,7 @@ void ReleaseInPlayback(const NavigationContext& context, const screen::LayoutRes
     if (IsPane(d) && d == e) {
         // A click on the room around the picture leaves the clip for the four panes.
         action.stopPlayer = true;
-        action.showFourStills = 15;
+        action.showFourStills = screen::kAllPanes;
         return;
     }
     if (e == screen::kViewCell && d == screen::kViewCell) {
@@ -89,23 +89,25 @@ void ReleaseInFourStills(const NavigationContext& context, int d, int e, Navigat
     if (d == e && IsSlot(d)) {
         Open(action, context.entry(context.listTop + e));
     } else if (d == e && IsPane(d)) {
-        const std::string& pane = context.fourStillList[static_cast<std::size_t>(d - 10)];
+        const std::string& pane = context.fourStillList[static_cast<std::size_t>(d - screen::kFirstPaneCell)];
         action.selectedCapture = pane;
         if (Has(pane, ".jpg"))
             action.showSingleStill = pane;
         else
             Open(action, pane);  // a recording plays
     } else if (IsPane(e) && IsSlot(d)) {
-        action.fourStills.emplace_back(e - 10, context.entry(context.listTop + d));
-        action.showFourStills = 15;
+        action.fourStills.emplace_back(e - screen::kFirstPaneCell, context.entry(context.listTop + d));
+        action.showFourStills = screen::kAllPanes;
     } else if (IsPane(e) && IsPane(d)) {
         // The swap goes through entry 4, which keeps a copy of the dragged pane afterwards.
-        const std::string& dragged = context.fourStillList[static_cast<std::size_t>(d - 10)];
-        const std::string& target = context.fourStillList[static_cast<std::size_t>(e - 10)];
+        const std::string& dragged =
+            context.fourStillList[static_cast<std::size_t>(d - screen::kFirstPaneCell)];
+        const std::string& target =
+            context.fourStillList[static_cast<std::size_t>(e - screen::kFirstPaneCell)];
         action.fourStills.emplace_back(4, dragged);
-        action.fourStills.emplace_back(d - 10, target);
-        action.fourStills.emplace_back(e - 10, dragged);
-        action.showFourStills = 15;
+        action.fourStills.emplace_back(d - screen::kFirstPaneCell, target);
+        action.fourStills.emplace_back(e - screen::kFirstPaneCell, dragged);
+        action.showFourStills = screen::kAllPanes;
     } else if (IsSlot(e) && IsSlot(d)) {
         action.listTop = DragListTop(context, d, e);
     }
@@ -117,7 +119,7 @@ void ReleaseInSingleStill(const NavigationContext& context, const screen::Layout
     if (d == e && IsSlot(d)) {
         open(e);
     } else if (d == e && (IsPane(d) || d == screen::kViewCell)) {
-        action.showFourStills = 15;
+        action.showFourStills = screen::kAllPanes;
     } else if (e == screen::kViewCell && IsSlot(d)) {
         open(d);
     } else if (IsSlot(e) && IsSlot(d)) {
@@ -130,7 +132,7 @@ void ReleaseInSingleStill(const NavigationContext& context, const screen::Layout
 }  // namespace
 
 const std::string& NavigationContext::entry(int i) const {
-    if (i < 0 || i >= kNavigationListSize || i >= static_cast<int>(idFileList.size())) return kEmpty;
+    if (i < 0 || i >= storage::kIdFileListSize || i >= static_cast<int>(idFileList.size())) return kEmpty;
     return idFileList[static_cast<std::size_t>(i)];
 }
 
@@ -188,9 +190,11 @@ NavigationAction Wheel(const NavigationContext& context, const screen::LayoutRes
     if (IsSlot(k)) {
         action.listTop = WheelListTop(context, delta);
     } else if (IsPane(k) && context.mode == DisplayMode::FourStills) {
-        if (auto next = Step(context, context.fourStillList[static_cast<std::size_t>(k - 10)], delta)) {
-            action.fourStills.emplace_back(k - 10, std::move(*next));
-            action.showFourStills = 1 << (k - 10);
+        if (auto next =
+                Step(context, context.fourStillList[static_cast<std::size_t>(k - screen::kFirstPaneCell)],
+                     delta)) {
+            action.fourStills.emplace_back(k - screen::kFirstPaneCell, std::move(*next));
+            action.showFourStills = 1 << (k - screen::kFirstPaneCell);
         }
     } else if (k == screen::kViewCell && context.mode == DisplayMode::SingleStill) {
         if (auto next = Step(context, context.selectedCapture, delta)) {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "screen/layout.h"
+#include "storage/file_index.h"
 #include "screen/mode_table.h"
 
 namespace library {
 
 // The thumbnail list holds at most this many entries; every index beyond counts as empty.
-inline constexpr int kNavigationListSize = 10000;
 
 // What the gestures read: the query results, the display mode and the clip in the player.
 struct NavigationContext {

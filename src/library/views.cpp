@@ -176,8 +176,8 @@ bool LibraryViews::CellIsEmpty(int cell) const {
         const std::size_t i = static_cast<std::size_t>(l.listTop) + static_cast<std::size_t>(cell);
         return l.listTop < 0 || i >= l.idFileList.size() || l.idFileList[i].empty();
     }
-    if (cell >= 10 && cell <= 13) return l.fourStillList[cell - 10].empty();
-    if (cell == 14) return l.selectedCapture.empty();
+    if (screen::IsPaneCell(cell)) return l.fourStillList[cell - screen::kFirstPaneCell].empty();
+    if (cell == screen::kViewCell) return l.selectedCapture.empty();
     return false;
 }
 
@@ -187,9 +187,9 @@ std::string LibraryViews::CellPath(int cell) const {
     if (cell >= 0 && cell <= 9) {
         const std::size_t i = static_cast<std::size_t>(l.listTop) + static_cast<std::size_t>(cell);
         if (l.listTop >= 0 && i < l.idFileList.size()) rel = l.idFileList[i];
-    } else if (cell >= 10 && cell <= 13) {
-        rel = l.fourStillList[cell - 10];
-    } else if (cell == 14) {
+    } else if (screen::IsPaneCell(cell)) {
+        rel = l.fourStillList[cell - screen::kFirstPaneCell];
+    } else if (cell == screen::kViewCell) {
         const screen::DisplayMode mode = m_hooks.mode();
         if (mode == screen::DisplayMode::Playback)
             return m_hooks.playbackFile ? m_hooks.playbackFile() : std::string();
@@ -321,7 +321,7 @@ void LibraryViews::DrawThumbnailList(int top) {
     jobs.reserve(10);
     for (int k = 0; k < 10; ++k) {
         const long long i = static_cast<long long>(top) + k;
-        if (i >= 0 && i < kMaxListEntries && i < static_cast<long long>(l.idFileList.size()) &&
+        if (i >= 0 && i < storage::kIdFileListSize && i < static_cast<long long>(l.idFileList.size()) &&
             !l.idFileList[static_cast<std::size_t>(i)].empty())
             paths[k] = l.saveFolder + l.idFileList[static_cast<std::size_t>(i)];
         if (m_cells.thumbnails[k] && Has(paths[k], ".jpg"))
@@ -358,7 +358,7 @@ void LibraryViews::DrawSlot(int k, const std::string& fullPath) {
 }
 
 void LibraryViews::DrawPane(int pane, const std::string& relativePath) {
-    if (pane < 10 || pane > 13) return;
+    if (!screen::IsPaneCell(pane)) return;
     drawPanes({{pane, relativePath}});
 }
 
@@ -374,7 +374,7 @@ void LibraryViews::drawPanes(const std::vector<std::pair<int, std::string>>& pan
     std::vector<ClipJob> clips;
     std::vector<StillJob> stills;
     for (const auto& [pane, rel] : panes) {
-        CellWidget* cell = m_cells.panes[pane - 10];
+        CellWidget* cell = m_cells.panes[pane - screen::kFirstPaneCell];
         if (!cell) continue;
         Drawn d{cell};
         const std::string full = l.saveFolder + rel;

@@ -11,7 +11,9 @@
 
 #include "library/cell_widget.h"
 #include "library/picture_cache.h"
+#include "screen/layout.h"
 #include "screen/mode_table.h"
+#include "storage/file_index.h"
 
 namespace storage {
 class FileIndex;
@@ -41,10 +43,10 @@ struct CellSurfaces {
 
 // What the views need from the main window.
 struct ViewHooks {
-    std::function<LibraryLists()> lists;                // the current query results
+    std::function<LibraryLists()> lists;                 // the current query results
     std::function<screen::DisplayMode()> mode;           // DisplayMode
     std::function<void(screen::DisplayMode)> enterMode;  // sets DisplayMode and runs ApplyMode
-    std::function<std::string()> playbackFile;          // PlaybackFile (full path) for cell 14 in Playback
+    std::function<std::string()> playbackFile;           // PlaybackFile (full path) for cell 14 in Playback
     std::function<void(int)> setFrameCount;  // FrameCount of the clip last drawn in a pane or the view
 };
 
@@ -53,8 +55,6 @@ struct CellState {
     int targetCell = -1;              // cell of the last mouse press or right click, -1 for none
     bool singleStillEnlarged = true;  // the view's last still went to the large area
 };
-
-inline constexpr int kMaxListEntries = 10000;
 
 struct PreparedCell;  // a cell's decoded and scaled picture, ready to paint
 
@@ -74,7 +74,7 @@ public:
     void DrawPane(int pane, const std::string& relativePath);  // pane 10-13
     void ShowFourStills(int mask);
     void ShowSingleStill(const std::string& relativePath);
-    void ReturnToFourPanes() { ShowFourStills(15); }  // command 1019
+    void ReturnToFourPanes() { ShowFourStills(screen::kAllPanes); }  // command 1019
 
     // Decoded stills kept between redraws; a file is decoded again only when it changed on disk.
     PictureCache& pictureCache() { return m_cache; }

@@ -26,10 +26,13 @@ Command CommandForKey(DisplayMode mode, Key key) {
         case Key::F1:
             return Command::StartExamination;
         case Key::F2:
-            return live ? Command::PlayLastRecording : playback ? Command::None : Command::ReplayLatestRecording;
+            return live       ? Command::PlayLastRecording
+                   : playback ? Command::None
+                              : Command::ReplayLatestRecording;
         case Key::F3:
             if (live) return Command::EndRecordingToStills;
-            return playback || mode == DisplayMode::SingleStill ? Command::StopPlayerAndShowStills : Command::None;
+            return playback || mode == DisplayMode::SingleStill ? Command::StopPlayerAndShowStills
+                                                                : Command::None;
         case Key::Other:
             break;
     }

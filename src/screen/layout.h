@@ -18,7 +18,16 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Library cells: 0-9 the thumbnail slots, 10-13 the four panes, 14 the single view or the playback picture.
+inline constexpr int kThumbnailSlots = 10;
+inline constexpr int kFirstPaneCell = 10;
+inline constexpr int kLastPaneCell = 13;
 inline constexpr int kViewCell = 14;
+// ShowFourStills' mask of panes to draw: bit k for pane k; all four.
+inline constexpr int kAllPanes = 15;
+constexpr bool IsPaneCell(int cell) {
+    return cell >= kFirstPaneCell && cell <= kLastPaneCell;
+}
 
 struct LayoutResult {
     int clientWidth = 0, clientHeight = 0;  // as reported, before raising to 850 x 500

@@ -15,7 +15,7 @@ namespace id = screen::id;
 
 struct CommandRow {
     Command command;
-    int controlId;                  // the button that triggers it; 0 for keys only
+    int controlId;  // the button that triggers it; 0 for keys only
     void (CVistrel2Dlg::*handler)();
 };
 
@@ -90,7 +90,8 @@ bool CVistrel2Dlg::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     // Keys passed on reach the focused control as ordinary key presses, which never trigger a default button.
-    const Command command = screen::CommandForKey(displayMode(), KeyOf(static_cast<QKeyEvent*>(event)->key()));
+    const Command command =
+        screen::CommandForKey(displayMode(), KeyOf(static_cast<QKeyEvent*>(event)->key()));
     if (command == Command::PassOn) return false;
     m_commands.trigger(command);
     return true;

@@ -114,7 +114,7 @@ void CVistrel2Dlg::RedrawViews(bool withThumbnails) {
         case screen::DisplayMode::Playback:
             break;
         case screen::DisplayMode::FourStills:
-            m_views->ShowFourStills(15);
+            m_views->ShowFourStills(screen::kAllPanes);
             break;
         case screen::DisplayMode::SingleStill:
             m_views->ShowSingleStill(m_state.index->Snapshot().selectedCapture);

@@ -84,7 +84,7 @@ void CVistrel2Dlg::EndRecordingToStills() {
         m_player->ShowFirstFrame();
     }
     EnterMode(screen::DisplayMode::FourStills);
-    m_views->ShowFourStills(15);
+    m_views->ShowFourStills(screen::kAllPanes);
     m_state.view.listDirty = true;
 }
 
@@ -115,7 +115,7 @@ void CVistrel2Dlg::ReplayLatestRecording() {
 void CVistrel2Dlg::StopPlayerAndShowStills() {
     StopPlayer();
     EnterMode(screen::DisplayMode::FourStills);
-    m_views->ShowFourStills(15);
+    m_views->ShowFourStills(screen::kAllPanes);
 }
 
 void CVistrel2Dlg::DrawPlaybackStrips() {

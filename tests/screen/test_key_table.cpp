@@ -19,8 +19,8 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"Enter takes a still from the camera or the shown frame, and is left to the controls elsewhere", Key::Enter,
-     Command::RequestStill, Command::RequestStill, Command::PassOn, Command::PassOn},
+    {"Enter takes a still from the camera or the shown frame, and is left to the controls elsewhere",
+     Key::Enter, Command::RequestStill, Command::RequestStill, Command::PassOn, Command::PassOn},
     {"Space switches the interlace filter live and pauses or resumes playback", Key::Space,
      Command::ToggleLiveInterlace, Command::TogglePlay, Command::None, Command::None},
     {"the arrows step the player and do nothing elsewhere", Key::Left, Command::None, Command::StepLeft,
