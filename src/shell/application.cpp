@@ -28,16 +28,26 @@ int RunApplication(const QStringList& arguments) {
     platform::SetDefaultCaption(title);
     const std::string dataFolder = platform::ResolveDataFolder(options.dataDir);
 
+    // Listened for before any box can open: a request while one is up ends the program too. Until the window
+    // exists there is nothing to save, only the box to close.
+    CVistrel2Dlg* window = nullptr;
+    platform::TerminationSignals terminationSignals([&window] {
+        if (window != nullptr) {
+            window->TerminationRequested();
+        } else {
+            platform::EndMessages();
+        }
+    });
+
     platform::SingleInstance instance(title, QString::fromStdString(dataFolder));
     if (!instance.acquire()) {
         platform::ShowMessage(QStringLiteral("Now running !"), title);
         return 0;
     }
 
-    CVistrel2Dlg window(options, dataFolder);
-    // Listened for before start-up, so a request during its message boxes ends the program too.
-    platform::TerminationSignals terminationSignals([&window] { window.TerminationRequested(); });
-    if (!window.OnInitDialog()) return 0;
+    CVistrel2Dlg mainWindow(options, dataFolder);
+    window = &mainWindow;
+    if (!mainWindow.OnInitDialog()) return 0;
     return QApplication::exec();
 }
 

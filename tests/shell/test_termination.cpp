@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "platform/message_box.h"
+#include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -28,6 +29,7 @@ class TerminationTest : public QObject {
 private slots:
     void cleanup();
     void signalWhileTheProgramStartsEndsIt();
+    void signalWhileNowRunningIsOpenEndsTheSecondCopy();
     void signalEndsTheWindowInOrder_data();
     void signalEndsTheWindowInOrder();
 };
@@ -95,6 +97,22 @@ void TerminationTest::signalWhileTheProgramStartsEndsIt() {
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(SaveFolderLine(home).endsWith(QStringLiteral("gazou/")));
+}
+
+void TerminationTest::signalWhileNowRunningIsOpenEndsTheSecondCopy() {
+    TempHome home;
+    platform::SingleInstance first(QStringLiteral("Vistrel Version3.5 - 2026/10/11"), home.dataFolder());
+    QVERIFY(first.acquire());
+    QProcess second;
+    QVERIFY(testing_support::StartProgram(second, home.dataFolder()));
+    // The box is up once its text is on standard error.
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).contains("Now running !"), 10000);
+    QTest::qWait(200);
+    second.terminate();
+    QVERIFY(second.waitForFinished(5000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
 }
 
 void TerminationTest::signalEndsTheWindowInOrder_data() {
