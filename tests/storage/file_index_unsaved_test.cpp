@@ -16,18 +16,13 @@
 
 #include "temp_folder.h"
 
+#include "text_helpers.h"
+
 namespace {
 
 using storage::FileIndex;
-using Lines = std::vector<std::string>;
-
-Lines SortedLines(const std::string& text) {
-    Lines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+using storage_test::Lines;
+using storage_test::SortedLines;
 
 std::string CaptureLine(int i) {
     char line[64];

@@ -8,17 +8,12 @@
 
 #include "temp_folder.h"
 
+#include "text_helpers.h"
+
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines SortedLines(const std::string& text) {
-    Lines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+using storage_test::Lines;
+using storage_test::SortedLines;
 
 // Network and FUSE file systems list entries without their types; the scan must then look at each entry
 // itself and still never enter a link.

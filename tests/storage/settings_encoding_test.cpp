@@ -6,15 +6,13 @@
 #include "storage/settings.h"
 #include "temp_folder.h"
 
+#include "text_helpers.h"
+
 namespace {
 
 using storage::Settings;
 
-std::string Repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
+using storage_test::Repeat;
 
 enum class FileEncoding { kCp932, kUtf8 };
 

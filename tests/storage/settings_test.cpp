@@ -13,15 +13,13 @@
 #include "storage/cp932.h"
 #include "temp_folder.h"
 
+#include "text_helpers.h"
+
 namespace {
 
 using storage::Settings;
 
-std::string Repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
+using storage_test::Repeat;
 
 TEST(SettingsTable, KeysAndDefaultsInFileOrder) {
     EXPECT_EQ(storage::SettingKey(storage::kCameraNumber), "Camera Number:");
