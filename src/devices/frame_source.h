@@ -23,6 +23,9 @@ public:
     virtual void release() = 0;
     virtual cv::Size size() const = 0;  // the size the source reports or was asked for
     virtual double fps() const = 0;
+    // Something the examiner should hear once about how the source was opened (a camera that cannot
+    // keep the configured rate), or empty.
+    virtual std::string notice() const { return {}; }
 };
 
 // Opens the live source. A camera is opened by index among the capture devices (see ListCameras) with
