@@ -12,11 +12,15 @@ namespace library {
 const PrintLayoutFiles& FilesOf(PrintLayout layout) {
     static const PrintLayoutFiles kAllFour{"4pics.jpg", "4pics.xlsx", "4pics.docm", 322.5, 242.5};
     static const PrintLayoutFiles kLeftTwo{"2pics.jpg", "2pics.xlsx", "2pics.docm", 236.0, 358.0};
-    static const PrintLayoutFiles kUpperTwo{"2pics_upper.jpg", "2pics_upper.xlsx", "2pics.docm", 322.5, 242.5};
+    static const PrintLayoutFiles kUpperTwo{"2pics_upper.jpg", "2pics_upper.xlsx", "2pics.docm", 322.5,
+                                            242.5};
     switch (layout) {
-        case PrintLayout::kLeftTwo: return kLeftTwo;
-        case PrintLayout::kUpperTwo: return kUpperTwo;
-        case PrintLayout::kAllFour: break;
+        case PrintLayout::kLeftTwo:
+            return kLeftTwo;
+        case PrintLayout::kUpperTwo:
+            return kUpperTwo;
+        case PrintLayout::kAllFour:
+            break;
     }
     return kAllFour;
 }
@@ -88,8 +92,9 @@ ComposeOutcome ComposeStills(PrintLayout layout, const std::string& saveFolder,
     }
     const cv::Mat canvas = ComposeCanvas(layout, panes);
     if (canvas.empty()) {
-        out.error = fourStillList[0].empty() ? "upper-left picture missing: nothing to print"
-                                             : "upper-left picture cannot be read: " + saveFolder + fourStillList[0];
+        out.error = fourStillList[0].empty()
+                        ? "upper-left picture missing: nothing to print"
+                        : "upper-left picture cannot be read: " + saveFolder + fourStillList[0];
         return out;
     }
     std::vector<unsigned char> jpeg;
@@ -99,8 +104,7 @@ ComposeOutcome ComposeStills(PrintLayout layout, const std::string& saveFolder,
     } catch (const cv::Exception&) {
         encoded = false;
     }
-    if (!encoded ||
-        !storage::WriteFileAtomically(out.compositePath, std::string(jpeg.begin(), jpeg.end()))) {
+    if (!encoded || !storage::WriteFileAtomically(out.compositePath, std::string(jpeg.begin(), jpeg.end()))) {
         out.error = "cannot write " + out.compositePath;
         return out;
     }

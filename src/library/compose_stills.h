@@ -19,10 +19,10 @@ enum class PrintLayout {
 
 // Where one layout's files are and how its picture sits on the page.
 struct PrintLayoutFiles {
-    const char* composite;     // written in the data folder: "4pics.jpg", "2pics.jpg", "2pics_upper.jpg"
-    const char* workbook;      // the spreadsheet template in the data folder
-    const char* document;      // the word-processor document in the data folder (the upper two share 2pics)
-    double widthPoints;        // the picture's size on the sheet; it sits at left 10, top 10 points
+    const char* composite;  // written in the data folder: "4pics.jpg", "2pics.jpg", "2pics_upper.jpg"
+    const char* workbook;   // the spreadsheet template in the data folder
+    const char* document;   // the word-processor document in the data folder (the upper two share 2pics)
+    double widthPoints;     // the picture's size on the sheet; it sits at left 10, top 10 points
     double heightPoints;
 };
 const PrintLayoutFiles& FilesOf(PrintLayout layout);

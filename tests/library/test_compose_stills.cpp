@@ -53,12 +53,17 @@ TEST(ComposeStills, EachLayoutHasItsCanvasAndOrigins) {
         std::array<std::optional<cv::Rect>, 4> places;
     };
     const Row rows[] = {
-        {"left two: pane 12 below pane 10 after a 10-pixel gap", PrintLayout::kLeftTwo, cv::Size(640, 970),
+        {"left two: pane 12 below pane 10 after a 10-pixel gap",
+         PrintLayout::kLeftTwo,
+         cv::Size(640, 970),
          {cv::Rect(0, 0, 640, 480), std::nullopt, cv::Rect(0, 490, 640, 480), std::nullopt}},
-        {"upper two: both in the middle band of a four-picture canvas", PrintLayout::kUpperTwo,
+        {"upper two: both in the middle band of a four-picture canvas",
+         PrintLayout::kUpperTwo,
          cv::Size(1290, 970),
          {cv::Rect(0, 240, 640, 480), cv::Rect(650, 240, 640, 480), std::nullopt, std::nullopt}},
-        {"all four: pane 12 starts at x = 1", PrintLayout::kAllFour, cv::Size(1290, 970),
+        {"all four: pane 12 starts at x = 1",
+         PrintLayout::kAllFour,
+         cv::Size(1290, 970),
          {cv::Rect(0, 0, 640, 480), cv::Rect(650, 0, 640, 480), cv::Rect(1, 490, 640, 480),
           cv::Rect(650, 490, 640, 480)}},
     };
@@ -81,8 +86,8 @@ TEST(ComposeStills, OddHeightPutsTheUpperTwoAtHalfTheHeightRoundedDown) {
 }
 
 TEST(ComposeStills, ALargerStillIsScaledToPaneTenAndAMissingOneLeavesWhite) {
-    std::array<cv::Mat, 4> panes = {Solid({640, 480}, kColours[0]), Solid({1280, 960}, kColours[1]), {},
-                                    Solid({320, 240}, kColours[3])};
+    std::array<cv::Mat, 4> panes = {
+        Solid({640, 480}, kColours[0]), Solid({1280, 960}, kColours[1]), {}, Solid({320, 240}, kColours[3])};
     const cv::Mat canvas = ComposeCanvas(PrintLayout::kAllFour, panes);
     ASSERT_EQ(canvas.size(), cv::Size(1290, 970));
     ExpectExactly(canvas, {cv::Rect(0, 0, 640, 480), cv::Rect(650, 0, 640, 480), std::nullopt,
@@ -90,7 +95,8 @@ TEST(ComposeStills, ALargerStillIsScaledToPaneTenAndAMissingOneLeavesWhite) {
 }
 
 TEST(ComposeStills, NoPaneTenGivesNoCanvas) {
-    std::array<cv::Mat, 4> panes = {cv::Mat(), Solid({64, 48}, kColours[1]), Solid({64, 48}, kColours[2]), {}};
+    std::array<cv::Mat, 4> panes = {
+        cv::Mat(), Solid({64, 48}, kColours[1]), Solid({64, 48}, kColours[2]), {}};
     EXPECT_TRUE(ComposeCanvas(PrintLayout::kAllFour, panes).empty());
 }
 
@@ -99,8 +105,8 @@ TEST(ComposeStills, WritesTheCompositeToTheDataFolderUnderTheLayoutsName) {
     TempFolder data;
     ASSERT_FALSE(save.path().empty());
     std::filesystem::create_directories(save.path() + "2024");
-    const std::array<std::string, 5> list = {"2024/0000123420240615103045.jpg", "2024/0000123420240615103046.jpg",
-                                             "", "", ""};
+    const std::array<std::string, 5> list = {"2024/0000123420240615103045.jpg",
+                                             "2024/0000123420240615103046.jpg", "", "", ""};
     // PNG-free check of placement: solid stills survive JPEG closely enough to tell pane from gap.
     ASSERT_TRUE(cv::imwrite(save.path() + list[0], Solid({64, 48}, kColours[0])));
     ASSERT_TRUE(cv::imwrite(save.path() + list[1], Solid({64, 48}, kColours[1])));
@@ -110,10 +116,10 @@ TEST(ComposeStills, WritesTheCompositeToTheDataFolderUnderTheLayoutsName) {
     const cv::Mat back = cv::imread(out.compositePath, cv::IMREAD_COLOR);  // a fresh decode
     ASSERT_EQ(back.size(), cv::Size(138, 106));
     auto near = [](cv::Vec3b a, cv::Vec3b b) { return cv::norm(a, b, cv::NORM_INF) < 24; };
-    EXPECT_TRUE(near(back.at<cv::Vec3b>(5, 30), kWhite));        // above the band
-    EXPECT_TRUE(near(back.at<cv::Vec3b>(48, 30), kColours[0]));  // pane 10
-    EXPECT_TRUE(near(back.at<cv::Vec3b>(48, 100), kColours[1])); // pane 11
-    EXPECT_TRUE(near(back.at<cv::Vec3b>(100, 100), kWhite));     // below the band
+    EXPECT_TRUE(near(back.at<cv::Vec3b>(5, 30), kWhite));         // above the band
+    EXPECT_TRUE(near(back.at<cv::Vec3b>(48, 30), kColours[0]));   // pane 10
+    EXPECT_TRUE(near(back.at<cv::Vec3b>(48, 100), kColours[1]));  // pane 11
+    EXPECT_TRUE(near(back.at<cv::Vec3b>(100, 100), kWhite));      // below the band
     // Nothing but the composite is left in the data folder: the temporary file was renamed.
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(data.path())) ++files;
@@ -128,7 +134,8 @@ TEST(ComposeStills, AMissingOrUnreadablePaneTenIsAFailureToTellNotACrash) {
         const char* name;
         std::string pane10;
     };
-    const Row rows[] = {{"empty entry", ""}, {"unreadable file", "2024/0000123420240615103045.jpg"},
+    const Row rows[] = {{"empty entry", ""},
+                        {"unreadable file", "2024/0000123420240615103045.jpg"},
                         {"file gone", "2024/0000123420240615999999.jpg"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

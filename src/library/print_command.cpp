@@ -1,0 +1,48 @@
+#include "library/print_command.h"
+
+#include "library/print_workbook.h"
+
+namespace library {
+
+std::string NoProgramText(const std::string& path) {
+    return "このファイルを開くプログラムがありません:\n" + path;
+}
+
+PrintResult PrintStills(PrintLayout layout, const std::string& dataFolder, const std::string& saveFolder,
+                        const std::array<std::string, 5>& fourStillList, const storage::CaptureTime& now,
+                        const PrintServices& services) {
+    const PrintLayoutFiles& files = FilesOf(layout);
+    const ComposeOutcome composed = ComposeStills(layout, saveFolder, fourStillList, dataFolder);
+    if (!composed.ok) {
+        services.message("印刷できません: " + composed.error);
+        return PrintResult::kFailed;
+    }
+    const std::string templatePath = dataFolder + files.workbook;
+    const std::string documentPath = dataFolder + files.document;
+    if (storage::CaptureExists(templatePath)) {
+        const std::string workbook = NewWorkbookPath(dataFolder, files.workbook, now);
+        const PicturePlacement place{10.0, 10.0, files.widthPoints, files.heightPoints};
+        const WorkbookOutcome made =
+            WriteWorkbookWithPicture(templatePath, composed.compositePath, place, workbook);
+        if (!made.ok) {
+            services.message("印刷できません: " + made.error);
+            return PrintResult::kFailed;
+        }
+        if (!services.open(workbook)) {
+            services.message(NoProgramText(workbook));
+            return PrintResult::kFailed;
+        }
+        return PrintResult::kWorkbookOpened;
+    }
+    if (storage::CaptureExists(documentPath)) {
+        if (!services.open(documentPath)) {
+            services.message(NoProgramText(documentPath));
+            return PrintResult::kFailed;
+        }
+        return PrintResult::kDocumentOpened;
+    }
+    services.message(kNoDocumentsText);
+    return PrintResult::kNoDocuments;
+}
+
+}  // namespace library

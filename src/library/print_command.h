@@ -1,0 +1,38 @@
+#pragma once
+
+// One print command: compose the pane stills, then hand them to the office program through the layout's
+// spreadsheet template (a new workbook with the picture on it), or open its word-processor document, or say
+// that neither is there. Every failure ends this command only, with one message. No Qt: the desktop is
+// reached through the services given.
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "library/compose_stills.h"
+#include "storage/capture_names.h"
+
+namespace library {
+
+struct PrintServices {
+    std::function<bool(const std::string& path)> open;     // the desktop's default program for a file
+    std::function<void(const std::string& text)> message;  // one message box
+};
+
+enum class PrintResult {
+    kWorkbookOpened,  // a new workbook from the template, with the composite, is open
+    kDocumentOpened,  // the word-processor document is open (it takes the composite itself)
+    kNoDocuments,     // neither template nor document: "no documents!( excel, word)"
+    kFailed,          // told in a message
+};
+
+inline constexpr const char* kNoDocumentsText = "no documents!( excel, word)";
+
+PrintResult PrintStills(PrintLayout layout, const std::string& dataFolder, const std::string& saveFolder,
+                        const std::array<std::string, 5>& fourStillList, const storage::CaptureTime& now,
+                        const PrintServices& services);
+
+// The message for a file the desktop has no program for.
+std::string NoProgramText(const std::string& path);
+
+}  // namespace library

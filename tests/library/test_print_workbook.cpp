@@ -1,0 +1,374 @@
+// The workbook made from a spreadsheet template: the composite is embedded on the active sheet at the given
+// place and size, the sheet references its drawing, the template is left as it was; read back with Python's
+// own zip and XML readers. And the print command's choice between template, document and message.
+#include "library/print_workbook.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "library/print_command.h"
+#include "storage/temp_folder.h"
+
+using library::PicturePlacement;
+using library::WriteWorkbookWithPicture;
+
+namespace {
+
+const std::string kContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+    R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+    R"(<Override PartName="/xl/worksheets/sheet2.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+    R"(</Types>)";
+const std::string kRootRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+    R"(</Relationships>)";
+std::string Workbook(int activeTab) {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+           R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+           R"(<bookViews><workbookView activeTab=")" +
+           std::to_string(activeTab) +
+           R"("/></bookViews><sheets><sheet name="表紙" sheetId="1" r:id="rId1"/><sheet name="印刷" sheetId="2" r:id="rId2"/></sheets></workbook>)";
+}
+const std::string kWorkbookRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
+    R"(</Relationships>)";
+// The sheet keeps a blank inline string and ends with an element that must stay after <drawing>.
+const std::string kSheet =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve"> </t></is></c></row></sheetData>)"
+    R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/><extLst/></worksheet>)";
+
+using Parts = std::map<std::string, std::string>;
+
+Parts Template(int activeTab) {
+    return {{"[Content_Types].xml", kContentTypes},   {"_rels/.rels", kRootRels},
+            {"xl/workbook.xml", Workbook(activeTab)}, {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+            {"xl/worksheets/sheet1.xml", kSheet},     {"xl/worksheets/sheet2.xml", kSheet}};
+}
+
+// A template whose active sheet already shows a logo picture.
+Parts TemplateWithLogo() {
+    Parts p = Template(0);
+    p["xl/worksheets/sheet1.xml"] =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<sheetData/><drawing rel:id="rId7"/></worksheet>)";
+    p["xl/worksheets/_rels/sheet1.xml.rels"] =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" Target="../drawings/drawing1.xml"/>)"
+        R"(</Relationships>)";
+    p["xl/drawings/drawing1.xml"] =
+        R"(<wsDr xmlns="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" xmlns:d="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:q="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<absoluteAnchor><pos x="0" y="0"/><ext cx="12700" cy="12700"/><pic><nvPicPr><cNvPr id="4" name="logo"/><cNvPicPr/></nvPicPr>)"
+        R"(<blipFill><d:blip q:embed="rId1"/></blipFill><spPr/></pic><clientData/></absoluteAnchor></wsDr>)";
+    p["xl/drawings/_rels/drawing1.xml.rels"] =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="../media/image1.jpeg"/>)"
+        R"(</Relationships>)";
+    p["xl/media/image1.jpeg"] = "logo bytes";
+    p["[Content_Types].xml"] =
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="JPEG" ContentType="image/jpeg"/>)"
+        R"(<Override PartName="/xl/drawings/drawing1.xml" ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/>)"
+        R"(</Types>)";
+    return p;
+}
+
+bool WriteZip(const std::string& path, const Parts& parts) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (z == nullptr) return false;
+    for (const auto& [name, data] : parts) {
+        zip_source_t* s = zip_source_buffer(z, data.data(), data.size(), 0);
+        if (s == nullptr || zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+std::vector<std::string> ReadBack(const std::string& workbook, const std::string& picture) {
+    const std::string command =
+        std::string("python3 '") + VISTREL_READ_WORKBOOK + "' '" + workbook + "' '" + picture + "' 2>&1";
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return lines;
+    char buffer[512];
+    std::string line;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    ::pclose(pipe);
+    return lines;
+}
+
+std::string Composite(const std::string& folder) {
+    const std::string path = folder + "4pics.jpg";
+    cv::imwrite(path, cv::Mat(97, 129, CV_8UC3, cv::Scalar(10, 120, 240)));
+    return path;
+}
+
+}  // namespace
+
+TEST(PrintWorkbook, PointsBecomeEmus) {
+    EXPECT_EQ(library::PointsToEmu(10), 127000);
+    EXPECT_EQ(library::PointsToEmu(236), 2997200);
+    EXPECT_EQ(library::PointsToEmu(358), 4546600);
+    EXPECT_EQ(library::PointsToEmu(322.5), 4095750);
+    EXPECT_EQ(library::PointsToEmu(242.5), 3079750);
+}
+
+TEST(PrintWorkbook, ThePictureIsEmbeddedOnTheActiveSheetAtItsPlaceAndSize) {
+    struct Row {
+        const char* name;
+        Parts parts;
+        PicturePlacement place;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {"left two on the first sheet",
+         Template(0),
+         {10, 10, 236, 358},
+         {"sheet xl/worksheets/sheet1.xml", "drawing-ref ok",
+          "picture 127000 127000 2997200 4546600 xl/media/image1.jpeg same", "content-types ok"}},
+        {"four on the second sheet, the active one, named by an absolute target",
+         Template(1),
+         {10, 10, 322.5, 242.5},
+         {"sheet xl/worksheets/sheet2.xml", "drawing-ref ok",
+          "picture 127000 127000 4095750 3079750 xl/media/image1.jpeg same", "content-types ok"}},
+        {"a sheet with a logo keeps it and gets the picture beside it",
+         TemplateWithLogo(),
+         {10, 10, 322.5, 242.5},
+         {"sheet xl/worksheets/sheet1.xml", "drawing-ref ok",
+          "picture 0 0 12700 12700 xl/media/image1.jpeg other",
+          "picture 127000 127000 4095750 3079750 xl/media/image2.jpeg same", "content-types ok"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder data;
+        const std::string templatePath = data.path() + "4pics.xlsx";
+        ASSERT_TRUE(WriteZip(templatePath, row.parts));
+        const std::string before = ReadFileBytes(templatePath);
+        const std::string picture = Composite(data.path());
+        const std::string out = data.path() + "4pics-20240615-103045.xlsx";
+        const auto made = WriteWorkbookWithPicture(templatePath, picture, row.place, out);
+        ASSERT_TRUE(made.ok) << made.error;
+        EXPECT_EQ(ReadBack(out, picture), row.expected);
+        EXPECT_EQ(ReadFileBytes(templatePath), before);
+        EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+    }
+}
+
+TEST(PrintWorkbook, TheSheetsOtherContentSurvives) {
+    TempFolder data;
+    const std::string templatePath = data.path() + "2pics.xlsx";
+    ASSERT_TRUE(WriteZip(templatePath, Template(0)));
+    const std::string out = data.path() + "2pics-1.xlsx";
+    ASSERT_TRUE(WriteWorkbookWithPicture(templatePath, Composite(data.path()), {10, 10, 236, 358}, out).ok);
+    FILE* pipe = ::popen(("unzip -p '" + out + "' xl/worksheets/sheet1.xml").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string sheet;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) sheet += buffer;
+    ::pclose(pipe);
+    EXPECT_NE(sheet.find(R"(<t xml:space="preserve"> </t>)"), std::string::npos) << sheet;
+    EXPECT_NE(
+        sheet.find(
+            R"(<drawing xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" r:id="rId1"/><extLst/>)"),
+        std::string::npos)
+        << sheet;
+}
+
+TEST(PrintWorkbook, FailuresAreToldAndLeaveNothingBehind) {
+    struct Row {
+        const char* name;
+        std::string templateBytes;  // empty: no template file
+        bool pictureThere;
+        bool outputTaken;
+    };
+    const Row rows[] = {
+        {"no template", "", true, false},
+        {"a template that is not a package", "PK? no", true, false},
+        {"no composite", "zip", false, false},
+        {"the workbook name is taken", "zip", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder data;
+        const std::string templatePath = data.path() + "4pics.xlsx";
+        if (row.templateBytes == "zip") {
+            ASSERT_TRUE(WriteZip(templatePath, Template(0)));
+        } else if (!row.templateBytes.empty()) {
+            WriteFileBytes(templatePath, row.templateBytes);
+        }
+        const std::string picture = row.pictureThere ? Composite(data.path()) : data.path() + "4pics.jpg";
+        const std::string out = data.path() + "4pics-x.xlsx";
+        if (row.outputTaken) WriteFileBytes(out, "the user's own workbook");
+        const auto made = WriteWorkbookWithPicture(templatePath, picture, {10, 10, 322.5, 242.5}, out);
+        EXPECT_FALSE(made.ok);
+        EXPECT_FALSE(made.error.empty());
+        EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+        if (row.outputTaken) {
+            EXPECT_EQ(ReadFileBytes(out), "the user's own workbook");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
+}
+
+TEST(PrintWorkbook, NewWorkbookNamesNeverRepeat) {
+    TempFolder data;
+    const storage::CaptureTime t{2024, 6, 15, 10, 30, 45};
+    const std::string first = library::NewWorkbookPath(data.path(), "2pics_upper.xlsx", t);
+    EXPECT_EQ(first, data.path() + "2pics_upper-20240615-103045.xlsx");
+    WriteFileBytes(first, "x");
+    EXPECT_EQ(library::NewWorkbookPath(data.path(), "2pics_upper.xlsx", t),
+              data.path() + "2pics_upper-20240615-103045-2.xlsx");
+}
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> opened;
+    std::vector<std::string> messages;
+    bool opens = true;
+    library::PrintServices Services() {
+        return {[this](const std::string& p) {
+                    opened.push_back(p);
+                    return opens;
+                },
+                [this](const std::string& t) { messages.push_back(t); }};
+    }
+};
+
+}  // namespace
+
+TEST(PrintCommand, TemplateDocumentOrMessage) {
+    using library::PrintLayout;
+    using library::PrintResult;
+    struct Row {
+        const char* name;
+        PrintLayout layout;
+        std::vector<std::string> files;  // in the data folder; "*.xlsx" are made real templates
+        bool opens;
+        PrintResult result;
+        std::string opened;   // the file handed to the desktop ("new" for the new workbook)
+        std::string message;  // "" none
+    };
+    const Row rows[] = {
+        {"a template gives a new workbook",
+         PrintLayout::kAllFour,
+         {"4pics.xlsx", "4pics.docm"},
+         true,
+         PrintResult::kWorkbookOpened,
+         "new",
+         ""},
+        {"the upper two share the left two's document",
+         PrintLayout::kUpperTwo,
+         {"2pics.docm"},
+         true,
+         PrintResult::kDocumentOpened,
+         "2pics.docm",
+         ""},
+        {"the left two open their document",
+         PrintLayout::kLeftTwo,
+         {"2pics.docm"},
+         true,
+         PrintResult::kDocumentOpened,
+         "2pics.docm",
+         ""},
+        {"four pictures do not take the two-picture document",
+         PrintLayout::kAllFour,
+         {"2pics.docm"},
+         true,
+         PrintResult::kNoDocuments,
+         "",
+         "no documents!( excel, word)"},
+        {"no program for the document",
+         PrintLayout::kLeftTwo,
+         {"2pics.docm"},
+         false,
+         PrintResult::kFailed,
+         "2pics.docm",
+         "このファイルを開くプログラムがありません:\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder data;
+        TempFolder save;
+        std::filesystem::create_directories(save.path() + "2024");
+        const std::array<std::string, 5> list = {"2024/0000123420240615103045.jpg",
+                                                 "2024/0000123420240615103046.jpg",
+                                                 "2024/0000123420240615103047.jpg", "", ""};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(
+                cv::imwrite(save.path() + list[i], cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(i * 40))));
+        for (const std::string& f : row.files) {
+            if (f.find(".xlsx") != std::string::npos) {
+                ASSERT_TRUE(WriteZip(data.path() + f, Template(0)));
+            } else {
+                WriteFileBytes(data.path() + f, "document");
+            }
+        }
+        Recorder rec;
+        rec.opens = row.opens;
+        const auto result = library::PrintStills(row.layout, data.path(), save.path(), list,
+                                                 {2024, 6, 15, 10, 30, 45}, rec.Services());
+        EXPECT_EQ(result, row.result);
+        // The composite is written whatever happens next.
+        EXPECT_TRUE(std::filesystem::exists(data.path() + library::FilesOf(row.layout).composite));
+        if (row.opened.empty()) {
+            EXPECT_TRUE(rec.opened.empty());
+        } else if (row.opened == "new") {
+            ASSERT_EQ(rec.opened.size(), 1u);
+            EXPECT_EQ(rec.opened[0], data.path() + "4pics-20240615-103045.xlsx");
+            const auto lines = ReadBack(rec.opened[0], data.path() + "4pics.jpg");
+            EXPECT_EQ(lines.at(2), "picture 127000 127000 4095750 3079750 xl/media/image1.jpeg same");
+        } else {
+            EXPECT_EQ(rec.opened, std::vector<std::string>{data.path() + row.opened});
+        }
+        if (row.message.empty()) {
+            EXPECT_TRUE(rec.messages.empty());
+        } else {
+            ASSERT_EQ(rec.messages.size(), 1u);
+            EXPECT_EQ(rec.messages[0].substr(0, row.message.size()), row.message);
+        }
+    }
+}
+
+TEST(PrintCommand, NoUpperLeftStillEndsTheCommandWithAMessage) {
+    TempFolder data;
+    TempFolder save;
+    WriteFileBytes(data.path() + "4pics.docm", "document");
+    Recorder rec;
+    const std::array<std::string, 5> list = {"", "2024/0000123420240615103046.jpg", "", "", ""};
+    EXPECT_EQ(library::PrintStills(library::PrintLayout::kAllFour, data.path(), save.path(), list,
+                                   {2024, 6, 15, 10, 30, 45}, rec.Services()),
+              library::PrintResult::kFailed);
+    EXPECT_TRUE(rec.opened.empty());
+    EXPECT_EQ(rec.messages.size(), 1u);
+}
