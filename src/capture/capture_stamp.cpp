@@ -31,6 +31,11 @@ void CaptureStamp(cv::Mat& frame, const storage::CaptureTime& time, int id) {
     DrawBox(frame, cv::Point(w, h + 4), cv::Point(w - 100, h - 21));
     DrawText(frame, text, cv::Point(w - 100, h - 3));
 
+    CaptureIdStamp(frame, id);
+}
+
+void CaptureIdStamp(cv::Mat& frame, int id) {
+    char text[32];
     std::snprintf(text, sizeof text, "ID:%08d", id);
     DrawBox(frame, cv::Point(142, 21), cv::Point(0, 0));
     DrawText(frame, text, cv::Point(1, 18));

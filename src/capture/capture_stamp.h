@@ -11,4 +11,8 @@ namespace capture {
 // Used live and again when a clip or a still is re-stamped with another ID.
 void CaptureStamp(cv::Mat& frame, const storage::CaptureTime& time, int id);
 
+// The ID box of the stamp alone, "ID:%08d" on white at the top left. A re-stamped copy paints it over the
+// old one and keeps the date and time burnt in when the frame was taken.
+void CaptureIdStamp(cv::Mat& frame, int id);
+
 }  // namespace capture

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "platform/worker_thread.h"
+
+namespace playback {
+
+// One copy of a recording: a range between the trim markers, or (start == end) the whole recording with a
+// new ID stamp on every frame, for the change of a recording's ID.
+struct TrimJob {
+    std::string source;  // full path of the recording read
+    std::string target;  // full path of the clip written; an existing file of that name is never replaced
+    int start = 0;       // trim markers in slider pixels; equal markers select the re-stamp
+    int end = 0;
+    int sliderWidth = 0;  // pixels of the slider the markers were set on
+    int id = 0;           // the ID the re-stamp paints
+    // The range copy is written at the frame-rate setting and the capture size; frames of another size are
+    // scaled to it. The re-stamp keeps the source's own rate (30 when it reports none) and size.
+    int fps = 30;
+    cv::Size size;
+    // The length the player learned of a recording whose container does not tell it (0: none known).
+    int knownFrames = 0;
+    // Called on the worker with the number of each frame just before it is encoded (tests hold the worker
+    // there); empty in the program.
+    std::function<void(int frame)> beforeEncode;
+
+    bool restamp() const { return start == end; }
+};
+
+enum class TrimOutcome {
+    kRunning,           // not started, or not ended yet
+    kCompleted,         // the target holds the whole range (or the whole recording) and is in place
+    kCancelled,         // stopped on request; nothing was left behind
+    kSourceUnreadable,  // the recording cannot be opened or has no frame where the range starts
+    kTargetUnwritable,  // the writer cannot be opened, or the file stopped taking what was written
+    kShort,             // the recording ended before the range did
+    kTargetTaken,       // a file of the target's name appeared meanwhile; it was left alone
+};
+
+// The message for a copy that did not complete (empty for kCompleted, kCancelled and kRunning).
+std::string TrimFailureText(TrimOutcome outcome, const TrimJob& job);
+
+// The trim worker (and the re-stamp worker). It writes under a partial name beside the target and renames
+// the file to the target only once every frame is in it, so neither a failure nor a crash in the middle
+// leaves a half clip under a capture name; whatever it leaves unfinished it removes itself before it ends,
+// so once join() returns nothing partial remains. Decoding runs on a second thread while this one encodes.
+class TrimWorker {
+public:
+    TrimWorker();
+    ~TrimWorker();  // cancels and joins
+    TrimWorker(const TrimWorker&) = delete;
+    TrimWorker& operator=(const TrimWorker&) = delete;
+
+    // ConversionRunning is true and FramesWritten 0 before the thread exists, so no one polling can see a
+    // finished conversion before it began. False when a conversion runs already.
+    bool start(const TrimJob& job);
+    // Clears ConversionRunning: the worker stops after the frame in hand and removes its partial file.
+    void cancel();
+    // Waits for the worker to end (it never waits for the user interface, so this always returns).
+    void join();
+
+    // ConversionRunning: set at start, cleared by the worker at its end or by cancel().
+    bool running() const { return m_running.load(); }
+    // Frames written to the target so far.
+    int framesWritten() const { return m_framesWritten.load(); }
+    // Frames the copy is to hold once the recording is open (the range, or the recording's frame count);
+    // 0 until then.
+    int totalFrames() const { return m_totalFrames.load(); }
+    // What became of the copy; kRunning until the worker has ended. Call join() first for the final value.
+    TrimOutcome outcome() const { return m_outcome.load(); }
+
+private:
+    TrimOutcome run(const TrimJob& job);
+
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_alive{false};
+    std::atomic<int> m_framesWritten{0};
+    std::atomic<int> m_totalFrames{0};
+    std::atomic<TrimOutcome> m_outcome{TrimOutcome::kRunning};
+    platform::WorkerThread m_worker;
+};
+
+}  // namespace playback

@@ -1,0 +1,242 @@
+// The trim worker and its re-stamp mode on real WMV2 clips in a temporary folder; what it wrote is read
+// back by ffprobe and by a fresh decoder.
+#include "playback/trim_worker.h"
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "capture/capture_stamp.h"
+#include "clip_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using playback::TrimJob;
+using playback::TrimOutcome;
+using playback::TrimWorker;
+
+class TrimWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_root.path().empty());
+        m_folder = m_root.path() + "2024/";
+        m_source = m_folder + "0000123421240615103045.wmv";
+        m_target = m_folder + "0000123420240615103110.wmv";
+    }
+
+    TrimJob RangeJob(int start, int end) const {
+        TrimJob job;
+        job.source = m_source;
+        job.target = m_target;
+        job.start = start;
+        job.end = end;
+        job.sliderWidth = 640;
+        job.fps = 30;
+        job.size = {64, 48};
+        return job;
+    }
+
+    static TrimOutcome Run(const TrimJob& job, TrimWorker& worker) {
+        EXPECT_TRUE(worker.start(job));
+        worker.join();
+        EXPECT_FALSE(worker.running());
+        return worker.outcome();
+    }
+
+    // Only the source (and what the test put there) is in the folder: no partial file, no target.
+    void ExpectOnlySourceLeft() const {
+        EXPECT_EQ(clips::FolderNames(m_folder), std::vector<std::string>{"0000123421240615103045.wmv"});
+    }
+
+    clips::TempDir m_root;
+    std::string m_folder, m_source, m_target;
+};
+
+TEST_F(TrimWorkerTest, MarkersAt160And480Of640CopyFrames750To2249) {
+    ASSERT_TRUE(clips::WriteClip(m_source, 3000));
+    TrimWorker worker;
+    ASSERT_EQ(Run(RangeJob(160, 480), worker), TrimOutcome::kCompleted);
+    EXPECT_EQ(worker.framesWritten(), 1500);
+    EXPECT_EQ(worker.totalFrames(), 1500);
+
+    const clips::Probe probe = clips::ProbeClip(m_target);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.codec, "wmv2");
+    EXPECT_EQ(probe.frames, 1500);
+    EXPECT_EQ(probe.width, 64);
+    EXPECT_EQ(probe.height, 48);
+    EXPECT_EQ(probe.rate, "30/1");
+    const std::vector<cv::Mat> frames = clips::DecodeAll(m_target);
+    ASSERT_EQ(frames.size(), 1500u);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        ASSERT_EQ(clips::FrameNumber(frames[i]), 750 + static_cast<int>(i)) << "frame " << i;
+    EXPECT_EQ(clips::FolderNames(m_folder),
+              (std::vector<std::string>{"0000123420240615103110.wmv", "0000123421240615103045.wmv"}));
+}
+
+// A recording made before a change of the capture size: its frames are scaled to the writer's size,
+// not dropped by the writer.
+TEST_F(TrimWorkerTest, FramesOfAnotherSizeAreScaledNotDropped) {
+    ASSERT_TRUE(clips::WriteClip(m_source, 300, {64, 48}));
+    TrimJob job = RangeJob(0, 320);
+    job.size = {128, 96};
+    TrimWorker worker;
+    ASSERT_EQ(Run(job, worker), TrimOutcome::kCompleted);
+    const clips::Probe probe = clips::ProbeClip(m_target);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.frames, 150);
+    EXPECT_EQ(probe.width, 128);
+    EXPECT_EQ(probe.height, 96);
+    const std::vector<cv::Mat> frames = clips::DecodeAll(m_target);
+    ASSERT_EQ(frames.size(), 150u);
+    cv::Mat half;
+    cv::resize(frames[149], half, {64, 48}, 0, 0, cv::INTER_AREA);
+    EXPECT_EQ(clips::FrameNumber(half), 149);
+}
+
+TEST_F(TrimWorkerTest, RestampPaintsTheNewIdOnEveryFrameAndKeepsRateSizeDateAndTime) {
+    const storage::CaptureTime when{2024, 6, 15, 10, 30, 45};
+    const cv::Size size(320, 240);
+    ASSERT_TRUE(clips::WriteClip(m_source, 90, size, 25,
+                                 [&](cv::Mat& frame, int) { capture::CaptureStamp(frame, when, 1234); }));
+    TrimJob job;
+    job.source = m_source;
+    job.target = m_folder + "0000567821240615103045.wmv";
+    job.id = 5678;
+    job.fps = 30;              // the setting: not used by the re-stamp
+    job.size = {64, 48};       // likewise
+    TrimWorker worker;
+    ASSERT_EQ(Run(job, worker), TrimOutcome::kCompleted);
+    EXPECT_EQ(worker.framesWritten(), 90);
+
+    const clips::Probe probe = clips::ProbeClip(job.target);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.codec, "wmv2");
+    EXPECT_EQ(probe.frames, 90);
+    EXPECT_EQ(probe.rate, "25/1") << "the recording's own rate, not a fixed 30";
+    EXPECT_EQ(probe.width, 320);
+    EXPECT_EQ(probe.height, 240);
+
+    // Pixel check against frames stamped by hand: the ID box shows the new ID, the date and time boxes the
+    // recording's own.
+    const cv::Mat unstamped = clips::NumberedFrame(0, size);
+    cv::Mat expectNew = unstamped.clone(), expectOld = unstamped.clone();
+    capture::CaptureStamp(expectNew, when, 5678);
+    capture::CaptureStamp(expectOld, when, 1234);
+    const cv::Rect idBox(0, 0, 143, 22), dateBox(320 - 147, 0, 147, 22), timeBox(320 - 100, 240 - 21, 100, 21);
+    const auto diff = [](const cv::Mat& a, const cv::Mat& b, cv::Rect r) {
+        return cv::norm(a(r), b(r), cv::NORM_L1) / r.area();
+    };
+    ASSERT_GT(diff(expectNew, expectOld, idBox), 10.0) << "the two IDs must look different";
+    const std::vector<cv::Mat> frames = clips::DecodeAll(job.target);
+    ASSERT_EQ(frames.size(), 90u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_LT(diff(frames[i], expectNew, idBox), diff(frames[i], expectOld, idBox) / 3);
+        EXPECT_LT(diff(frames[i], expectNew, dateBox), diff(frames[i], unstamped, dateBox) / 3);
+        EXPECT_LT(diff(frames[i], expectNew, timeBox), diff(frames[i], unstamped, timeBox) / 3);
+        EXPECT_EQ(clips::FrameNumber(frames[i]), static_cast<int>(i));
+    }
+}
+
+TEST_F(TrimWorkerTest, FailuresAreReportedAndLeaveNothing) {
+    struct Case {
+        const char* sentence;
+        std::string sourceBytes;  // "" : a real 300-frame clip
+        std::string target;       // relative to the year folder
+        TrimOutcome expected;
+    };
+    const Case cases[] = {
+        {"a source that is no video", "this is not a video", "0000123420240615103110.wmv",
+         TrimOutcome::kSourceUnreadable},
+        {"a folder that does not exist", "", "missing/0000123420240615103110.wmv", TrimOutcome::kTargetUnwritable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        fs::remove_all(m_folder);
+        if (c.sourceBytes.empty()) {
+            ASSERT_TRUE(clips::WriteClip(m_source, 300));
+        } else {
+            fs::create_directories(m_folder);
+            std::ofstream(m_source, std::ios::binary) << c.sourceBytes;
+        }
+        TrimJob job = RangeJob(160, 480);
+        job.target = m_folder + c.target;
+        TrimWorker worker;
+        EXPECT_EQ(Run(job, worker), c.expected);
+        EXPECT_FALSE(playback::TrimFailureText(worker.outcome(), job).empty());
+        ExpectOnlySourceLeft();
+    }
+    EXPECT_NE(playback::TrimFailureText(TrimOutcome::kTargetUnwritable, RangeJob(1, 2)).find(m_target),
+              std::string::npos)
+        << "the message names the file";
+}
+
+// The container says 3000 frames, but the file ends halfway (a copied part, a damaged disk): the range
+// past its end cannot be copied, and a short copy is no copy.
+TEST_F(TrimWorkerTest, ACopyShortOfItsRangeIsAFailureAndLeavesNothing) {
+    ASSERT_TRUE(clips::WriteClip(m_source, 3000));
+    fs::resize_file(m_source, fs::file_size(m_source) / 2);
+    TrimWorker worker;
+    const TrimOutcome outcome = Run(RangeJob(160, 640), worker);
+    EXPECT_TRUE(outcome == TrimOutcome::kShort || outcome == TrimOutcome::kSourceUnreadable)
+        << static_cast<int>(outcome);
+    EXPECT_LT(worker.framesWritten(), 2250);
+    ExpectOnlySourceLeft();
+}
+
+TEST_F(TrimWorkerTest, AnExistingFileOfTheTargetNameIsNeverReplaced) {
+    ASSERT_TRUE(clips::WriteClip(m_source, 300));
+    std::ofstream(m_target, std::ios::binary) << "an earlier capture";
+    TrimWorker worker;
+    EXPECT_EQ(Run(RangeJob(160, 480), worker), TrimOutcome::kTargetTaken);
+    std::ifstream in(m_target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier capture");
+    EXPECT_EQ(clips::FolderNames(m_folder).size(), 2u);
+}
+
+// Cancel while the worker holds frame 5: that frame is written, nothing after it, and once join() returns
+// the partial file is gone.
+TEST_F(TrimWorkerTest, CancelStopsAfterTheFrameInHandAndRemovesThePartialFile) {
+    ASSERT_TRUE(clips::WriteClip(m_source, 3000));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, release = false;
+    TrimJob job = RangeJob(160, 480);
+    job.beforeEncode = [&](int frame) {
+        if (frame != 5) return;
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    };
+    TrimWorker worker;
+    ASSERT_TRUE(worker.start(job));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    EXPECT_TRUE(worker.running());
+    bool partialSeen = false;
+    for (const std::string& name : clips::FolderNames(m_folder))
+        partialSeen = partialSeen || name.find(".partial") != std::string::npos;
+    EXPECT_TRUE(partialSeen) << "the copy is written under its partial name";
+    EXPECT_FALSE(fs::exists(m_target)) << "the capture name appears only when the copy is complete";
+    worker.cancel();
+    EXPECT_FALSE(worker.running());
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    worker.join();
+    EXPECT_EQ(worker.outcome(), TrimOutcome::kCancelled);
+    EXPECT_EQ(worker.framesWritten(), 6);
+    ExpectOnlySourceLeft();
+}
+
+}  // namespace
