@@ -1,0 +1,168 @@
+#include "storage/backup.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <unordered_set>
+
+#include "storage/copy_no_replace.h"
+#include "storage/file_io.h"
+#include "storage/folder_scan.h"
+
+namespace storage {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The folder part of a relative path "2024/…" joined to a root that ends with '/'.
+bool EnsureParentFolder(const std::string& fullPath, std::string& failure) {
+    const auto slash = fullPath.rfind('/');
+    if (slash == std::string::npos) return true;
+    const std::string folder = fullPath.substr(0, slash);
+    if (IsFolder(folder)) return true;
+    if (::mkdir(folder.c_str(), 0755) == 0 || IsFolder(folder)) return true;
+    failure = "cannot create the folder " + folder;
+    return false;
+}
+
+// Backup listings keep what the capture tree holds: stills and recordings, in either case.
+bool HasCaptureExtension(std::string_view name) {
+    for (std::string_view ext : {".jpg", ".wmv", ".JPG", ".WMV", ".avi", ".AVI"})
+        if (name.find(ext) != std::string_view::npos) return true;
+    return false;
+}
+
+std::vector<std::string> LinesOf(const TransferJob& job) {
+    return job.dataLines ? job.dataLines() : std::vector<std::string>{};
+}
+
+}  // namespace
+
+void TransferState::Reset() {
+    AllCount = 0;
+    CopyCount = 0;
+    FailCount = 0;
+    StopRequested = false;
+    WorkerDone = false;
+    std::lock_guard lock(m_mutex);
+    m_failures.clear();
+}
+
+void TransferState::AddFailure(std::string text) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_failures.push_back(std::move(text));
+    }
+    ++FailCount;
+}
+
+std::vector<std::string> TransferState::Failures() const {
+    std::lock_guard lock(m_mutex);
+    return m_failures;
+}
+
+bool MatchesPeriod(std::string_view line, std::string_view dateFilter) {
+    if (line.size() < 18 || dateFilter.empty() || dateFilter.size() > 18) return false;
+    return line.substr(line.size() - 18, dateFilter.size()) == dateFilter;
+}
+
+void BackupWorker(const TransferJob& job, TransferState& state) {
+    state.AllCount = 0;
+    state.CopyCount = 0;
+    for (const std::string& line : LinesOf(job)) {
+        if (state.StopRequested) break;
+        if (!MatchesPeriod(line, job.dateFilter)) continue;
+        ++state.AllCount;
+        const std::string source = job.saveFolder + line;
+        const std::string target = job.backupFolder + "/" + line;
+        // Whatever is already there under that name is the backup's: never copied over.
+        if (Exists(target)) continue;
+        std::string failure;
+        if (EnsureParentFolder(target, failure))
+            failure = CopyFileNoReplace(source, target, &state.StopRequested);
+        if (failure.empty()) {
+            ++state.CopyCount;
+        } else if (!state.StopRequested) {
+            state.AddFailure(failure);
+        }
+    }
+    state.WorkerDone = true;
+}
+
+void RestoreWorker(const TransferJob& job, TransferState& state) {
+    state.AllCount = 0;
+    state.CopyCount = 0;
+    const std::string year = job.dateFilter.substr(0, 4);
+    const std::string remoteFolder = job.backupFolder + "/" + year + "/";
+
+    // The backup's captures of the period; a missing year folder lists nothing.
+    std::vector<FolderEntry> entries;
+    ListFolder(remoteFolder, entries);
+    std::vector<std::string> remote;
+    std::string remoteText;
+    for (const FolderEntry& e : entries) {
+        if (e.type == EntryType::kFolder) continue;
+        if (!HasCaptureExtension(e.name) || !MatchesPeriod(e.name, job.dateFilter)) continue;
+        struct stat status {};
+        if (::stat((remoteFolder + e.name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        remote.push_back(year + "/" + e.name);
+        remoteText += remote.back() + "\n";
+    }
+    std::sort(remote.begin(),
+              remote.end());  // the order of a listing is the file system's; restore in name order
+    if (!WriteFileAtomically(job.dataFolder + kRemoteListName, remoteText)) {
+        if (job.message) job.message(std::string(kRemoteListName) + "がオープンできません");
+        return;
+    }
+    state.AllCount = static_cast<int>(remote.size());
+
+    std::unordered_set<std::string> local;
+    std::string localText;
+    for (const std::string& line : LinesOf(job)) {
+        if (!MatchesPeriod(line, job.dateFilter)) continue;
+        localText += line + "\n";
+        local.insert(line);
+    }
+    if (!WriteFileAtomically(job.dataFolder + kLocalListName, localText)) {
+        if (job.message) job.message(std::string(kLocalListName) + "がオープンできません");
+        return;
+    }
+
+    state.AllCount = 0;
+    state.CopyCount = 0;
+    for (const std::string& line : remote) {
+        ++state.AllCount;
+        if (state.StopRequested) break;
+        if (local.count(line) != 0) continue;
+        const std::string source = job.backupFolder + "/" + line;
+        const std::string target = job.saveFolder + line;
+        if (Exists(target)) {
+            // The file is here already but the data file lost it: list it, never replace it.
+            if (job.fileCapture && !job.fileCapture(target)) state.AddFailure("cannot list " + target);
+            continue;
+        }
+        std::string failure;
+        if (EnsureParentFolder(target, failure))
+            failure = CopyFileNoReplace(source, target, &state.StopRequested);
+        if (!failure.empty()) {
+            if (!state.StopRequested) state.AddFailure(failure);
+            continue;
+        }
+        if (job.fileCapture && !job.fileCapture(target)) {
+            state.AddFailure("restored but not listed: " + target);
+            continue;
+        }
+        ++state.CopyCount;
+    }
+    state.WorkerDone = true;
+}
+
+}  // namespace storage

@@ -1,0 +1,130 @@
+#include "storage/copy_no_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace storage {
+
+namespace {
+
+std::string Reason(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Copies the whole open source to the open target; "" or the reason.
+std::string CopyBytes(int in, int out, const std::string& source, const std::string& partial,
+                      const std::atomic<bool>* stop) {
+    constexpr std::size_t kChunk = 8u << 20;
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    for (;;) {
+        if (stop != nullptr && stop->load()) return "stopped before " + source + " was copied";
+        if (kernelCopy) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+            if (n > 0) continue;
+            if (n == 0) return {};
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return Reason("cannot write", partial);
+            kernelCopy = false;  // this pair of file systems wants plain reads and writes
+            buffer.resize(1u << 20);
+        }
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) return {};
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return Reason("cannot read", source);
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return Reason("cannot write", partial);
+            }
+            done += put;
+        }
+    }
+}
+
+}  // namespace
+
+std::string PartialCopyName(const std::string& target) {
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return folder + "." + name + ".part";
+}
+
+std::string CopyFileNoReplace(const std::string& source, const std::string& target,
+                              const std::atomic<bool>* stop) {
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) return "already there, not replaced: " + target;
+
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return Reason("cannot open", source);
+    struct stat sourceStatus {};
+    if (::fstat(in.get(), &sourceStatus) != 0) return Reason("cannot read", source);
+    if (!S_ISREG(sourceStatus.st_mode)) return "not a file: " + source;
+
+    const std::string partial = PartialCopyName(target);
+    // A partial file is ours by its name: one left by a run that was cut short is replaced.
+    Fd out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (out.get() < 0) return Reason("cannot create", partial);
+
+    std::string failure = CopyBytes(in.get(), out.get(), source, partial, stop);
+    if (failure.empty() && ::fsync(out.get()) != 0) failure = Reason("cannot write", partial);
+    if (failure.empty()) {
+        const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
+        if (::futimens(out.get(), times) != 0) failure = Reason("cannot set the time of", partial);
+    }
+    if (::close(out.release()) != 0 && failure.empty()) failure = Reason("cannot write", partial);
+    if (failure.empty() &&
+        ::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EINVAL || errno == ENOSYS) {
+            // File systems without no-replace renames: a hard link cannot replace either; where links are
+            // unknown too (FAT drives), look first and rename.
+            if (::link(partial.c_str(), target.c_str()) != 0) {
+                struct stat now {};
+                if (errno != EPERM && errno != ENOTSUP) {
+                    failure = Reason("cannot create", target);
+                } else if (::lstat(target.c_str(), &now) == 0) {
+                    failure = "already there, not replaced: " + target;
+                } else if (::rename(partial.c_str(), target.c_str()) != 0) {
+                    failure = Reason("cannot create", target);
+                }
+            }
+        } else {
+            failure = Reason("cannot create", target);
+        }
+    }
+    ::unlink(partial.c_str());  // gone after the rename; after a link or a failure, the spare name goes
+    return failure;
+}
+
+}  // namespace storage
