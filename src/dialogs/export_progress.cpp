@@ -1,0 +1,47 @@
+#include "dialogs/export_progress.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace dialogs {
+
+CExportProgress::CExportProgress(QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("exportProgress"));
+    setWindowTitle(QStringLiteral("MP4 save"));
+    setWindowModality(Qt::ApplicationModal);
+    setCursor(Qt::WaitCursor);
+    setFixedSize(380, 90);
+
+    m_text = new QLabel(QStringLiteral("MP4 save... 0%"), this);
+    m_text->setObjectName(QStringLiteral("progressText"));
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setGeometry(10, 14, 360, 18);
+
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("progressBar"));
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
+    m_bar->setGeometry(10, 44, 360, 22);
+
+    if (owner != nullptr) {
+        const QRect area = owner->window()->geometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void CExportProgress::showPercent(int percent) {
+    if (!isVisible()) return;
+    percent = std::clamp(percent, 0, 100);
+    if (percent == m_shown) return;
+    m_shown = percent;
+    m_text->setText(QString::asprintf("MP4 save... %d%%", percent));
+    m_bar->setValue(percent);
+    repaint();
+    emit percentShown(percent);
+}
+
+}  // namespace dialogs

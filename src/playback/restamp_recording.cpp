@@ -1,0 +1,25 @@
+#include "playback/restamp_recording.h"
+
+#include <QFile>
+
+#include "dialogs/trim_dialog.h"
+#include "platform/message_box.h"
+
+namespace playback {
+
+bool RestampRecording(QWidget* parent, const std::string& source, const std::string& target, int id) {
+    dialogs::CTrimChan dialog(parent);
+    dialog.job.source = source;
+    dialog.job.target = target;
+    dialog.job.start = 0;
+    dialog.job.end = 0;
+    dialog.job.id = id;
+    dialog.exec();
+    const TrimOutcome outcome = dialog.outcome();
+    if (outcome == TrimOutcome::kCompleted) return true;
+    const std::string text = TrimFailureText(outcome, dialog.job);
+    if (!text.empty()) platform::ShowMessage(QFile::decodeName(QByteArray::fromStdString(text)));
+    return false;
+}
+
+}  // namespace playback

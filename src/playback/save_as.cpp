@@ -1,0 +1,52 @@
+#include "playback/save_as.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+#include "platform/message_box.h"
+#include "playback/export_mp4.h"
+#include "playback/save_as_plan.h"
+#include "storage/copy_replacing.h"
+
+namespace playback {
+
+QString ChooseSaveFile(QWidget* parent, const SaveFileQuestion& question) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(question.filter);
+    dialog.setDefaultSuffix(question.defaultSuffix);
+    dialog.selectFile(question.defaultName);
+    // The overwrite prompt is on unless DontConfirmOverwrite is set.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+std::string StillCopyFailureText(const std::string& target) {
+    return "Failed to save the file.\n\n" + target;
+}
+
+SaveAsResult SaveAs(QWidget* parent, const std::string& sourcePath, const SaveFileChooser& choose) {
+    if (sourcePath.empty()) return SaveAsResult::kNothing;
+    const SaveAsPlan plan = SaveAsPlanFor(sourcePath);
+    SaveFileQuestion question;
+    question.defaultName = QFile::decodeName(QByteArray::fromStdString(plan.defaultName));
+    question.defaultSuffix = QString::fromStdString(plan.defaultSuffix);
+    question.filter = QString::fromStdString(plan.filter);
+    const QString chosen = choose ? choose(parent, question) : ChooseSaveFile(parent, question);
+    if (chosen.isEmpty()) return SaveAsResult::kCancelled;
+    const std::string target = QFile::encodeName(chosen).toStdString();
+
+    if (plan.exportMp4) {
+        if (ExportMp4(sourcePath, target, parent)) return SaveAsResult::kSaved;
+        platform::ShowMessage(QStringLiteral("MP4 save failed."));
+        return SaveAsResult::kFailed;
+    }
+    if (storage::CopyFileReplacing(sourcePath, target)) return SaveAsResult::kSaved;
+    platform::ShowMessage(QFile::decodeName(QByteArray::fromStdString(StillCopyFailureText(target))));
+    return SaveAsResult::kFailed;
+}
+
+}  // namespace playback

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QString>
+
+class QWidget;
+
+namespace playback {
+
+// What the save dialog is asked: the proposed name, the suffix added to a name typed without one, and the
+// one filter. The chooser returns the chosen full path, or an empty string when the user cancelled.
+struct SaveFileQuestion {
+    QString defaultName;
+    QString defaultSuffix;
+    QString filter;
+};
+using SaveFileChooser = std::function<QString(QWidget* parent, const SaveFileQuestion& question)>;
+
+// Qt's save-file dialog with the default name, the default suffix, the filter and the overwrite prompt.
+QString ChooseSaveFile(QWidget* parent, const SaveFileQuestion& question);
+
+enum class SaveAsResult {
+    kNothing,    // no capture given
+    kCancelled,  // the save dialog was cancelled
+    kSaved,      // the copy or the MP4 is complete under the chosen name
+    kFailed,     // reported in a message box; nothing partial was left
+};
+
+// "Save as" of one capture (`sourcePath`, the full path of the capture in the target cell; "" for an empty
+// cell): a recording is exported to a chosen .mp4 (ExportMp4, "MP4 save failed." when it fails), any other
+// capture copied unchanged to the chosen file (a failure is reported with the path). Nothing is listed in
+// the data file. `choose` replaces the save dialog (tests).
+SaveAsResult SaveAs(QWidget* parent, const std::string& sourcePath, const SaveFileChooser& choose = ChooseSaveFile);
+
+// The message of a still that could not be copied.
+std::string StillCopyFailureText(const std::string& target);
+
+}  // namespace playback

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+class QWidget;
+
+namespace playback {
+
+// What the trim button works on: the player's recording, its markers and the settings the copy is
+// written with.
+struct TrimSaveRequest {
+    std::string playbackFile;  // PlaybackFile, full path
+    int trimStart = 0;         // TrimStart, TrimEnd and SliderWidth in slider pixels
+    int trimEnd = 0;
+    int sliderWidth = 0;
+    int frameCount = 0;  // FrameCount of the player (the length it learned when the container tells none)
+    int fps = 30;        // the frame-rate setting
+    cv::Size captureSize;  // the capture-size setting (width, CaptureSizeHeight)
+};
+
+// The window's side. Every hook runs on the user interface thread.
+struct TrimSaveHooks {
+    std::function<bool()> playerRunning;  // PlayerRun
+    std::function<void()> startPlayer;    // clear Paused and start a player worker on PlaybackFile
+    std::function<void()> stopPlayer;     // clear PlayerRun and wait for the worker to end
+    // Lists a new capture (FileIndex::AppendCapture with the current ID; ListDirty).
+    std::function<void(const std::string& fullPath)> appendCapture;
+    // storage::CaptureExists when empty.
+    std::function<bool(const std::string& path)> captureExists;
+};
+
+enum class TrimSaveResult {
+    kIgnored,     // not a ".wmv" recording, or the recording is gone
+    kSameLength,  // markers span a permanent recording: "same length ?"
+    kKept,        // a temporary recording was copied whole under its permanent name and listed
+    kSaved,       // the marked range was written under its own name and listed
+    kCancelled,   // the copy was cancelled; nothing was left or listed
+    kFailed,      // reported in a message box; nothing was left or listed
+};
+
+// The trim button (TrimSave). The whole clip of a temporary recording is kept under its permanent name (a
+// plain copy; the player is stopped first); of a permanent one it is answered with "same length ?". A
+// marked range is copied by CTrimChan under TrimFileNameFor's name while the player goes on playing the
+// source; it is listed only once complete.
+TrimSaveResult TrimSave(QWidget* parent, const TrimSaveRequest& request, const TrimSaveHooks& hooks);
+
+// The message when a recording's name carries no time a trimmed copy could be named after.
+std::string UntrimmableNameText(const std::string& playbackFile);
+
+}  // namespace playback
