@@ -1,0 +1,58 @@
+#pragma once
+
+// CTransDLG (dialog 162), the progress of a backup or restore: the title, two counters with their labels,
+// the period ("2024????"), a blinking star, and one button, "Cancel" while the worker runs and "OK" at the
+// end, when the mark shows "done !" and, if any copy failed, how many.
+//
+// Use: construct on the stack with the program's TransferRunner, set TransferTitle, TransferDate and Job,
+// exec(). A title containing "Back" runs the backup, any other the restore. Started is false after exec()
+// when the runner was still busy with an earlier run (nothing was started; the dialog did not open).
+
+#include <QDialog>
+#include <QString>
+
+#include "dialogs/transfer_runner.h"
+#include "storage/backup.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace dialogs {
+
+class CTransDLG : public QDialog {
+    Q_OBJECT
+
+public:
+    CTransDLG(TransferRunner& runner, QWidget* parent = nullptr);
+
+    QString TransferTitle;  // at most 100 characters are shown
+    QString TransferDate;   // the period's digits, at most 20
+    storage::TransferJob Job;
+    bool Started = false;
+
+    // "2024" -> "2024????", "20240615" -> "20240615".
+    static QString PeriodText(const QString& date);
+
+    int exec() override;
+
+private:
+    void tick();
+    void pressButton();
+
+    TransferRunner& m_runner;
+    QLabel* m_title = nullptr;
+    QLabel* m_firstLabel = nullptr;
+    QLabel* m_firstCount = nullptr;
+    QLabel* m_secondLabel = nullptr;
+    QLabel* m_secondCount = nullptr;
+    QLabel* m_period = nullptr;
+    QLabel* m_mark = nullptr;
+    QLabel* m_failed = nullptr;
+    QPushButton* m_button = nullptr;
+    QTimer* m_timer = nullptr;
+    bool m_resultShown = false;
+    int m_blinkTick = 0;
+};
+
+}  // namespace dialogs
