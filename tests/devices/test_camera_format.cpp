@@ -30,6 +30,10 @@ struct Case {
     bool rateShort;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.sentence;
+}
+
 class ChooseCameraFormatTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ChooseCameraFormatTable, PicksTheFormatThatKeepsTheRate) {
