@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -217,6 +219,31 @@ TEST(HidapiBus, FindsTheSwitchesThisMachineHas) {
     } else {
         EXPECT_TRUE(code >= 0 || !told.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped udev rule opens exactly the switches the program looks for.
+TEST(FootSwitchRule, GrantsTheKnownSwitchesToTheSeat) {
+    const char* data = std::getenv("VISTREL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    std::ifstream file(std::filesystem::path(data) / ".." / ".." / "packaging" / "udev" /
+                       devices::kFootSwitchRuleName);
+    ASSERT_TRUE(file) << "the rule is missing";
+    std::vector<std::string> rules;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty() && line[0] != '#') rules.push_back(line);
+    std::vector<std::string> expected;
+    for (const auto& model : devices::kFootSwitchModels) {
+        char rule[160];
+        std::snprintf(rule, sizeof rule,
+                      "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", TAG+=\"uaccess\"",
+                      model.vendor, model.product);
+        expected.push_back(rule);
+    }
+    EXPECT_EQ(rules, expected);
 }
 
 }  // namespace
