@@ -176,16 +176,17 @@ TEST_F(TrimWorkerTest, FailuresAreReportedAndLeaveNothing) {
         << "the message names the file";
 }
 
-// The container says 3000 frames, but the file ends halfway (a copied part, a damaged disk): the range
-// past its end cannot be copied, and a short copy is no copy.
+// The recording is known to hold 3000 frames, but its file ends halfway (a copied part, a damaged disk):
+// the range past its end cannot be copied, and a short copy is no copy.
 TEST_F(TrimWorkerTest, ACopyShortOfItsRangeIsAFailureAndLeavesNothing) {
     ASSERT_TRUE(clips::WriteClip(m_source, 3000));
     fs::resize_file(m_source, fs::file_size(m_source) / 2);
+    TrimJob job = RangeJob(20, 640);
+    job.knownFrames = 3000;  // what the player learned; a cut container may not tell its length
     TrimWorker worker;
-    const TrimOutcome outcome = Run(RangeJob(160, 640), worker);
-    EXPECT_TRUE(outcome == TrimOutcome::kShort || outcome == TrimOutcome::kSourceUnreadable)
-        << static_cast<int>(outcome);
-    EXPECT_LT(worker.framesWritten(), 2250);
+    EXPECT_EQ(Run(job, worker), TrimOutcome::kShort);
+    EXPECT_GT(worker.framesWritten(), 100) << "the copy ran until the data ended";
+    EXPECT_LT(worker.framesWritten(), 2906);
     ExpectOnlySourceLeft();
 }
 
