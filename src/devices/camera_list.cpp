@@ -45,6 +45,10 @@ bool QueryCaptureNode(const std::string& node, std::string& name) {
 }  // namespace
 
 std::vector<CameraDevice> ListCameras(const std::string& devDir) {
+    return ListCameras(devDir, QueryCaptureNode);
+}
+
+std::vector<CameraDevice> ListCameras(const std::string& devDir, const CaptureNodeQuery& query) {
     std::vector<CameraDevice> cameras;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(devDir, ec)) {
@@ -54,7 +58,7 @@ std::vector<CameraDevice> ListCameras(const std::string& devDir) {
         CameraDevice device;
         device.node = devDir + fileName;
         device.nodeNumber = number;
-        if (QueryCaptureNode(device.node, device.name)) cameras.push_back(std::move(device));
+        if (query(device.node, device.name)) cameras.push_back(std::move(device));
     }
     std::sort(cameras.begin(), cameras.end(),
               [](const CameraDevice& a, const CameraDevice& b) { return a.nodeNumber < b.nodeNumber; });
@@ -62,8 +66,12 @@ std::vector<CameraDevice> ListCameras(const std::string& devDir) {
 }
 
 std::vector<std::string> ListCameraNames() {
+    return ListCameraNames("/dev/", QueryCaptureNode);
+}
+
+std::vector<std::string> ListCameraNames(const std::string& devDir, const CaptureNodeQuery& query) {
     std::vector<std::string> names;
-    for (auto& camera : ListCameras()) names.push_back(std::move(camera.name));
+    for (auto& camera : ListCameras(devDir, query)) names.push_back(std::move(camera.name));
     return names;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,14 @@ struct CameraDevice {
 // UVC drivers create beside each camera are left out, so indices count cameras, not nodes.
 std::vector<CameraDevice> ListCameras(const std::string& devDir = "/dev/");
 
-// Names of ListCameras(), in the same order.
+// Answers whether a node is a video capture node, and its card name (VIDIOC_QUERYCAP on the node, or a
+// stand-in in tests).
+using CaptureNodeQuery = std::function<bool(const std::string& node, std::string& name)>;
+std::vector<CameraDevice> ListCameras(const std::string& devDir, const CaptureNodeQuery& query);
+
+// Names of ListCameras(), in the same order: entry i names the camera the capture loop opens as index i.
 std::vector<std::string> ListCameraNames();
+std::vector<std::string> ListCameraNames(const std::string& devDir, const CaptureNodeQuery& query);
 
 // What the camera menu lists for a camera-source option: the V4L2 cameras, or the one stand-in
 // ("Test pattern", or the video file's name) that opens as camera 0.
