@@ -1,7 +1,8 @@
 // Draws the program's bitmaps: the digit strip (130), the picture buttons of the main window, the keypad's
-// start button (129) and the application icon (128). Run by hand after a change of the artwork:
-//   QT_QPA_PLATFORM=offscreen vistrel_draw_artwork resources/bitmaps/
-// and commit the PNGs it writes; the build embeds them and never runs this program.
+// start button (129) and the application icon (128), and the same icon at the desktop's sizes. Run by hand
+// after a change of the artwork:
+//   QT_QPA_PLATFORM=offscreen vistrel_draw_artwork resources/bitmaps/ resources/icons/
+// and commit the PNGs it writes; the build embeds the bitmaps, installs the icons and never runs this program.
 
 #include <cmath>
 #include <cstdio>
@@ -466,11 +467,13 @@ QImage StartButtonPicture() {
     return image;
 }
 
-// Icon 128: the application's icon, a scope's round picture in a blue tile.
-QImage ApplicationIcon() {
-    QImage image = NewPicture(64, 64);
+// Icon 128: the application's icon, a scope's round picture in a blue tile. Drawn on a 64-unit grid at any
+// size: 64 pixels for the windows, the usual theme sizes for the desktop's menus and docks.
+QImage ApplicationIcon(int size = 64) {
+    QImage image = NewPicture(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue);
     p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
@@ -488,21 +491,29 @@ QImage ApplicationIcon() {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: vistrel_draw_artwork OUTPUT_FOLDER/\n");
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: vistrel_draw_artwork BITMAP_FOLDER/ ICON_FOLDER/\n");
         return 2;
     }
-    QString folder = args.at(1);
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    const auto withSlash = [](QString folder) {
+        return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    };
+    const QString folder = withSlash(args.at(1));
+    const QString iconFolder = withSlash(args.at(2));
 
     bool ok = true;
-    const auto save = [&](const QImage& image, int id) {
-        const QString path = folder + QString::number(id) + QStringLiteral(".png");
+    const auto saveAs = [&](const QImage& image, const QString& path) {
         if (!image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ok = false;
         }
     };
+    const auto save = [&](const QImage& image, int id) {
+        saveAs(image, folder + QString::number(id) + QStringLiteral(".png"));
+    };
+    // The desktop's icon (hicolor theme sizes), the same picture as the windows' icon 128.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        saveAs(ApplicationIcon(size), iconFolder + QStringLiteral("vistrel-%1.png").arg(size));
     save(DrawDigitStrip(), 130);
     save(ApplicationIcon(), 128);
     save(StartButtonPicture(), 129);

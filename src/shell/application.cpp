@@ -1,13 +1,12 @@
 #include "shell/application.h"
 
-#include <cstdio>
-
 #include <QApplication>
 #include <QIcon>
 
 #include "platform/data_folder.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "platform/sleep_inhibitor.h"
 #include "platform/termination_signals.h"
 #include "shell/main_window.h"
 #include "shell/options.h"
@@ -15,12 +14,9 @@
 namespace shell {
 
 int RunApplication(const QStringList& arguments) {
-    Options options;
-    QString error;
-    if (!ParseOptions(arguments, options, error)) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        return error.startsWith(QStringLiteral("Usage")) ? 0 : 2;
-    }
+    const CommandLine commandLine = ReadCommandLine(arguments);
+    if (commandLine.action != CommandLine::Action::kRun) return ReportCommandLine(commandLine);
+    const Options& options = commandLine.options;
 
     // Keypads and message boxes carry the program's icon too.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/bitmaps/128.png")));
@@ -44,6 +40,13 @@ int RunApplication(const QStringList& arguments) {
         platform::ShowMessage(QStringLiteral("Now running !"), title);
         return 0;
     }
+
+    // Recording and playback keep the screen awake through this one (platform::KeepAwake).
+    platform::SleepInhibitor sleepInhibitor;
+    platform::InstallSleepInhibitor(&sleepInhibitor);
+    struct Uninstall {
+        ~Uninstall() { platform::InstallSleepInhibitor(nullptr); }
+    } uninstall;
 
     CVistrel2Dlg mainWindow(options, dataFolder);
     window = &mainWindow;

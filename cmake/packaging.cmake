@@ -1,0 +1,66 @@
+# Installation (`cmake --install`) and the Debian package (`cpack`, see scripts/package).
+#
+# Installed: the program; its desktop entry, started in the program's share folder, where src/dialogs installs
+# the help page (Vistrel_Help/vistrel.html); the icon at the hicolor theme's sizes; the foot switch's udev
+# rules that packaging/udev holds.
+
+include(GNUInstallDirs)
+
+# Installing (and cpack, which installs) takes what is built and builds nothing: the program alone is
+# packaged, so waiting for every test and benchmark to build would only slow it down. Build the target
+# vistrel first (scripts/package does).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+install(TARGETS vistrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The desktop entry names its working folder by absolute path, known only when installing (cpack installs
+# with its own prefix), so it is written then.
+set(vistrel_desktop_entry ${PROJECT_BINARY_DIR}/packaging/vistrel.desktop)
+install(CODE "
+  set(VISTREL_SHARE_FOLDER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/vistrel\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/vistrel.desktop\" \"${vistrel_desktop_entry}\" @ONLY)
+")
+install(FILES ${vistrel_desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The working folder exists even before any help is installed.
+install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/vistrel)
+
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/vistrel-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vistrel.png)
+endforeach()
+
+# Read again at every configure; a rule added later needs a new configure.
+file(GLOB vistrel_udev_rules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/udev/*.rules)
+if(vistrel_udev_rules)
+  install(FILES ${vistrel_udev_rules} DESTINATION lib/udev/rules.d)
+endif()
+
+# The Debian package: for Debian 12, installable with `apt install ./vistrel_<version>_<arch>.deb`.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vistrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "still-image and video capture for ENT examination rooms")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The examiner enters a patient ID, sees the endoscope camera live, takes stills with a key or a USB foot\n"
+    "switch while the examination is recorded, then reviews, trims, exports, searches, prints and backs up\n"
+    "what was taken.")
+set(CPACK_PACKAGE_CONTACT "Vistrel maintainers <vistrel@localhost>")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The program's direct libraries (the packaging test checks each of them is listed), the Japanese font of
+# every text, and FFmpeg's libraries behind OpenCV's video input and output (WMV2 recordings, MP4 export).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc6, libstdc++6, libgcc-s1"
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6dbus6 (>= 6.4)"
+    "libopencv-core406, libopencv-imgproc406, libopencv-imgcodecs406, libopencv-videoio406"
+    "libavcodec59, libavformat59, libswscale6"
+    "libhidapi-hidraw0, libzip4, libpugixml1v5"
+    "fonts-noto-cjk")
+list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
+# Installed below /usr whatever CMAKE_INSTALL_PREFIX says; DESTDIR staging lets the desktop entry see that.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
