@@ -84,6 +84,8 @@ ComposeOutcome ComposeStills(PrintLayout layout, const std::string& saveFolder,
     std::array<cv::Mat, 4> panes;
     for (std::size_t i = 0; i < panes.size(); ++i) {
         if (!g.origins[i] || fourStillList[i].empty()) continue;
+        if (i > 0 && panes[0].empty())
+            break;  // no upper-left still: nothing to compose, nothing more to read
         try {
             panes[i] = cv::imread(saveFolder + fourStillList[i], cv::IMREAD_COLOR);
         } catch (const cv::Exception&) {

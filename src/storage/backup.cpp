@@ -74,9 +74,55 @@ bool MatchesPeriod(std::string_view line, std::string_view dateFilter) {
     return line.substr(line.size() - 18, dateFilter.size()) == dateFilter;
 }
 
+namespace {
+
+// Copies waiting for their rename: synced together, since one sync of the file system costs about what one
+// sync of a file does.
+class PendingCopies {
+public:
+    PendingCopies(const std::string& backupFolder, TransferState& state)
+        : m_folder(backupFolder), m_state(state) {}
+
+    void Add(std::string target, std::size_t bytes) {
+        m_targets.push_back(std::move(target));
+        m_bytes += bytes;
+        if (m_targets.size() >= 256 || m_bytes >= (256u << 20)) Commit();
+    }
+
+    // Makes the pending copies durable and gives them their real names.
+    void Commit() {
+        if (m_targets.empty()) return;
+        const std::string synced = SyncFileSystemOf(m_folder);
+        for (const std::string& target : m_targets) {
+            if (!synced.empty()) {
+                DiscardPartial(target);
+                m_state.AddFailure(synced + " (" + target + ")");
+                continue;
+            }
+            const std::string failure = CommitPartial(target);
+            if (failure.empty()) {
+                ++m_state.CopyCount;
+            } else {
+                m_state.AddFailure(failure);
+            }
+        }
+        m_targets.clear();
+        m_bytes = 0;
+    }
+
+private:
+    std::string m_folder;
+    TransferState& m_state;
+    std::vector<std::string> m_targets;
+    std::size_t m_bytes = 0;
+};
+
+}  // namespace
+
 void BackupWorker(const TransferJob& job, TransferState& state) {
     state.AllCount = 0;
     state.CopyCount = 0;
+    PendingCopies pending(job.backupFolder, state);
     for (const std::string& line : LinesOf(job)) {
         if (state.StopRequested) break;
         if (!MatchesPeriod(line, job.dateFilter)) continue;
@@ -87,13 +133,15 @@ void BackupWorker(const TransferJob& job, TransferState& state) {
         if (Exists(target)) continue;
         std::string failure;
         if (EnsureParentFolder(target, failure))
-            failure = CopyFileNoReplace(source, target, &state.StopRequested);
+            failure = CopyToPartial(source, target, &state.StopRequested);
         if (failure.empty()) {
-            ++state.CopyCount;
+            struct stat st {};
+            pending.Add(target, ::stat(source.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0);
         } else if (!state.StopRequested) {
             state.AddFailure(failure);
         }
     }
+    pending.Commit();  // complete copies keep their place even after a stop
     state.WorkerDone = true;
 }
 
@@ -109,10 +157,12 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
     std::vector<std::string> remote;
     std::string remoteText;
     for (const FolderEntry& e : entries) {
-        if (e.type == EntryType::kFolder) continue;
+        if (e.type == EntryType::kFolder || e.type == EntryType::kOther) continue;
         if (!HasCaptureExtension(e.name) || !MatchesPeriod(e.name, job.dateFilter)) continue;
-        struct stat status {};
-        if (::stat((remoteFolder + e.name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (e.type != EntryType::kFile) {  // a link or a listing that does not say: look at what it names
+            struct stat status {};
+            if (::stat((remoteFolder + e.name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        }
         remote.push_back(year + "/" + e.name);
         remoteText += remote.back() + "\n";
     }

@@ -81,8 +81,11 @@ std::string PartialCopyName(const std::string& target) {
     return folder + "." + name + ".part";
 }
 
-std::string CopyFileNoReplace(const std::string& source, const std::string& target,
-                              const std::atomic<bool>* stop) {
+namespace {
+
+// Copies into the partial file; with sync the file is synced before it is closed.
+std::string CopyIntoPartial(const std::string& source, const std::string& target,
+                            const std::atomic<bool>* stop, bool sync) {
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0) return "already there, not replaced: " + target;
 
@@ -98,14 +101,37 @@ std::string CopyFileNoReplace(const std::string& source, const std::string& targ
     if (out.get() < 0) return Reason("cannot create", partial);
 
     std::string failure = CopyBytes(in.get(), out.get(), source, partial, stop);
-    if (failure.empty() && ::fsync(out.get()) != 0) failure = Reason("cannot write", partial);
+    if (failure.empty() && sync && ::fsync(out.get()) != 0) failure = Reason("cannot write", partial);
     if (failure.empty()) {
         const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
         if (::futimens(out.get(), times) != 0) failure = Reason("cannot set the time of", partial);
     }
     if (::close(out.release()) != 0 && failure.empty()) failure = Reason("cannot write", partial);
-    if (failure.empty() &&
-        ::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (!failure.empty()) ::unlink(partial.c_str());
+    return failure;
+}
+
+}  // namespace
+
+std::string CopyToPartial(const std::string& source, const std::string& target,
+                          const std::atomic<bool>* stop) {
+    return CopyIntoPartial(source, target, stop, false);
+}
+
+void DiscardPartial(const std::string& target) {
+    ::unlink(PartialCopyName(target).c_str());
+}
+
+std::string SyncFileSystemOf(const std::string& folder) {
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::syncfs(fd.get()) != 0) return Reason("cannot write to", folder);
+    return {};
+}
+
+std::string CommitPartial(const std::string& target) {
+    const std::string partial = PartialCopyName(target);
+    std::string failure;
+    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EINVAL || errno == ENOSYS) {
             // File systems without no-replace renames: a hard link cannot replace either; where links are
             // unknown too (FAT drives), look first and rename.
@@ -125,6 +151,12 @@ std::string CopyFileNoReplace(const std::string& source, const std::string& targ
     }
     ::unlink(partial.c_str());  // gone after the rename; after a link or a failure, the spare name goes
     return failure;
+}
+
+std::string CopyFileNoReplace(const std::string& source, const std::string& target,
+                              const std::atomic<bool>* stop) {
+    const std::string failure = CopyIntoPartial(source, target, stop, true);
+    return failure.empty() ? CommitPartial(target) : failure;
 }
 
 }  // namespace storage

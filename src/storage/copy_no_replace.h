@@ -17,4 +17,15 @@ std::string PartialCopyName(const std::string& target);
 std::string CopyFileNoReplace(const std::string& source, const std::string& target,
                               const std::atomic<bool>* stop = nullptr);
 
+// The two halves of CopyFileNoReplace for copying many files: the bytes and time to the partial file
+// (not synced), and, once the caller has synced the file system (syncfs), the rename to target that never
+// replaces anything. Each returns "" or the reason, and removes the partial file on failure.
+std::string CopyToPartial(const std::string& source, const std::string& target,
+                          const std::atomic<bool>* stop = nullptr);
+std::string CommitPartial(const std::string& target);
+// Drops a partial copy that will not be committed.
+void DiscardPartial(const std::string& target);
+// Syncs the file system holding the folder. "" or the reason.
+std::string SyncFileSystemOf(const std::string& folder);
+
 }  // namespace storage
