@@ -7,10 +7,15 @@
 #include <fstream>
 #include <mutex>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "capture/capture_stamp.h"
 #include "clip_support.h"
+#include "storage/folder_scan.h"
 
 namespace {
 
@@ -238,6 +243,43 @@ TEST_F(TrimWorkerTest, CancelStopsAfterTheFrameInHandAndRemovesThePartialFile) {
     EXPECT_EQ(worker.outcome(), TrimOutcome::kCancelled);
     EXPECT_EQ(worker.framesWritten(), 6);
     ExpectOnlySourceLeft();
+}
+
+// A trim killed in the middle (power loss, kill -9) leaves its partial file, which the next start's scan
+// of the save folder does not list: only the recording is a capture.
+TEST_F(TrimWorkerTest, ATrimKilledInTheMiddleLeavesNothingTheNextStartLists) {
+    ASSERT_TRUE(clips::WriteClip(m_source, 3000));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        TrimJob job = RangeJob(160, 480);
+        job.beforeEncode = [&](int frame) {
+            if (frame != 200) return;
+            const char done = 1;
+            if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+            for (;;) ::pause();  // copying, until the kill
+        };
+        TrimWorker worker;
+        worker.start(job);
+        worker.join();
+        ::_exit(2);
+    }
+    ::close(ready[1]);
+    char done = 0;
+    const bool reached = ::read(ready[0], &done, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(reached) << "the child's copy never got to frame 200";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(clips::FolderNames(m_folder).size(), 2u) << "the partial file stays until someone removes it";
+    std::string lines;
+    EXPECT_EQ(storage::ScanCaptures(m_root.path(), lines), 1);
+    EXPECT_EQ(lines, "2024/0000123421240615103045.wmv\n");
 }
 
 }  // namespace
