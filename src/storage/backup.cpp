@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "storage/copy_no_replace.h"
@@ -37,6 +39,15 @@ bool EnsureParentFolder(const std::string& fullPath, std::string& failure) {
 bool HasCaptureExtension(std::string_view name) {
     for (std::string_view ext : {".jpg", ".wmv", ".JPG", ".WMV", ".avi", ".AVI"})
         if (name.find(ext) != std::string_view::npos) return true;
+    return false;
+}
+
+// The scratch lists are rewritten by every restore and worthless after a crash: written beside their name
+// and renamed, without waiting for the disk.
+bool WriteScratchList(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    if (WriteWholeFile(temporary, text) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
     return false;
 }
 
@@ -123,14 +134,28 @@ void BackupWorker(const TransferJob& job, TransferState& state) {
     state.AllCount = 0;
     state.CopyCount = 0;
     PendingCopies pending(job.backupFolder, state);
+    // The names each backup folder holds, listed once: a run with little to copy reads each folder once
+    // instead of asking for every file.
+    std::unordered_map<std::string, std::unordered_set<std::string>> present;
     for (const std::string& line : LinesOf(job)) {
         if (state.StopRequested) break;
         if (!MatchesPeriod(line, job.dateFilter)) continue;
         ++state.AllCount;
         const std::string source = job.saveFolder + line;
         const std::string target = job.backupFolder + "/" + line;
-        // Whatever is already there under that name is the backup's: never copied over.
-        if (Exists(target)) continue;
+        const auto slash = target.rfind('/');
+        const std::string folder = target.substr(0, slash + 1);
+        auto listed = present.find(folder);
+        if (listed == present.end()) {
+            std::vector<FolderEntry> entries;
+            ListFolder(folder, entries);
+            std::unordered_set<std::string> names;
+            for (FolderEntry& e : entries) names.insert(std::move(e.name));
+            listed = present.emplace(folder, std::move(names)).first;
+        }
+        // Whatever is already there under that name is the backup's: never copied over. (The copy looks
+        // again right before it writes.)
+        if (listed->second.count(target.substr(slash + 1)) != 0) continue;
         std::string failure;
         if (EnsureParentFolder(target, failure))
             failure = CopyToPartial(source, target, &state.StopRequested);
@@ -168,7 +193,7 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
     }
     std::sort(remote.begin(),
               remote.end());  // the order of a listing is the file system's; restore in name order
-    if (!WriteFileAtomically(job.dataFolder + kRemoteListName, remoteText)) {
+    if (!WriteScratchList(job.dataFolder + kRemoteListName, remoteText)) {
         if (job.message) job.message(std::string(kRemoteListName) + "がオープンできません");
         return;
     }
@@ -181,7 +206,7 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
         localText += line + "\n";
         local.insert(line);
     }
-    if (!WriteFileAtomically(job.dataFolder + kLocalListName, localText)) {
+    if (!WriteScratchList(job.dataFolder + kLocalListName, localText)) {
         if (job.message) job.message(std::string(kLocalListName) + "がオープンできません");
         return;
     }
