@@ -36,9 +36,9 @@ double BestRate(const CameraFormat& format) {
 
 FormatChoice ChooseCameraFormat(const std::vector<CameraFormat>& formats, int width, int height, int fps) {
     const double wanted = fps > 0 ? fps * 0.99 : 0.0;
-    const CameraFormat* raw = nullptr;        // first raw format reaching the rate
-    const CameraFormat* jpeg = nullptr;       // first Motion JPEG format reaching the rate
-    const CameraFormat* fastest = nullptr;    // highest rate at the size, raw first on a tie
+    const CameraFormat* raw = nullptr;      // first raw format reaching the rate
+    const CameraFormat* jpeg = nullptr;     // first Motion JPEG format reaching the rate
+    const CameraFormat* fastest = nullptr;  // highest rate at the size, raw first on a tie
     double fastestRate = -1.0;
     for (const CameraFormat& format : formats) {
         if (format.width != width || format.height != height) continue;

@@ -26,8 +26,9 @@ CameraSource::CameraSource(const std::string& node, int width, int height, int f
 CameraSource::CameraSource(const std::string& node, int width, int height, int fps,
                            std::unique_ptr<cv::VideoCapture> capture, const CameraFormatReader& readFormats)
     : m_capture(std::move(capture)) {
-    const FormatChoice choice = readFormats ? ChooseCameraFormat(readFormats(node, width, height), width, height, fps)
-                                            : FormatChoice{};
+    const FormatChoice choice = readFormats
+                                    ? ChooseCameraFormat(readFormats(node, width, height), width, height, fps)
+                                    : FormatChoice{};
     if (!m_capture->open(node, cv::CAP_V4L2)) return;
     m_capture->set(cv::CAP_PROP_BUFFERSIZE, 1);
     // The format first: the size and rate that follow are negotiated within it.

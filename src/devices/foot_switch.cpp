@@ -6,7 +6,8 @@
 
 namespace devices {
 
-FootSwitch::FootSwitch(std::unique_ptr<HidBus> bus, Hooks hooks) : m_bus(std::move(bus)), m_hooks(std::move(hooks)) {}
+FootSwitch::FootSwitch(std::unique_ptr<HidBus> bus, Hooks hooks)
+    : m_bus(std::move(bus)), m_hooks(std::move(hooks)) {}
 
 FootSwitch::~FootSwitch() {
     StopAndJoin();
@@ -21,8 +22,9 @@ int FootSwitch::Start() {
             *m_bus,
             m_state,
             m_hooks.timings ? m_hooks.timings : [] { return FootSwitchTimings{}; },
-            m_hooks.sleep ? m_hooks.sleep
-                          : std::function<void(int)>([this](int ms) { m_worker.waitFor(std::chrono::milliseconds(ms)); }),
+            m_hooks.sleep ? m_hooks.sleep : std::function<void(int)>([this](int ms) {
+                m_worker.waitFor(std::chrono::milliseconds(ms));
+            }),
             m_hooks.press ? m_hooks.press : [] {},
             m_hooks.message,
         };

@@ -14,7 +14,8 @@ int FootSwitchType(std::uint16_t vendor, std::uint16_t product) {
 std::string FootSwitchUnopenableText(const std::string& node) {
     return "The foot switch " + node +
            " is connected but cannot be opened.\n\n"
-           "Install the udev rule " + kFootSwitchRuleName +
+           "Install the udev rule " +
+           kFootSwitchRuleName +
            " (see \"Foot switch\" in the README), then unplug the switch and plug it in again.";
 }
 

@@ -13,9 +13,9 @@ namespace devices {
 
 // The three pauses of a poll cycle, in milliseconds.
 struct FootSwitchTimings {
-    int loop = 10;      // between cycles
-    int latency = 20;   // before a press is passed on
-    int sleep = 500;    // after a press: one pedal press never gives two stills
+    int loop = 10;     // between cycles
+    int latency = 20;  // before a press is passed on
+    int sleep = 500;   // after a press: one pedal press never gives two stills
 };
 
 // A setting outside 1 ... 2000 ms is taken as the nearer end.

@@ -24,7 +24,8 @@ template <class Accept>
 std::vector<std::uint8_t> ReadAnswer(FootSwitchState& state, std::size_t mustHold, Accept answers) {
     if (!state.device) return {};
     // The buffer holds every byte looked at even when the device's reports are shorter; those stay 0.
-    std::vector<std::uint8_t> report(std::max(static_cast<std::size_t>(std::max(state.inputLength, 0)), mustHold));
+    std::vector<std::uint8_t> report(
+        std::max(static_cast<std::size_t>(std::max(state.inputLength, 0)), mustHold));
     const std::size_t length = static_cast<std::size_t>(std::max(state.inputLength, 0));
     for (int reads = 0; reads < kMaxAnswerReads; ++reads) {
         std::fill(report.begin(), report.end(), 0);
@@ -55,8 +56,8 @@ int PollProtocolA(HidBus& bus, FootSwitchState& state, const FootSwitchMessage& 
     ++state.sequence;
     const auto sequence = static_cast<std::uint8_t>(state.sequence & 0xFF);
     if (!Send(state, ProtocolARequest(state.outputLength, sequence))) return previous;
-    const auto answer =
-        ReadAnswer(state, 8, [sequence](const std::vector<std::uint8_t>& report) { return report[7] == sequence; });
+    const auto answer = ReadAnswer(
+        state, 8, [sequence](const std::vector<std::uint8_t>& report) { return report[7] == sequence; });
     return answer.empty() ? previous : answer[2] & 1;
 }
 

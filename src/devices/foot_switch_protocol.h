@@ -10,9 +10,9 @@ namespace devices {
 
 // The reports the foot switches are polled with, report ID first, `length` bytes each (every byte not
 // named is 0; a length too short for a named byte cuts it off).
-std::vector<std::uint8_t> ProtocolAReset(int length);                         // 00 01 FF
+std::vector<std::uint8_t> ProtocolAReset(int length);                           // 00 01 FF
 std::vector<std::uint8_t> ProtocolARequest(int length, std::uint8_t sequence);  // 00 03 00 00 00 00 00 s
-std::vector<std::uint8_t> ProtocolBRequest(int length);                       // 00 20 01 FF 02 FF
+std::vector<std::uint8_t> ProtocolBRequest(int length);                         // 00 20 01 FF 02 FF
 
 // At most this many input reports are looked at for the answer to one request.
 inline constexpr int kMaxAnswerReads = 100;

@@ -27,10 +27,10 @@ struct FootSwitchState {
     std::vector<std::string> paths;  // matching devices in enumeration order, at most kMaxDevices
     int deviceCount = 0;
     std::unique_ptr<FootSwitchDevice> device;  // the first match, open; kept after polling ends
-    int outputLength = 9;  // report lengths of the open device, report ID byte included
+    int outputLength = 9;                      // report lengths of the open device, report ID byte included
     int inputLength = 9;
 
-    int lastPin = 0;   // the pin as last seen; 1 is released, 0 pressed
+    int lastPin = 0;             // the pin as last seen; 1 is released, 0 pressed
     std::uint32_t sequence = 0;  // counter whose low byte tags each read command of protocol A
 
     std::set<std::string> toldUnopenable;  // nodes already reported as present but not openable

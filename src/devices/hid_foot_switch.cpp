@@ -58,7 +58,8 @@ public:
 
     std::vector<HidDeviceInfo> Enumerate() override {
         std::vector<HidDeviceInfo> devices;
-        std::set<std::string> seen;  // a device with several top-level collections is listed once per collection
+        std::set<std::string>
+            seen;  // a device with several top-level collections is listed once per collection
         hid_device_info* list = hid_enumerate(0, 0);
         for (hid_device_info* info = list; info; info = info->next) {
             if (!info->path || !seen.insert(info->path).second) continue;

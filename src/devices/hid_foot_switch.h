@@ -13,6 +13,7 @@ std::unique_ptr<HidBus> MakeHidapiBus(int readTimeoutMs = 100);
 
 // The report descriptor of a hidraw node ("/dev/hidraw3") as the kernel publishes it; empty when it
 // cannot be read.
-std::string ReadHidrawDescriptor(const std::string& node, const std::string& sysClassDir = "/sys/class/hidraw/");
+std::string ReadHidrawDescriptor(const std::string& node,
+                                 const std::string& sysClassDir = "/sys/class/hidraw/");
 
 }  // namespace devices

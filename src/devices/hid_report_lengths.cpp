@@ -32,7 +32,7 @@ int Bytes(std::uint64_t bits) {
 }  // namespace
 
 HidReportLengths ReportLengthsFromDescriptor(const std::uint8_t* descriptor, std::size_t size) {
-    std::map<std::uint32_t, std::uint64_t> inputBits;   // per report ID
+    std::map<std::uint32_t, std::uint64_t> inputBits;  // per report ID
     std::map<std::uint32_t, std::uint64_t> outputBits;
     Globals globals;
     std::vector<Globals> stack;
@@ -54,20 +54,27 @@ HidReportLengths ReportLengthsFromDescriptor(const std::uint8_t* descriptor, std
         pos += 1 + dataSize;
         if (type == kGlobal) {
             switch (tag) {
-                case kGlobalReportSize: globals.reportSize = data; break;
-                case kGlobalReportCount: globals.reportCount = data; break;
+                case kGlobalReportSize:
+                    globals.reportSize = data;
+                    break;
+                case kGlobalReportCount:
+                    globals.reportCount = data;
+                    break;
                 case kGlobalReportId:
                     globals.reportId = data;
                     numbered = true;
                     break;
-                case kGlobalPush: stack.push_back(globals); break;
+                case kGlobalPush:
+                    stack.push_back(globals);
+                    break;
                 case kGlobalPop:
                     if (!stack.empty()) {
                         globals = stack.back();
                         stack.pop_back();
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         } else if (type == kMain && (tag == kMainInput || tag == kMainOutput)) {
             auto& bits = tag == kMainInput ? inputBits : outputBits;

@@ -76,8 +76,8 @@ std::vector<CameraFormat> EnumerateCameraFormats(V4l2Calls& calls, int wantedWid
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
                 const int width = static_cast<int>(size.discrete.width);
                 const int height = static_cast<int>(size.discrete.height);
-                formats.push_back({desc.pixelformat, width, height,
-                                   Intervals(calls, desc.pixelformat, width, height)});
+                formats.push_back(
+                    {desc.pixelformat, width, height, Intervals(calls, desc.pixelformat, width, height)});
                 continue;
             }
             const v4l2_frmsize_stepwise& range = size.stepwise;

@@ -15,8 +15,8 @@ namespace devices {
 class V4l2Calls {
 public:
     virtual ~V4l2Calls() = default;
-    virtual int EnumFormat(v4l2_fmtdesc& format) = 0;          // VIDIOC_ENUM_FMT
-    virtual int EnumFrameSizes(v4l2_frmsizeenum& size) = 0;     // VIDIOC_ENUM_FRAMESIZES
+    virtual int EnumFormat(v4l2_fmtdesc& format) = 0;                // VIDIOC_ENUM_FMT
+    virtual int EnumFrameSizes(v4l2_frmsizeenum& size) = 0;          // VIDIOC_ENUM_FRAMESIZES
     virtual int EnumFrameIntervals(v4l2_frmivalenum& interval) = 0;  // VIDIOC_ENUM_FRAMEINTERVALS
 };
 

@@ -18,12 +18,12 @@ namespace testing_foot_switch {
 using Bytes = std::vector<std::uint8_t>;
 
 struct Script {
-    int now = 0;                  // the test's clock, ms; moved by the poll's pauses
-    int type = 0;                 // which protocol the device answers
+    int now = 0;                               // the test's clock, ms; moved by the poll's pauses
+    int type = 0;                              // which protocol the device answers
     std::vector<std::pair<int, int>> pressed;  // [from, to) spans in which the pedal is down
-    int unpluggedAt = -1;         // from then on every write and read fails
-    int wrongAnswersPerRequest = 0;  // reports carrying another tag before the answer
-    bool answerNever = false;     // only wrong reports, however many are read
+    int unpluggedAt = -1;                      // from then on every write and read fails
+    int wrongAnswersPerRequest = 0;            // reports carrying another tag before the answer
+    bool answerNever = false;                  // only wrong reports, however many are read
     int reads = 0;
     std::vector<Bytes> writes;
 

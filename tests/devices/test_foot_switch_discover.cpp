@@ -63,24 +63,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DiscoverCase{"no HID device at all", {}, -2, {}, ""},
         DiscoverCase{"only other devices (a keyboard, another product of the maker)",
-                     {Device("/dev/hidraw0", 0x046d, 0xc31c), Device("/dev/hidraw1", 0x1352, 0x0101)}, -2, {}, ""},
-        DiscoverCase{"type 0", {Device("/dev/hidraw0", 0x046d, 0xc31c), Device("/dev/hidraw1", 0x1352, 0x0100)}, 0,
-                     {"/dev/hidraw1"}, "/dev/hidraw1"},
+                     {Device("/dev/hidraw0", 0x046d, 0xc31c), Device("/dev/hidraw1", 0x1352, 0x0101)},
+                     -2,
+                     {},
+                     ""},
+        DiscoverCase{"type 0",
+                     {Device("/dev/hidraw0", 0x046d, 0xc31c), Device("/dev/hidraw1", 0x1352, 0x0100)},
+                     0,
+                     {"/dev/hidraw1"},
+                     "/dev/hidraw1"},
         DiscoverCase{"type 1", {Device("/dev/hidraw2", 0x1352, 0x0120)}, 1, {"/dev/hidraw2"}, "/dev/hidraw2"},
         DiscoverCase{"type 2", {Device("/dev/hidraw3", 0x1352, 0x0121)}, 2, {"/dev/hidraw3"}, "/dev/hidraw3"},
         DiscoverCase{"two switches: the first one's handle, the last one's type",
-                     {Device("/dev/hidraw4", 0x1352, 0x0121), Device("/dev/hidraw5", 0x1352, 0x0100)}, 0,
-                     {"/dev/hidraw4", "/dev/hidraw5"}, "/dev/hidraw4"},
+                     {Device("/dev/hidraw4", 0x1352, 0x0121), Device("/dev/hidraw5", 0x1352, 0x0100)},
+                     0,
+                     {"/dev/hidraw4", "/dev/hidraw5"},
+                     "/dev/hidraw4"},
         DiscoverCase{"a switch that cannot be opened is skipped",
-                     {Device("/dev/hidraw6", 0x1352, 0x0120, false), Device("/dev/hidraw7", 0x1352, 0x0100)}, 0,
-                     {"/dev/hidraw7"}, "/dev/hidraw7"}));
+                     {Device("/dev/hidraw6", 0x1352, 0x0120, false), Device("/dev/hidraw7", 0x1352, 0x0100)},
+                     0,
+                     {"/dev/hidraw7"},
+                     "/dev/hidraw7"}));
 
 TEST(FootSwitchDiscover, KeepsAtMostSixtyFourSwitches) {
     Script script;
     ScriptedBus bus(script);
     std::vector<std::string> paths;
     for (int i = 0; i < 70; ++i) paths.push_back("/dev/hidraw" + std::to_string(i));
-    for (int i = 0; i < 70; ++i) bus.devices.push_back(Device(paths[i].c_str(), 0x1352, i < 64 ? 0x0120 : 0x0100));
+    for (int i = 0; i < 70; ++i)
+        bus.devices.push_back(Device(paths[i].c_str(), 0x1352, i < 64 ? 0x0120 : 0x0100));
     devices::FootSwitchState state;
     EXPECT_EQ(devices::FootSwitchDiscover(bus, state, {}), 1);  // the 65th and later are not matches any more
     EXPECT_EQ(state.deviceCount, 64);
@@ -148,10 +159,10 @@ TEST(FootSwitchType, MatchesVendorAndProduct) {
 
 // A vendor-defined device with one 8-byte input and one 8-byte output report, as type 0 describes itself.
 const std::vector<std::uint8_t> kEightByteSwitch = {
-    0x06, 0x00, 0xFF,  // usage page (vendor)
-    0x09, 0x01,        // usage
-    0xA1, 0x01,        // collection (application)
-    0x15, 0x00, 0x26, 0xFF, 0x00,  // logical 0 ... 255
+    0x06, 0x00, 0xFF,                                // usage page (vendor)
+    0x09, 0x01,                                      // usage
+    0xA1, 0x01,                                      // collection (application)
+    0x15, 0x00, 0x26, 0xFF, 0x00,                    // logical 0 ... 255
     0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02,  // 8 x 8 bits input
     0x95, 0x08, 0x09, 0x01, 0x91, 0x02,              // 8 x 8 bits output
     0x95, 0x20, 0x09, 0x01, 0xB1, 0x02,              // 32-byte feature report, not counted
@@ -164,8 +175,8 @@ TEST(ReportLengthsFromDescriptor, CountsDataBytesAndTheReportIdByte) {
     EXPECT_EQ(lengths.output, 9);
     EXPECT_FALSE(lengths.numbered);
 
-    const std::vector<std::uint8_t> sixtyFour = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x96, 0x40,
-                                                 0x00, 0x81, 0x02, 0x95, 0x40, 0x91, 0x02, 0xC0};
+    const std::vector<std::uint8_t> sixtyFour = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x96,
+                                                 0x40, 0x00, 0x81, 0x02, 0x95, 0x40, 0x91, 0x02, 0xC0};
     lengths = devices::ReportLengthsFromDescriptor(sixtyFour.data(), sixtyFour.size());
     EXPECT_EQ(lengths.input, 65);
     EXPECT_EQ(lengths.output, 65);
@@ -191,7 +202,8 @@ TEST(ReportLengthsFromDescriptor, ACutOffDescriptorReadsWhatIsThere) {
 }
 
 TEST(ReadHidrawDescriptor, ReadsTheKernelsCopy) {
-    const auto dir = std::filesystem::temp_directory_path() / ("vistrel-hidraw-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vistrel-hidraw-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "hidraw3" / "device");
     std::ofstream(dir / "hidraw3" / "device" / "report_descriptor", std::ios::binary)
         .write(reinterpret_cast<const char*>(kEightByteSwitch.data()), kEightByteSwitch.size());
@@ -207,7 +219,8 @@ TEST(HidapiBus, FindsTheSwitchesThisMachineHas) {
     auto bus = devices::MakeHidapiBus();
     ASSERT_TRUE(bus->Init());
     bool known = false;
-    for (const auto& info : bus->Enumerate()) known = known || devices::FootSwitchType(info.vendor, info.product) >= 0;
+    for (const auto& info : bus->Enumerate())
+        known = known || devices::FootSwitchType(info.vendor, info.product) >= 0;
     devices::FootSwitchState state;
     std::vector<std::string> told;
     const int code = devices::FootSwitchDiscover(
@@ -238,9 +251,10 @@ TEST(FootSwitchRule, GrantsTheKnownSwitchesToTheSeat) {
     std::vector<std::string> expected;
     for (const auto& model : devices::kFootSwitchModels) {
         char rule[160];
-        std::snprintf(rule, sizeof rule,
-                      "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", TAG+=\"uaccess\"",
-                      model.vendor, model.product);
+        std::snprintf(
+            rule, sizeof rule,
+            "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", TAG+=\"uaccess\"",
+            model.vendor, model.product);
         expected.push_back(rule);
     }
     EXPECT_EQ(rules, expected);

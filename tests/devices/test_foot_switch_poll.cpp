@@ -132,10 +132,13 @@ TEST_P(PedalTable, PressesArePassedOnAsTheExaminerMeansThem) {
 INSTANTIATE_TEST_SUITE_P(
     FootSwitchPoll, PedalTable,
     ::testing::Values(
-        PedalCase{"a press after the fifth cycle is passed on once, after the latency", 0, {{1100, 1300}}, {1120}},
+        PedalCase{
+            "a press after the fifth cycle is passed on once, after the latency", 0, {{1100, 1300}}, {1120}},
         PedalCase{"the same through protocol B", 1, {{1100, 1300}}, {1120}},
-        PedalCase{"a pedal down from the start gives nothing until it rises and falls", 0,
-                  {{0, 1200}, {1400, 1600}}, {1420}},
+        PedalCase{"a pedal down from the start gives nothing until it rises and falls",
+                  0,
+                  {{0, 1200}, {1400, 1600}},
+                  {1420}},
         PedalCase{"a press within the first five cycles takes no still", 0, {{1010, 1030}}, {}},
         PedalCase{"a press in the sixth cycle does", 2, {{1050, 1070}}, {1070}},
         PedalCase{"two presses 300 ms apart give one still", 0, {{1100, 1200}, {1400, 1500}}, {1120}},
@@ -149,8 +152,9 @@ TEST(FootSwitchPoll, PausesOutsideOneToTwoThousandMillisecondsAreClamped) {
         const char* sleep;
         std::vector<int> pauses;  // after the start: loop, then on the press latency, dead time, loop
     };
-    for (const Row& row : {Row{"0", "0", "0", {1, 1, 1, 1}}, Row{"5000", "5000", "5000", {2000, 2000, 2000, 2000}},
-                           Row{"-7", "x", "2000", {1, 1, 2000, 1}}}) {
+    for (const Row& row :
+         {Row{"0", "0", "0", {1, 1, 1, 1}}, Row{"5000", "5000", "5000", {2000, 2000, 2000, 2000}},
+          Row{"-7", "x", "2000", {1, 1, 2000, 1}}}) {
         Rig rig(0);
         rig.settings.Set(storage::kUsbioLoop, row.loop);
         rig.settings.Set(storage::kUsbioLatency, row.latency);

@@ -1,4 +1,5 @@
-// The pedal's Enter key: delivered to the active main window from the foot switch's thread, and to nothing else.
+// The pedal's Enter key: delivered to the active main window from the foot switch's thread, and to nothing
+// else.
 #include <thread>
 #include <vector>
 

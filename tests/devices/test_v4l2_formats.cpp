@@ -21,8 +21,8 @@ public:
         std::uint32_t width, height;
     };
     std::vector<std::uint32_t> formats;
-    std::map<std::uint32_t, std::vector<Size>> sizes;                 // discrete sizes per format
-    std::map<std::uint32_t, v4l2_frmsize_stepwise> ranges;            // or one range per format
+    std::map<std::uint32_t, std::vector<Size>> sizes;       // discrete sizes per format
+    std::map<std::uint32_t, v4l2_frmsize_stepwise> ranges;  // or one range per format
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::vector<v4l2_fract>> intervals;
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, v4l2_frmival_stepwise> intervalRanges;
     int calls = 0;
@@ -65,10 +65,12 @@ public:
     }
 };
 
-bool SameIntervals(const CameraFormat& format, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& want) {
+bool SameIntervals(const CameraFormat& format,
+                   const std::vector<std::pair<std::uint32_t, std::uint32_t>>& want) {
     if (format.intervals.size() != want.size()) return false;
     for (std::size_t i = 0; i < want.size(); ++i)
-        if (format.intervals[i].numerator != want[i].first || format.intervals[i].denominator != want[i].second)
+        if (format.intervals[i].numerator != want[i].first ||
+            format.intervals[i].denominator != want[i].second)
             return false;
     return true;
 }
@@ -102,7 +104,7 @@ TEST(EnumerateCameraFormats, ListsEveryFormatSizeAndIntervalInTheDriversOrder) {
 TEST(EnumerateCameraFormats, RangesGiveTheWantedSizeWhenItFitsAndTheirFastestAndSlowestInterval) {
     ListedCamera camera;
     camera.formats = {kYuyv, kMjpg};
-    camera.ranges[kYuyv] = {16, 1920, 16, 16, 1080, 8};  // 1280 and 720 lie on the steps
+    camera.ranges[kYuyv] = {16, 1920, 16, 16, 1080, 8};       // 1280 and 720 lie on the steps
     camera.ranges[kMjpg] = {640, 1920, 100, 480, 1080, 100};  // 1280 - 640 is no multiple of 100
     camera.intervalRanges[{kYuyv, 1280, 720}] = {{1, 60}, {1, 1}, {1, 1}};
 

@@ -49,31 +49,67 @@ TEST_P(LiveMenuTable, ShowsTheCamerasByNameWithTheCurrentOneChecked) {
 
 INSTANTIATE_TEST_SUITE_P(
     MenuButton, LiveMenuTable,
-    ::testing::Values(
-        LiveCase{"two cameras, the second current",
-                 {"USB Camera", "Capture Card"}, 1, "0",
-                 {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 USB Camera", "32892 Capture Card*", "-", "Help",
-                  "-", kAbout}},
-        LiveCase{"no camera: the deinterlace items, Help and the about item only", {}, 0, "1",
-                 {"Deinterlace OFF", "Deinterlace ON*", "-", "-", "Help", "-", kAbout}},
-        LiveCase{"seven cameras: the first five", {"a", "b", "c", "d", "e", "f", "g"}, 4, "0",
-                 {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 a", "32892 b", "32893 c", "32894 d", "32895 e*",
-                  "-", "Help", "-", kAbout}},
-        LiveCase{"current camera 3 with only two present checks none", {"a", "b"}, 3, "0",
-                 {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 a", "32892 b", "-", "Help", "-", kAbout}},
-        LiveCase{"a camera number outside 0 ... 4 checks none", {"a", "b", "c", "d", "e", "f"}, 5, "0",
-                 {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 a", "32892 b", "32893 c", "32894 d", "32895 e",
-                  "-", "Help", "-", kAbout}},
-        LiveCase{"a '&' in a device name is shown, not taken as a shortcut", {"Tom & Jerry Cam"}, 0, "01",
-                 {"Deinterlace OFF", "Deinterlace ON*", "-", "32891 Tom && Jerry Cam*", "-", "Help", "-", kAbout}},
-        LiveCase{"the stand-in source is the one camera", {"Test pattern"}, 0, "0",
-                 {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 Test pattern*", "-", "Help", "-", kAbout}}));
+    ::testing::Values(LiveCase{"two cameras, the second current",
+                               {"USB Camera", "Capture Card"},
+                               1,
+                               "0",
+                               {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 USB Camera",
+                                "32892 Capture Card*", "-", "Help", "-", kAbout}},
+                      LiveCase{"no camera: the deinterlace items, Help and the about item only",
+                               {},
+                               0,
+                               "1",
+                               {"Deinterlace OFF", "Deinterlace ON*", "-", "-", "Help", "-", kAbout}},
+                      LiveCase{"seven cameras: the first five",
+                               {"a", "b", "c", "d", "e", "f", "g"},
+                               4,
+                               "0",
+                               {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 a", "32892 b", "32893 c",
+                                "32894 d", "32895 e*", "-", "Help", "-", kAbout}},
+                      LiveCase{"current camera 3 with only two present checks none",
+                               {"a", "b"},
+                               3,
+                               "0",
+                               {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 a", "32892 b", "-", "Help",
+                                "-", kAbout}},
+                      LiveCase{"a camera number outside 0 ... 4 checks none",
+                               {"a", "b", "c", "d", "e", "f"},
+                               5,
+                               "0",
+                               {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 a", "32892 b", "32893 c",
+                                "32894 d", "32895 e", "-", "Help", "-", kAbout}},
+                      LiveCase{"a '&' in a device name is shown, not taken as a shortcut",
+                               {"Tom & Jerry Cam"},
+                               0,
+                               "01",
+                               {"Deinterlace OFF", "Deinterlace ON*", "-", "32891 Tom && Jerry Cam*", "-",
+                                "Help", "-", kAbout}},
+                      LiveCase{"the stand-in source is the one camera",
+                               {"Test pattern"},
+                               0,
+                               "0",
+                               {"Deinterlace OFF*", "Deinterlace ON", "-", "32891 Test pattern*", "-", "Help",
+                                "-", kAbout}}));
 
 TEST(MenuButton, OutsideLiveShowsTheGeneralMenuAndNoCameras) {
-    const Rows general = {"Deinterlace OFF*",  "Deinterlace ON", "-",       "印刷:全４(Excel)", "印刷:左２(Excel)",
-                          "印刷:上２(Excel)", "-",              "Restore", "Backup",           "BackupFolder設定",
-                          "-",                "保存Folder変更", "-",       "参照項目名設定",   "-",
-                          "Help",             "-",              kAbout};
+    const Rows general = {"Deinterlace OFF*",
+                          "Deinterlace ON",
+                          "-",
+                          "印刷:全４(Excel)",
+                          "印刷:左２(Excel)",
+                          "印刷:上２(Excel)",
+                          "-",
+                          "Restore",
+                          "Backup",
+                          "BackupFolder設定",
+                          "-",
+                          "保存Folder変更",
+                          "-",
+                          "参照項目名設定",
+                          "-",
+                          "Help",
+                          "-",
+                          kAbout};
     for (DisplayMode mode : {DisplayMode::Playback, DisplayMode::FourStills, DisplayMode::SingleStill})
         EXPECT_EQ(Render(screen::MenuButtonItems(mode, "0", {"USB Camera"}, 0)), general);
     EXPECT_TRUE(screen::MenuButtonItems(static_cast<DisplayMode>(7), "0", {}, 0).empty());
@@ -82,8 +118,8 @@ TEST(MenuButton, OutsideLiveShowsTheGeneralMenuAndNoCameras) {
 TEST(MenuButton, TheGeneralMenusCommandsAreThoseOfTheirHandlers) {
     std::vector<int> ids;
     for (const auto& item : screen::GeneralMenuItems()) ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<int>{32890, 32888, 0, 32807, 32808, 32811, 0, 32883, 32825, 32828, 0, 32898, 0,
-                                     32867, 0, 32884, 0, 16}));
+    EXPECT_EQ(ids, (std::vector<int>{32890, 32888, 0, 32807, 32808, 32811, 0, 32883, 32825, 32828, 0, 32898,
+                                     0, 32867, 0, 32884, 0, 16}));
 }
 
 }  // namespace
