@@ -27,8 +27,8 @@ std::string FromEnv(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
-QString HelpText() {
-    const QString dataFolder = QString::fromStdString(platform::ResolveDataFolder(std::string()));
+QString HelpText(const std::string& dataDirOption) {
+    const QString dataFolder = QString::fromStdString(platform::ResolveDataFolder(dataDirOption));
     return QStringLiteral(
                "Usage: vistrel [OPTION]...\n"
                "Still-image and video capture for ear, nose and throat examination rooms.\n"
@@ -57,7 +57,8 @@ QString HelpText() {
                "  The save folder and the backup folder are the settings SaveFolder: and BackupFolder:;\n"
                "  a value that is not an absolute path of this computer is not used.\n"
                "  Deleted captures and discarded recordings go to the desktop trash.\n"
-               "  The help page is Vistrel_Help/vistrel.html below the working folder at start.")
+               "  The help page is Vistrel_Help/vistrel.html below the working folder at start, else the\n"
+               "  installed one; the desktop entry starts the program in the folder the page is installed in.")
         .arg(dataFolder);
 }
 
@@ -91,7 +92,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     if (!parser.parse(arguments)) return fail(parser.errorText());
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::kHelp;
-        result.text = HelpText();
+        result.text = HelpText(parser.isSet(dataDir) ? parser.value(dataDir).toStdString() : std::string());
         return result;
     }
     if (parser.isSet(version)) {

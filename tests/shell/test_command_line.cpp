@@ -82,6 +82,31 @@ private slots:
         QVERIFY2(!QFileInfo::exists(DataFolder()), "help created the data folder");
     }
 
+    // The data folder this run would use, from the option, its variable or the user's data home.
+    void helpNamesTheDataFolderOfThisRun_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("folder");
+        const QString option = m_home.filePath(QStringLiteral("option"));
+        const QString variable = m_home.filePath(QStringLiteral("variable"));
+        QTest::newRow("data home") << QStringList{QStringLiteral("--help")} << QString() << DataFolder();
+        QTest::newRow("variable") << QStringList{QStringLiteral("--help")} << variable << variable + QLatin1Char('/');
+        QTest::newRow("option over variable")
+            << QStringList{QStringLiteral("--data-dir"), option, QStringLiteral("--help")} << variable
+            << option + QLatin1Char('/');
+    }
+    void helpNamesTheDataFolderOfThisRun() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, variable);
+        QFETCH(QString, folder);
+        QProcessEnvironment environment = Headless();
+        if (!variable.isEmpty()) environment.insert(QStringLiteral("VISTREL_DATA_DIR"), variable);
+        const Run run = RunProgram(arguments, environment);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("data folder: ") + folder + QLatin1Char('\n')), qPrintable(run.out));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     void versionPrintsTheProjectVersion() {
         for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-v")}) {
             const Run run = RunProgram({option}, Headless());
