@@ -8,7 +8,8 @@
 namespace dialogs {
 
 CExportProgress::CExportProgress(QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QWidget(owner,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("exportProgress"));
     setWindowTitle(QStringLiteral("MP4 save"));
     setWindowModality(Qt::ApplicationModal);

@@ -32,7 +32,11 @@ bool ExportMp4(const std::string& source, const std::string& target, QWidget* ow
     const bool started = exporter.start(
         [shown](int percent) {
             QMetaObject::invokeMethod(
-                shown, [shown, percent] { if (shown) shown->showPercent(percent); }, Qt::QueuedConnection);
+                shown,
+                [shown, percent] {
+                    if (shown) shown->showPercent(percent);
+                },
+                Qt::QueuedConnection);
         },
         [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
     if (started) loop.exec();

@@ -51,7 +51,7 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<cv::Mat> m_queue;  // guarded by m_mutex
+    std::deque<cv::Mat> m_queue;   // guarded by m_mutex
     std::vector<cv::Mat> m_spare;  // guarded by m_mutex
     bool m_stop = false;           // guarded by m_mutex
     bool m_ended = false;          // guarded by m_mutex

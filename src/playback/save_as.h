@@ -32,7 +32,8 @@ enum class SaveAsResult {
 // cell): a recording is exported to a chosen .mp4 (ExportMp4, "MP4 save failed." when it fails), any other
 // capture copied unchanged to the chosen file (a failure is reported with the path). Nothing is listed in
 // the data file. `choose` replaces the save dialog (tests).
-SaveAsResult SaveAs(QWidget* parent, const std::string& sourcePath, const SaveFileChooser& choose = ChooseSaveFile);
+SaveAsResult SaveAs(QWidget* parent, const std::string& sourcePath,
+                    const SaveFileChooser& choose = ChooseSaveFile);
 
 // The message of a still that could not be copied.
 std::string StillCopyFailureText(const std::string& target);

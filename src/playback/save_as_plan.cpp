@@ -17,8 +17,8 @@ SaveAsPlan SaveAsPlanFor(const std::string& sourcePath) {
     const std::size_t dot = name.rfind('.');
 
     SaveAsPlan plan;
-    plan.exportMp4 = Contains(name, ".wmv") || Contains(name, ".WMV") || Contains(name, ".avi") ||
-                     Contains(name, ".AVI");
+    plan.exportMp4 =
+        Contains(name, ".wmv") || Contains(name, ".WMV") || Contains(name, ".avi") || Contains(name, ".AVI");
     if (plan.exportMp4) {
         plan.defaultName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".mp4";
         plan.defaultSuffix = "mp4";

@@ -16,8 +16,8 @@ struct TrimSaveRequest {
     int trimStart = 0;         // TrimStart, TrimEnd and SliderWidth in slider pixels
     int trimEnd = 0;
     int sliderWidth = 0;
-    int frameCount = 0;  // FrameCount of the player (the length it learned when the container tells none)
-    int fps = 30;        // the frame-rate setting
+    int frameCount = 0;    // FrameCount of the player (the length it learned when the container tells none)
+    int fps = 30;          // the frame-rate setting
     cv::Size captureSize;  // the capture-size setting (width, CaptureSizeHeight)
 };
 

@@ -130,7 +130,8 @@ TrimOutcome TrimWorker::run(const TrimJob& job) {
     } catch (const cv::Exception&) {
         frame.release();
     }
-    if (frame.empty()) return job.restamp() || first == 0 ? TrimOutcome::kSourceUnreadable : TrimOutcome::kShort;
+    if (frame.empty())
+        return job.restamp() || first == 0 ? TrimOutcome::kSourceUnreadable : TrimOutcome::kShort;
 
     // The re-stamp is a copy of the recording with another ID: it keeps the recording's own rate and size.
     double fps = storage::CaptureFps(job.fps);

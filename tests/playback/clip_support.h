@@ -44,7 +44,8 @@ inline int FrameNumber(const cv::Mat& frame) {
 template <class Decorate>
 bool WriteClip(const std::string& path, int frames, cv::Size size, double fps, Decorate decorate) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    cv::VideoWriter writer(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('W', 'M', 'V', '2'), fps, size, true);
+    cv::VideoWriter writer(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('W', 'M', 'V', '2'), fps, size,
+                           true);
     if (!writer.isOpened()) return false;
     for (int n = 0; n < frames; ++n) {
         cv::Mat frame = NumberedFrame(n, size);

@@ -23,9 +23,9 @@ class TestExportMp4 : public QObject {
 
 private:
     clips::TempDir m_root;
-    std::string m_clip;   // 95 frames, 30 fps, 64 x 48
+    std::string m_clip;  // 95 frames, 30 fps, 64 x 48
     std::string m_still;
-    std::string m_out;    // a folder outside the library
+    std::string m_out;  // a folder outside the library
     QStringList m_messages;
 
     static std::string Bytes(const std::string& path) {
@@ -96,9 +96,8 @@ private slots:
         owner.show();
         const std::string target = m_out + "closed.mp4";
         bool closed = false;
-        QVERIFY(playback::ExportMp4(m_clip, target, &owner, [&](dialogs::CExportProgress& w) {
-            closed = w.close();
-        }));
+        QVERIFY(playback::ExportMp4(m_clip, target, &owner,
+                                    [&](dialogs::CExportProgress& w) { closed = w.close(); }));
         QVERIFY(closed);
         QCOMPARE(clips::ProbeClip(target).frames, 95);
         QVERIFY(owner.isEnabled());

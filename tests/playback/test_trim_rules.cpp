@@ -62,14 +62,14 @@ TEST(SaveAsPlan, Table) {
          "0000123420240615103045.mp4", "mp4", "movie (*.mp4)"},
         {"a temporary recording too", "/s/gazou/2024/0000123421240615103045.wmv", true,
          "0000123421240615103045.mp4", "mp4", "movie (*.mp4)"},
-        {"an .AVI recording is exported", "/s/2019/12345620190101000000.AVI", true, "12345620190101000000.mp4",
-         "mp4", "movie (*.mp4)"},
+        {"an .AVI recording is exported", "/s/2019/12345620190101000000.AVI", true,
+         "12345620190101000000.mp4", "mp4", "movie (*.mp4)"},
         {"a still proposes its own name", "/s/gazou/2024/0000123420240615103045.jpg", false,
          "0000123420240615103045.jpg", "jpg", "movie (*.jpg)"},
         {"an .mp4 capture is copied under its own extension", "/s/2024/0000123420240615103045.mp4", false,
          "0000123420240615103045.mp4", "mp4", "movie (*.mp4)"},
-        {"a long name is cut to 49 characters",
-         "/x/" + std::string(60, 'a') + ".jpg", false, std::string(49, 'a'), "", "* (*)"},
+        {"a long name is cut to 49 characters", "/x/" + std::string(60, 'a') + ".jpg", false,
+         std::string(49, 'a'), "", "* (*)"},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.sentence);

@@ -84,7 +84,8 @@ private slots:
     void cleanupTestCase() { platform::SetMessageResponder({}); }
 
     void markersAt160And480CopyTheRangeUnderItsOwnName() {
-        QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 160, 480), hooks()), TrimSaveResult::kSaved);
+        QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 160, 480), hooks()),
+                 TrimSaveResult::kSaved);
         const std::string target = m_folder + "0000123420240615103110.wmv";
         QCOMPARE(m_listed, std::vector<std::string>{target});
         QCOMPARE(m_started, 1);  // the source plays on while the copy is made
@@ -105,7 +106,7 @@ private slots:
         QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 0, 40), hooks()), TrimSaveResult::kSaved);
         QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 0, 40), hooks()), TrimSaveResult::kSaved);
         QCOMPARE(m_listed, (std::vector<std::string>{m_folder + "0000123420240615103046.wmv",
-                                                      m_folder + "0000123420240615103047.wmv"}));
+                                                     m_folder + "0000123420240615103047.wmv"}));
         QCOMPARE(m_started, 0);
         QCOMPARE(clips::ProbeClip(m_listed[1]).frames, 187);
     }
@@ -126,7 +127,8 @@ private slots:
         const std::string permanent = m_folder + "0000123420240615090000.wmv";
         QVERIFY(clips::WriteClip(permanent, 30));
         m_playing = true;
-        QCOMPARE(playback::TrimSave(nullptr, request(permanent, 0, 640), hooks()), TrimSaveResult::kSameLength);
+        QCOMPARE(playback::TrimSave(nullptr, request(permanent, 0, 640), hooks()),
+                 TrimSaveResult::kSameLength);
         QCOMPARE(m_messages, QStringList{QStringLiteral("same length ?")});
         QVERIFY(m_listed.empty());
         QVERIFY(newFiles().empty());
@@ -168,7 +170,8 @@ private slots:
         std::ofstream(broken, std::ios::binary) << "not a video at all";
         m_playing = true;
         QCOMPARE(playback::TrimSave(nullptr, request(broken, 160, 480), hooks()), TrimSaveResult::kFailed);
-        QCOMPARE(m_messages, QStringList{QString::fromStdString("Failed to read the video file.\n\n" + broken)});
+        QCOMPARE(m_messages,
+                 QStringList{QString::fromStdString("Failed to read the video file.\n\n" + broken)});
         QVERIFY(m_listed.empty());
         QVERIFY(newFiles().empty());
         fs::remove(broken);

@@ -112,8 +112,8 @@ TEST_F(TrimWorkerTest, RestampPaintsTheNewIdOnEveryFrameAndKeepsRateSizeDateAndT
     job.source = m_source;
     job.target = m_folder + "0000567821240615103045.wmv";
     job.id = 5678;
-    job.fps = 30;              // the setting: not used by the re-stamp
-    job.size = {64, 48};       // likewise
+    job.fps = 30;         // the setting: not used by the re-stamp
+    job.size = {64, 48};  // likewise
     TrimWorker worker;
     ASSERT_EQ(Run(job, worker), TrimOutcome::kCompleted);
     EXPECT_EQ(worker.framesWritten(), 90);
@@ -132,7 +132,8 @@ TEST_F(TrimWorkerTest, RestampPaintsTheNewIdOnEveryFrameAndKeepsRateSizeDateAndT
     cv::Mat expectNew = unstamped.clone(), expectOld = unstamped.clone();
     capture::CaptureStamp(expectNew, when, 5678);
     capture::CaptureStamp(expectOld, when, 1234);
-    const cv::Rect idBox(0, 0, 143, 22), dateBox(320 - 147, 0, 147, 22), timeBox(320 - 100, 240 - 21, 100, 21);
+    const cv::Rect idBox(0, 0, 143, 22), dateBox(320 - 147, 0, 147, 22),
+        timeBox(320 - 100, 240 - 21, 100, 21);
     const auto diff = [](const cv::Mat& a, const cv::Mat& b, cv::Rect r) {
         return cv::norm(a(r), b(r), cv::NORM_L1) / r.area();
     };
@@ -158,7 +159,8 @@ TEST_F(TrimWorkerTest, FailuresAreReportedAndLeaveNothing) {
     const Case cases[] = {
         {"a source that is no video", "this is not a video", "0000123420240615103110.wmv",
          TrimOutcome::kSourceUnreadable},
-        {"a folder that does not exist", "", "missing/0000123420240615103110.wmv", TrimOutcome::kTargetUnwritable},
+        {"a folder that does not exist", "", "missing/0000123420240615103110.wmv",
+         TrimOutcome::kTargetUnwritable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);

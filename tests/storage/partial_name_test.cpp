@@ -17,8 +17,8 @@ struct Case {
 
 TEST(PartialName, Table) {
     const Case cases[] = {
-        {"a trimmed clip is written as an ASF container beside its name", "/s/2024/0000123420240615103110.wmv",
-         ".asf", "/s/2024/0000123420240615103110_wmv.partial.asf"},
+        {"a trimmed clip is written as an ASF container beside its name",
+         "/s/2024/0000123420240615103110.wmv", ".asf", "/s/2024/0000123420240615103110_wmv.partial.asf"},
         {"an export keeps its MP4 container", "/home/a/clips/visit.mp4", ".mp4",
          "/home/a/clips/visit_mp4.partial.mp4"},
         {"a still copy needs no container", "/home/a/0000123420240615103045.jpg", "",
