@@ -2,7 +2,8 @@
 // start button (129) and the application icon (128), and the same icon at the desktop's sizes. Run by hand
 // after a change of the artwork:
 //   QT_QPA_PLATFORM=offscreen vistrel_draw_artwork resources/bitmaps/ resources/icons/
-// and commit the PNGs it writes; the build embeds the bitmaps, installs the icons and never runs this program.
+// and commit the PNGs it writes; the build embeds the bitmaps, installs the icons and never runs this
+// program.
 
 #include <cmath>
 #include <cstdio>

@@ -48,7 +48,8 @@ SleepInhibitor::~SleepInhibitor() {
 
 void SleepInhibitor::setHeld(Reason reason, bool held) {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, reason, held] { setHeld(reason, held); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reason, held] { setHeld(reason, held); }, Qt::QueuedConnection);
         return;
     }
     const int bit = static_cast<int>(reason);

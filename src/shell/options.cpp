@@ -16,11 +16,16 @@ namespace shell {
 namespace {
 
 // Options QGuiApplication and QApplication take out of the command line themselves.
-constexpr std::initializer_list<const char*> kQtValueOptions = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "title", "name"};
+constexpr std::initializer_list<const char*> kQtValueOptions = {"platform",      "platformpluginpath",
+                                                                "platformtheme", "plugin",
+                                                                "qmljsdebugger", "qwindowgeometry",
+                                                                "qwindowicon",   "qwindowtitle",
+                                                                "session",       "display",
+                                                                "geometry",      "style",
+                                                                "stylesheet",    "title",
+                                                                "name"};
 constexpr std::initializer_list<const char*> kQtFlagOptions = {"reverse", "widgetcount", "nograb", "dograb",
-                                                                 "sync"};
+                                                               "sync"};
 
 std::string FromEnv(const char* name) {
     const char* value = std::getenv(name);
@@ -34,7 +39,8 @@ QString HelpText(const std::string& dataDirOption) {
                "Still-image and video capture for ear, nose and throat examination rooms.\n"
                "\n"
                "Options:\n"
-               "  --data-dir DIR       the data folder: configuration, data file and the default save folder\n"
+               "  --data-dir DIR       the data folder: configuration, data file and the default save "
+               "folder\n"
                "  --camera-source SRC  replace the camera with a video file played in a loop, or with\n"
                "                       'pattern', a moving test picture at the configured size and rate\n"
                "  -h, --help           show this text and exit\n"
@@ -58,7 +64,8 @@ QString HelpText(const std::string& dataDirOption) {
                "  a value that is not an absolute path of this computer is not used.\n"
                "  Deleted captures and discarded recordings go to the desktop trash.\n"
                "  The help page is Vistrel_Help/vistrel.html below the working folder at start, else the\n"
-               "  installed one; the desktop entry starts the program in the folder the page is installed in.")
+               "  installed one; the desktop entry starts the program in the folder the page is installed "
+               "in.")
         .arg(dataFolder);
 }
 
@@ -104,10 +111,12 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         return fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     Options& options = result.options;
-    options.dataDir = parser.isSet(dataDir) ? parser.value(dataDir).toStdString() : FromEnv("VISTREL_DATA_DIR");
+    options.dataDir =
+        parser.isSet(dataDir) ? parser.value(dataDir).toStdString() : FromEnv("VISTREL_DATA_DIR");
     options.cameraSource = parser.isSet(cameraSource) ? parser.value(cameraSource).toStdString()
                                                       : FromEnv("VISTREL_CAMERA_SOURCE");
-    if (parser.isSet(dataDir) && options.dataDir.empty()) return fail(QStringLiteral("--data-dir needs a folder"));
+    if (parser.isSet(dataDir) && options.dataDir.empty())
+        return fail(QStringLiteral("--data-dir needs a folder"));
     return result;
 }
 

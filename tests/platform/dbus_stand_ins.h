@@ -29,20 +29,24 @@ public:
     // False (with the reason in error()) when dbus-daemon is missing or does not start.
     bool start() {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) return fail(QStringLiteral("dbus-daemon is not installed (scripts/setup installs it)"));
+        if (daemon.isEmpty())
+            return fail(QStringLiteral("dbus-daemon is not installed (scripts/setup installs it)"));
         QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-        if (!config.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write the bus configuration"));
-        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                    "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                                    "<auth>EXTERNAL</auth><policy context=\"default\">"
-                                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                    "<allow own=\"*\"/></policy></busconfig>\n")
-                         .arg(m_dir.path())
-                         .toUtf8());
+        if (!config.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write the bus configuration"));
+        config.write(
+            QStringLiteral(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                "<auth>EXTERNAL</auth><policy context=\"default\">"
+                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                "<allow own=\"*\"/></policy></busconfig>\n")
+                .arg(m_dir.path())
+                .toUtf8());
         config.close();
-        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1")});
+        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config.fileName(),
+                                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted()) return fail(QStringLiteral("dbus-daemon did not start"));
         if (!QTest::qWaitFor([this] { return m_daemon.canReadLine(); }, 10000))
             return fail(QStringLiteral("dbus-daemon printed no address"));
@@ -127,8 +131,8 @@ public:
     }
 
 public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString& whatToInhibit, const QString& /*who*/, const QString& /*why*/,
-                                    const QString& inhibitMode) {
+    QDBusUnixFileDescriptor Inhibit(const QString& whatToInhibit, const QString& /*who*/,
+                                    const QString& /*why*/, const QString& inhibitMode) {
         ++inhibitCalls;
         what = whatToInhibit;
         mode = inhibitMode;

@@ -1,6 +1,8 @@
 // The screen-blanking inhibitor against stand-ins for the desktop's screen saver and for logind, on a private
 // message bus that the test starts, and with no bus at all.
 
+#include <thread>
+
 #include <QDBusConnection>
 #include <QtTest>
 
@@ -106,6 +108,26 @@ private slots:
 
         service.unregisterService(QStringLiteral("org.freedesktop.login1"));
         service.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+    }
+
+    // The player's thread may say that a clip ended: the call is carried over to the interface thread.
+    void heldAndReleasedFromAnotherThread() {
+        QDBusConnection service = connect();
+        ScreenSaverStandIn screenSaver;
+        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &screenSaver,
+                                       QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+
+        SleepInhibitor inhibitor(connect(), connect());
+        std::thread([&inhibitor] { inhibitor.setHeld(Reason::kPlaying, true); }).join();
+        QTRY_COMPARE(inhibitor.via(), Via::kScreenSaver);
+        QCOMPARE(screenSaver.active.size(), std::size_t{1});
+        std::thread([&inhibitor] { inhibitor.setHeld(Reason::kPlaying, false); }).join();
+        QTRY_COMPARE(inhibitor.via(), Via::kNone);
+        QTRY_VERIFY(screenSaver.active.empty());
+
+        service.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+        service.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
     }
 
     // A kiosk without any bus: holding and releasing do nothing and report nothing.

@@ -65,8 +65,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")};
-        QTest::newRow("after Qt's own option") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                                                              QStringLiteral("--help")};
+        QTest::newRow("after Qt's own option") << QStringList{
+            QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--help")};
     }
     void helpListsOptionsEnvironmentAndData() {
         QFETCH(QStringList, arguments);
@@ -74,9 +74,10 @@ private slots:
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
-        for (const char* text : {"--data-dir DIR", "--camera-source SRC", "--help", "--version", "VISTREL_DATA_DIR",
-                                 "VISTREL_CAMERA_SOURCE", "XDG_DATA_HOME", "Vistrel_config.ini", "Vistrel_data.txt",
-                                 "gazou/", "Vistrel_Help/vistrel.html"})
+        for (const char* text :
+             {"--data-dir DIR", "--camera-source SRC", "--help", "--version", "VISTREL_DATA_DIR",
+              "VISTREL_CAMERA_SOURCE", "XDG_DATA_HOME", "Vistrel_config.ini", "Vistrel_data.txt", "gazou/",
+              "Vistrel_Help/vistrel.html"})
             QVERIFY2(run.out.contains(QLatin1String(text)), text);
         QVERIFY2(run.out.contains(QStringLiteral("data folder: ") + DataFolder()), qPrintable(run.out));
         QVERIFY2(!QFileInfo::exists(DataFolder()), "help created the data folder");
@@ -90,7 +91,8 @@ private slots:
         const QString option = m_home.filePath(QStringLiteral("option"));
         const QString variable = m_home.filePath(QStringLiteral("variable"));
         QTest::newRow("data home") << QStringList{QStringLiteral("--help")} << QString() << DataFolder();
-        QTest::newRow("variable") << QStringList{QStringLiteral("--help")} << variable << variable + QLatin1Char('/');
+        QTest::newRow("variable") << QStringList{QStringLiteral("--help")} << variable
+                                  << variable + QLatin1Char('/');
         QTest::newRow("option over variable")
             << QStringList{QStringLiteral("--data-dir"), option, QStringLiteral("--help")} << variable
             << option + QLatin1Char('/');
@@ -103,7 +105,8 @@ private slots:
         if (!variable.isEmpty()) environment.insert(QStringLiteral("VISTREL_DATA_DIR"), variable);
         const Run run = RunProgram(arguments, environment);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.contains(QStringLiteral("data folder: ") + folder + QLatin1Char('\n')), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("data folder: ") + folder + QLatin1Char('\n')),
+                 qPrintable(run.out));
         QVERIFY(!QFileInfo::exists(folder));
     }
 
@@ -121,13 +124,17 @@ private slots:
     void badCommandLineIsRefused_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("named");
-        QTest::newRow("unknown long option") << QStringList{QStringLiteral("--fullscreen")} << QStringLiteral("fullscreen");
+        QTest::newRow("unknown long option")
+            << QStringList{QStringLiteral("--fullscreen")} << QStringLiteral("fullscreen");
         QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")} << QStringLiteral("x");
         QTest::newRow("argument") << QStringList{QStringLiteral("clip.wmv")} << QStringLiteral("clip.wmv");
-        QTest::newRow("missing value") << QStringList{QStringLiteral("--data-dir")} << QStringLiteral("data-dir");
-        QTest::newRow("empty folder") << QStringList{QStringLiteral("--data-dir=")} << QStringLiteral("--data-dir");
+        QTest::newRow("missing value")
+            << QStringList{QStringLiteral("--data-dir")} << QStringLiteral("data-dir");
+        QTest::newRow("empty folder")
+            << QStringList{QStringLiteral("--data-dir=")} << QStringLiteral("--data-dir");
         QTest::newRow("unknown after a good one")
-            << QStringList{QStringLiteral("--camera-source"), QStringLiteral("pattern"), QStringLiteral("--bogus")}
+            << QStringList{QStringLiteral("--camera-source"), QStringLiteral("pattern"),
+                           QStringLiteral("--bogus")}
             << QStringLiteral("bogus");
     }
     void badCommandLineIsRefused() {

@@ -44,14 +44,16 @@ TEST(FolderSetting, SaveFolderFallsBackToTheDefaultBelowTheDataFolder) {
     const std::string data = "/home/examiner/.local/share/vistrel/";
     for (const FolderCase& c : kCases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(storage::UsableSaveFolder(data, c.value), c.ofThisSystem ? std::string(c.value) : data + "gazou/");
+        EXPECT_EQ(storage::UsableSaveFolder(data, c.value),
+                  c.ofThisSystem ? std::string(c.value) : data + "gazou/");
     }
 }
 
 TEST(FolderSetting, BackupFolderFallsBackToNone) {
     for (const FolderCase& c : kCases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(storage::UsableBackupFolder(c.value), c.ofThisSystem ? std::string(c.value) : std::string());
+        EXPECT_EQ(storage::UsableBackupFolder(c.value),
+                  c.ofThisSystem ? std::string(c.value) : std::string());
     }
 }
 
