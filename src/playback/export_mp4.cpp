@@ -40,6 +40,9 @@ bool ExportMp4(const std::string& source, const std::string& target, QWidget* ow
         },
         [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
     if (started) loop.exec();
+    // The loop also ends when the program is asked to quit: then the export stops instead of holding the
+    // shutdown for the rest of the clip.
+    if (exporter.running()) exporter.cancel();
     exporter.join();
     // Progress posted before the end was handled by the loop; show 100 on success as the last step.
     QApplication::processEvents();

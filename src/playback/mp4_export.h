@@ -32,6 +32,8 @@ public:
     // (ExportProgressAfter); `ended` once as the worker's last step. Neither may wait for anyone.
     bool start(std::function<void(int percent)> progress, std::function<void()> ended);
     bool running() const { return m_alive.load(); }
+    // Stops the export after the frame in hand; it ends unsucceeded and removes its partial file.
+    void cancel() { m_worker.requestStop(); }
     void join();
 
     // After join(): the whole clip is in the target.

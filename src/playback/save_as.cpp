@@ -1,5 +1,7 @@
 #include "playback/save_as.h"
 
+#include <filesystem>
+
 #include <QFile>
 #include <QFileDialog>
 
@@ -38,6 +40,14 @@ SaveAsResult SaveAs(QWidget* parent, const std::string& sourcePath, const SaveFi
     const QString chosen = choose ? choose(parent, question) : ChooseSaveFile(parent, question);
     if (chosen.isEmpty()) return SaveAsResult::kCancelled;
     const std::string target = QFile::encodeName(chosen).toStdString();
+    // The capture itself chosen as the target: a still is already there; a recording would be replaced by
+    // its own export.
+    std::error_code error;
+    if (std::filesystem::equivalent(sourcePath, target, error)) {
+        if (!plan.exportMp4) return SaveAsResult::kSaved;
+        platform::ShowMessage(QStringLiteral("MP4 save failed."));
+        return SaveAsResult::kFailed;
+    }
 
     if (plan.exportMp4) {
         if (ExportMp4(sourcePath, target, parent)) return SaveAsResult::kSaved;

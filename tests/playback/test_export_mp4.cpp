@@ -172,6 +172,22 @@ private slots:
         QVERIFY(clips::FolderNames(m_out).empty());
     }
 
+    // Choosing the recording itself must not replace it with its own export.
+    void saveAsOntoTheCaptureItselfLeavesItAsItIs() {
+        const std::string before = Bytes(m_clip);
+        const auto choose = [&](QWidget*, const SaveFileQuestion&) { return QString::fromStdString(m_clip); };
+        QCOMPARE(playback::SaveAs(nullptr, m_clip, choose), SaveAsResult::kFailed);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("MP4 save failed.")});
+        QVERIFY(Bytes(m_clip) == before);
+        const std::string stillBefore = Bytes(m_still);
+        const auto chooseStill = [&](QWidget*, const SaveFileQuestion&) {
+            return QString::fromStdString(m_still);
+        };
+        QCOMPARE(playback::SaveAs(nullptr, m_still, chooseStill), SaveAsResult::kSaved);
+        QVERIFY(Bytes(m_still) == stillBefore);
+        QCOMPARE(clips::FolderNames(m_root.path() + "gazou/2024/").size(), std::size_t{2});
+    }
+
     void saveAsCancelledOrEmptyDoesNothing() {
         int asked = 0;
         const auto cancel = [&](QWidget*, const SaveFileQuestion&) {
