@@ -37,4 +37,17 @@ std::string IgnoredFolderMessage(int slot, std::string_view value, std::string_v
     return text;
 }
 
+UsableFolders ChooseUsableFolders(const std::string& dataFolder, const Settings& settings) {
+    UsableFolders folders;
+    const std::string save = settings.Get(kSaveFolder);
+    const std::string backup = settings.Get(kBackupFolder);
+    folders.saveFolder = UsableSaveFolder(dataFolder, save);
+    folders.backupFolder = UsableBackupFolder(backup);
+    if (IsIgnoredFolderSetting(save))
+        folders.messages.push_back(IgnoredFolderMessage(kSaveFolder, save, folders.saveFolder));
+    if (IsIgnoredFolderSetting(backup))
+        folders.messages.push_back(IgnoredFolderMessage(kBackupFolder, backup, ""));
+    return folders;
+}
+
 }  // namespace storage

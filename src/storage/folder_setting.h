@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace storage {
 
@@ -29,5 +30,17 @@ std::string UsableBackupFolder(std::string_view value);
 // setting's line as it stands in the configuration file and what is used in its place. For the save
 // folder, standIn is the folder used instead; for the backup folder it is ignored (there is none).
 std::string IgnoredFolderMessage(int slot, std::string_view value, std::string_view standIn);
+
+class Settings;
+
+// Both folder settings at start-up, in one call: the folders to use, and one message for each ignored value
+// (save folder first). The settings themselves are not changed. An empty save folder setting is not
+// reported: it is given the default by the start-up as before.
+struct UsableFolders {
+    std::string saveFolder;    // ends as the setting's value does ('/' for the default)
+    std::string backupFolder;  // "" for none
+    std::vector<std::string> messages;
+};
+UsableFolders ChooseUsableFolders(const std::string& dataFolder, const Settings& settings);
 
 }  // namespace storage

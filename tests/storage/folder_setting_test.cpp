@@ -1,10 +1,12 @@
 #include "storage/folder_setting.h"
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "storage/settings.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -70,6 +72,50 @@ TEST(FolderSetting, MessageNamesTheIgnoredLineAndTheFolderUsedInstead) {
               "設定「BackupFolder:\\\\server\\share」はこのコンピュータのフォルダではないため使いません。\n"
               "バックアップ先は設定されていないものとして扱います。\n"
               "設定の値は変更するまでそのまま残ります。");
+}
+
+// A configuration file from a Windows installation, read from disk as the start-up reads it (CP932, CR LF):
+// both folders are ignored, each named in its own message, and the settings keep the values of the file.
+TEST(FolderSetting, WindowsConfigurationFileAtStartUp) {
+    TempFolder dir;
+    const std::string config = dir.path() + "Vistrel_config.ini";
+    {
+        std::ofstream out(config, std::ios::binary);
+        // "ref0 text:" with a CP932 name (耳：正常) as Windows wrote it.
+        out << "Camera Number:0\r\n(*)Video Capture size(x,y):640,480\r\nref0 "
+               "text:\x8e\xa8\x81\x46\x90\xb3\x8f\xed\r\n"
+               "SaveFolder:C:\\Quorvane\\gazou\\\r\nBackupFolder:\\\\server\\share\r\n";
+    }
+    storage::Settings settings;
+    ASSERT_EQ(storage::LoadSettings(config, settings), storage::LoadOutcome::kLoaded);
+    ASSERT_EQ(settings.Get(storage::kRef0Text), "耳：正常");
+
+    const storage::UsableFolders folders = storage::ChooseUsableFolders("/data/", settings);
+    EXPECT_EQ(folders.saveFolder, "/data/gazou/");
+    EXPECT_EQ(folders.backupFolder, "");
+    ASSERT_EQ(folders.messages.size(), 2u);
+    EXPECT_EQ(folders.messages[0],
+              storage::IgnoredFolderMessage(storage::kSaveFolder, "C:\\Quorvane\\gazou\\", "/data/gazou/"));
+    EXPECT_EQ(folders.messages[1],
+              storage::IgnoredFolderMessage(storage::kBackupFolder, "\\\\server\\share", ""));
+    EXPECT_EQ(settings.Get(storage::kSaveFolder), "C:\\Quorvane\\gazou\\");
+    EXPECT_EQ(settings.Get(storage::kBackupFolder), "\\\\server\\share");
+}
+
+TEST(FolderSetting, FoldersOfThisComputerAreUsedWithoutMessage) {
+    storage::Settings settings;
+    settings.Set(storage::kSaveFolder, "/srv/gazou/");
+    settings.Set(storage::kBackupFolder, "/mnt/backup");
+    const storage::UsableFolders folders = storage::ChooseUsableFolders("/data/", settings);
+    EXPECT_EQ(folders.saveFolder, "/srv/gazou/");
+    EXPECT_EQ(folders.backupFolder, "/mnt/backup");
+    EXPECT_TRUE(folders.messages.empty());
+
+    // Fresh defaults: an empty save folder becomes the default, silently.
+    const storage::UsableFolders fresh = storage::ChooseUsableFolders("/data/", storage::Settings());
+    EXPECT_EQ(fresh.saveFolder, "/data/gazou/");
+    EXPECT_EQ(fresh.backupFolder, "");
+    EXPECT_TRUE(fresh.messages.empty());
 }
 
 }  // namespace
