@@ -40,10 +40,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vistrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "still-image and video capture for ENT examination rooms")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The examiner enters a patient ID, sees the endoscope camera live, takes stills with a key or a USB foot\n"
-    "switch while the examination is recorded, then reviews, trims, exports, searches, prints and backs up\n"
-    "what was taken.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "The examiner enters a patient ID, sees the endoscope camera live, takes stills with a key or a USB "
+       "foot switch while the examination is recorded, then reviews, trims, exports, searches, prints and "
+       "backs up what was taken.")
 set(CPACK_PACKAGE_CONTACT "Vistrel maintainers <vistrel@localhost>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
