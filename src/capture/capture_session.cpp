@@ -59,7 +59,7 @@ std::string CaptureSession::MessageText(CaptureMessage kind, const std::string& 
         case CaptureMessage::kWriterFailed:
             return "Failed to open VideoWriter.";
         case CaptureMessage::kStillNotSaved:
-            return "Failed to save the still image.\n\n" + detail;
+            return StillNotSavedText(detail);
         case CaptureMessage::kRecordingFailed:
             return "Failed to write the video file.\n\n" + detail;
     }
@@ -67,7 +67,7 @@ std::string CaptureSession::MessageText(CaptureMessage kind, const std::string& 
 }
 
 CaptureSession::CaptureSession(CaptureSessionSetup setup)
-    : m_setup(std::move(setup)), m_worker(m_setup.state->Capturing, m_setup.state->CaptureThread) {
+    : Worker(*setup.state), m_setup(std::move(setup)) {
     if (!m_setup.openSource) {
         const devices::CameraSourceOption option = m_setup.cameraSource;
         m_setup.openSource = [option](int index, int width, int height, int fps) {
@@ -81,39 +81,14 @@ CaptureSession::~CaptureSession() {
     join();
 }
 
-bool CaptureSession::start() {
-    if (m_worker.running()) return false;
-    join();
+void CaptureSession::starting() {
     m_turns = m_writingTurns = m_duplicatingTurns = m_framesScheduled = 0;
     m_framesWritten = m_framesPublished = m_failedReads = m_stillsSaved = 0;
-    // Capturing and CaptureThread are set before the thread exists, so a stop command issued right after
-    // start is not overwritten.
-    return m_worker.start([this] { CaptureLoop(); });
-}
-
-void CaptureSession::stop() {
-    m_worker.requestStop();
-}
-
-void CaptureSession::join() {
-    m_worker.join();
-}
-
-bool CaptureSession::running() const {
-    return m_worker.running();
 }
 
 CaptureStats CaptureSession::stats() const {
-    CaptureStats s;
-    s.turns = m_turns;
-    s.writingTurns = m_writingTurns;
-    s.duplicatingTurns = m_duplicatingTurns;
-    s.framesScheduled = m_framesScheduled;
-    s.framesWritten = m_framesWritten;
-    s.framesPublished = m_framesPublished;
-    s.failedReads = m_failedReads;
-    s.stillsSaved = m_stillsSaved;
-    return s;
+    return {m_turns,           m_writingTurns,    m_duplicatingTurns, m_framesScheduled,
+            m_framesWritten,   m_framesPublished, m_failedReads,      m_stillsSaved};
 }
 
 void CaptureSession::message(CaptureMessage kind, const std::string& detail) {

@@ -74,19 +74,13 @@ struct CaptureStats {
 
 // The live examination: one capture thread (CaptureLoop) that reads the camera, stamps every frame,
 // hands it to the frame slot, writes the recording at the configured rate and saves stills.
-class CaptureSession {
+class CaptureSession : public platform::Worker {
 public:
     explicit CaptureSession(CaptureSessionSetup setup);
     ~CaptureSession();  // stops and joins
-    CaptureSession(const CaptureSession&) = delete;
-    CaptureSession& operator=(const CaptureSession&) = delete;
 
-    // Starts a capture thread unless one is running; a thread that has ended is joined first.
-    bool start();
-    // Asks the loop to end (clears Capturing and wakes it from its wait); join() waits for it.
-    void stop();
-    void join();
-    bool running() const;  // CaptureThread
+    // start(), stop(), join() and running() (CaptureThread) of the capture thread come from Worker; stop
+    // clears Capturing and wakes the loop from its wait.
 
     CaptureStats stats() const;
 
@@ -95,13 +89,13 @@ public:
     static std::string MessageText(CaptureMessage kind, const std::string& detail = {});
 
 private:
+    void starting() override;
+    void run() override { CaptureLoop(); }
     void CaptureLoop();
     void message(CaptureMessage kind, const std::string& detail = {});
     void stillFiled(const std::string& path, int id, bool written);
 
     CaptureSessionSetup m_setup;
-    // Capturing is its run flag, CaptureThread tells whether it is alive.
-    platform::WorkerThread m_worker;
 
     std::atomic<std::int64_t> m_turns{0}, m_writingTurns{0}, m_duplicatingTurns{0}, m_framesScheduled{0},
         m_framesWritten{0}, m_framesPublished{0}, m_failedReads{0}, m_stillsSaved{0};

@@ -6,6 +6,10 @@
 
 namespace capture {
 
+std::string StillNotSavedText(const std::string& path) {
+    return "Failed to save the still image.\n\n" + path;
+}
+
 StillWriter::StillWriter(Filed filed) : m_filed(std::move(filed)) {}
 
 StillWriter::~StillWriter() {

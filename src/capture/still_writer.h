@@ -11,6 +11,9 @@
 
 namespace capture {
 
+// What the examiner is told when a still, live or from a recording, could not be written.
+std::string StillNotSavedText(const std::string& path);
+
 // Writes stills as JPEG off the capture thread, so encoding and filing a still never delays the next
 // live frame. Every still handed over is written before finish() returns, also when the examination
 // ends right after the pedal was pressed. After each attempt `filed` is called on the writer's thread

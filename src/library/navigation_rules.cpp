@@ -1,5 +1,7 @@
 #include "library/navigation_rules.h"
 
+#include "storage/capture_kinds.h"
+
 namespace library {
 
 namespace {
@@ -141,13 +143,9 @@ bool NavigationAction::changesSomething() const {
            showSingleStill || openCapture || togglePlay;
 }
 
-bool OpensInPlayer(const std::string& relativePath) {
-    return Has(relativePath, "wmv") || Has(relativePath, ".avi");
-}
-
 NavigationAction OpenCaptureAction(const std::string& relativePath) {
     NavigationAction action;
-    if (OpensInPlayer(relativePath)) {
+    if (storage::OpensInPlayer(relativePath)) {
         action.openCapture = relativePath;
     } else {
         action.selectedCapture = relativePath;

@@ -57,10 +57,6 @@ struct NavigationAction {
     bool operator==(const NavigationAction&) const = default;
 };
 
-// A recording the player opens: the name holds "wmv" or ".avi". Anything else, ".mp4" and upper-case
-// extensions included, is shown in the single view.
-bool OpensInPlayer(const std::string& relativePath);
-
 // Opening a capture: a recording goes to the player; a still becomes the selected capture, shown alone, and
 // any playing clip is stopped.
 NavigationAction OpenCaptureAction(const std::string& relativePath);

@@ -11,6 +11,7 @@
 
 #include "library/decode.h"
 #include "library/fit.h"
+#include "storage/capture_kinds.h"
 #include "storage/file_index.h"
 
 namespace library {
@@ -34,9 +35,6 @@ const QColor kPlayMarkLarge(200, 200, 200);
 
 bool Has(const std::string& s, const char* part) {
     return s.find(part) != std::string::npos;
-}
-bool IsClip(const std::string& rel) {
-    return Has(rel, ".wmv") || Has(rel, ".avi") || Has(rel, ".mp4");
 }
 
 // A temporary recording carries the year plus 100 in its name: the character 17 from the end is "1".
@@ -308,7 +306,7 @@ void LibraryViews::paintSlot(int k, const std::string& fullPath, const PreparedC
         return;
     }
     FillBlank(cell);
-    if (Has(fullPath, ".wmv") || Has(fullPath, ".avi"))
+    if (storage::HasPlayMark(fullPath))
         DrawPlayMark(img, img.width() / 2 - 10, img.height() / 2 - 10, 10,
                      IsTemporary(fullPath) ? kPlayMarkTemporary : kPlayMarkOrdinary);
     cell->present();
@@ -332,7 +330,7 @@ void LibraryViews::DrawThumbnailList(int top) {
     if (m_hooks.mode && m_hooks.mode() == screen::DisplayMode::FourStills) {
         for (int p = 0; p < 4; ++p) {
             const std::string& rel = l.fourStillList[static_cast<std::size_t>(p)];
-            if (rel.empty() || IsClip(rel) || !m_cells.panes[p]) continue;
+            if (rel.empty() || storage::IsVideoName(rel) || !m_cells.panes[p]) continue;
             for (StillJob& j : jobs)
                 if (j.path == l.saveFolder + rel)
                     j.alsoServes.push_back(Inside(m_cells.panes[p]->canvas().size()));
@@ -379,7 +377,7 @@ void LibraryViews::drawPanes(const std::vector<std::pair<int, std::string>>& pan
         Drawn d{cell};
         const std::string full = l.saveFolder + rel;
         // An empty pane names the bare save folder, which is no picture: it stays blank.
-        if (!rel.empty() && IsClip(rel)) {
+        if (!rel.empty() && storage::IsVideoName(rel)) {
             d.clip = static_cast<int>(clips.size());
             clips.push_back({full, cell->canvas().size(), {}});
         } else if (!rel.empty()) {
@@ -423,7 +421,7 @@ void LibraryViews::ShowSingleStill(const std::string& relativePath) {
     if (!view) return;
     const LibraryLists l = m_hooks.lists();
     const std::string full = l.saveFolder + relativePath;
-    if (relativePath.empty() || IsClip(relativePath)) {
+    if (relativePath.empty() || storage::IsVideoName(relativePath)) {
         // An empty view is blank; a clip shows its first frame as in a pane. The enlarged flag stays as it
         // is.
         view->raise();

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/worker_shared.h"
+
 namespace platform {
 
 // One worker thread with the life every worker of the program shares: started by its owner, asked to
@@ -86,6 +88,42 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_woken = false;
+};
+
+}  // namespace platform
+
+namespace platform {
+
+// The owner side of one worker, which the capture loop and the player offer their callers alike: start,
+// stop request, join and "running". The owner provides the loop (run) and what must be reset before a
+// new thread starts (starting). An owner stops and joins in its own destructor, while the members the
+// loop uses still exist.
+class Worker {
+public:
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Starts a thread unless one is alive; a thread that has ended is joined first. The run flag and
+    // `alive` are set before the thread exists, so a stop requested right after start is not lost.
+    bool start() {
+        if (m_worker.running()) return false;
+        m_worker.join();
+        starting();
+        return m_worker.start([this] { run(); });
+    }
+    // Clears the run flag and wakes the loop wherever it waits; join() waits for it to end.
+    void stop() { m_worker.requestStop(); }
+    void join() { m_worker.join(); }
+    bool running() const { return m_worker.running(); }
+
+protected:
+    explicit Worker(WorkerShared& shared) : m_worker(shared.run, shared.alive) {}
+    ~Worker() = default;
+
+    virtual void starting() {}
+    virtual void run() = 0;
+
+    WorkerThread m_worker;
 };
 
 }  // namespace platform

@@ -52,17 +52,12 @@ cv::Mat Prepared(const cv::Mat& decoded, bool deinterlace, FilterBuffers& buffer
 }  // namespace
 
 std::string Player::MessageText(PlayerMessage kind, const std::string& path) {
-    switch (kind) {
-        case PlayerMessage::kOpenFailed:
-            return "Failed to read the video file.\n\n" + path;
-        case PlayerMessage::kStillNotSaved:
-            return "Failed to save the still image.\n\n" + path;
-    }
-    return {};
+    if (kind == PlayerMessage::kStillNotSaved) return capture::StillNotSavedText(path);
+    return "Failed to read the video file.\n\n" + path;
 }
 
 Player::Player(PlayerSetup setup)
-    : m_setup(std::move(setup)), m_worker(m_setup.state->PlayerRun, m_setup.state->PlayerThread) {
+    : Worker(*setup.state), m_setup(std::move(setup)) {
     if (!m_setup.captureExists)
         m_setup.captureExists = [](const std::string& path) { return storage::CaptureExists(path); };
 }
@@ -72,37 +67,13 @@ Player::~Player() {
     join();
 }
 
-bool Player::start() {
-    if (m_worker.running()) return false;
-    // The counters belong to the worker about to start; the one that ended is joined before they are reset.
-    m_worker.join();
+// The counters belong to the worker about to start; the one that ended was joined before.
+void Player::starting() {
     m_framesDrawn = m_lateFrames = m_decodeNanos = m_pausedShows = m_seekNanosLast = m_stillsSaved = 0;
-    // PlayerRun and PlayerThread are set before the thread exists, so a stop issued right after start is
-    // not overwritten.
-    return m_worker.start([this] { PlayerLoop(); });
-}
-
-void Player::stop() {
-    m_worker.requestStop();
-}
-
-void Player::join() {
-    m_worker.join();
-}
-
-bool Player::running() const {
-    return m_worker.running();
 }
 
 PlayerStats Player::stats() const {
-    PlayerStats s;
-    s.framesDrawn = m_framesDrawn;
-    s.lateFrames = m_lateFrames;
-    s.decodeNanos = m_decodeNanos;
-    s.pausedShows = m_pausedShows;
-    s.seekNanosLast = m_seekNanosLast;
-    s.stillsSaved = m_stillsSaved;
-    return s;
+    return {m_framesDrawn, m_lateFrames, m_decodeNanos, m_pausedShows, m_seekNanosLast, m_stillsSaved};
 }
 
 void Player::Load(const std::string& fullPath) {

@@ -71,22 +71,14 @@ struct PlayerStats {
 // A recording whose container does not tell its length (the recording program was killed before it
 // could finish the file) plays to its real end all the same: FrameCount follows the frames played, and
 // the end of the file fixes it. The end marker applies once the length is known.
-class Player {
+class Player : public platform::Worker {
 public:
     explicit Player(PlayerSetup setup);
     ~Player();  // stops and joins
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
 
-    // Starts a worker unless one runs; a worker that has ended is joined first. Keeps Paused,
-    // SeekFrame and PlayPosition as they are.
-    bool start();
-    // Clears PlayerRun and wakes the worker from its waits; it ends within one turn and shows frame 0
-    // with the play symbol.
-    void stop();
-    // Waits for the worker to end. Do not call while the window would need to answer the worker.
-    void join();
-    bool running() const;  // PlayerThread
+    // start(), stop(), join() and running() (PlayerThread) of the worker come from Worker. start keeps
+    // Paused, SeekFrame and PlayPosition as they are; stop clears PlayerRun and wakes the worker from its
+    // waits, and it ends within one turn and shows frame 0 with the play symbol.
 
     // PlaybackFile = fullPath for a newly loaded clip: stops and joins the old worker, resets the markers,
     // PlayPosition and SliderDrag. Does not start playing.
@@ -117,6 +109,8 @@ public:
     static std::string MessageText(PlayerMessage kind, const std::string& path);
 
 private:
+    void starting() override;
+    void run() override { PlayerLoop(); }
     void PlayerLoop();
     void publish(const cv::Mat& frame, bool symbol);
     void message(PlayerMessage kind, const std::string& path);
@@ -139,8 +133,6 @@ private:
     void learn(const std::string& file, int frames, bool complete);
 
     PlayerSetup m_setup;
-    // PlayerRun is its run flag and PlayerThread its `alive`.
-    platform::WorkerThread m_worker;
     mutable std::mutex m_learnedMutex;
     LearnedLength m_learned;                    // guarded by m_learnedMutex
     std::atomic<bool> m_lengthLearning{false};  // the running worker is still learning the length

@@ -27,11 +27,6 @@ int PauseFrame(int playPosition, int frameCount) {
     return playPosition <= frameCount - 2 ? playPosition : 0;
 }
 
-bool OpensInPlayer(std::string_view relativePath) {
-    return relativePath.find("wmv") != std::string_view::npos ||
-           relativePath.find(".avi") != std::string_view::npos;
-}
-
 std::vector<cv::Rect> PlaySymbolRows(int pictureHeight) {
     const int y0 = pictureHeight - 50;
     std::vector<cv::Rect> rows;

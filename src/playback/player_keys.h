@@ -19,10 +19,6 @@ int ArrowSeekFrame(ArrowKey key, int playPosition, int frameCount);
 // last frame of the clip (position > frameCount - 2).
 int PauseFrame(int playPosition, int frameCount);
 
-// A library entry opens in the player when its name contains "wmv" or ".avi"; every other entry is a
-// still and is shown in the single view.
-bool OpensInPlayer(std::string_view relativePath);
-
 // The play symbol of a paused or stopped player: a grey (200, 200, 200) right-pointing triangle with its
 // left edge at x = 30 and its tip at (70, pictureHeight - 50), as one-pixel rows (widths 2 ... 40 ... 2)
 // in picture pixels.

@@ -4,20 +4,20 @@
 #include <string>
 #include <utility>
 
-#include "platform/guarded.h"
+#include "platform/worker_shared.h"
 
 namespace playback {
 
 // What the user-interface thread and the player worker share. Every number and flag is an atomic that
 // the worker reads afresh on each turn of its loop; the recording's path is text and sits behind a mutex.
 // The slider writes SeekFrame, Paused, TrimStart and TrimEnd; the window writes SliderWidth at layout.
-class PlayerState {
+class PlayerState : public platform::WorkerShared {
 public:
     // Set by the worker when it starts; cleared by every command that stops the player. A worker that
     // reaches the end of the file by itself leaves it set (the window tells "stopped" from "ended" by it).
-    std::atomic<bool> PlayerRun{false};
+    std::atomic<bool>& PlayerRun = run;
     // True while a worker is alive; the worker clears it as its last step.
-    std::atomic<bool> PlayerThread{false};
+    std::atomic<bool>& PlayerThread = alive;
     // While playing: the shown frame + 1 (the decoder's next frame). While paused: the frame on screen.
     std::atomic<int> PlayPosition{0};
     // Frames of the loaded recording as its container reports them; 0 for none or an unreadable file.
@@ -34,8 +34,8 @@ public:
     // The frame last handed to the frame slot wants the play symbol (paused or stopped player).
     std::atomic<bool> SymbolShown{true};
 
-    std::string playbackFile() const { return m_playbackFile.get(); }
-    void setPlaybackFile(std::string fullPath) { m_playbackFile.set(std::move(fullPath)); }
+    std::string playbackFile() const { return file(); }
+    void setPlaybackFile(std::string fullPath) { setFile(std::move(fullPath)); }
 
     // A freshly loaded clip: markers at both ends, position 0, nothing held.
     void resetForNewClip();
@@ -43,9 +43,6 @@ public:
     // Frames of the markers: a marker at pixel m stands for m x FrameCount / SliderWidth.
     int trimStartFrame() const;
     int trimEndFrame() const;
-
-private:
-    platform::Guarded<std::string> m_playbackFile;
 };
 
 }  // namespace playback

@@ -2,6 +2,8 @@
 // window looks at before any control sees them.
 #include "shell/main_window.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -16,57 +18,46 @@ namespace id = screen::id;
 struct CommandRow {
     Command command;
     int controlId;  // the button that triggers it; 0 for keys only
-    void (CVistrel2Dlg::*handler)();
+    void (*handler)(CVistrel2Dlg&);
 };
 
 // The exit button sends the window a close request, which becomes the Cancel command like the close box.
 constexpr CommandRow kCommands[] = {
-    {Command::Exit, id::Exit, &CVistrel2Dlg::CancelCommand},
-    {Command::StartExamination, id::Record, &CVistrel2Dlg::StartExamination},
-    {Command::SelectId, id::SetId, &CVistrel2Dlg::SelectId},
-    {Command::RequestStill, id::StillCap, &CVistrel2Dlg::RequestStill},
-    {Command::PlayLastRecording, id::Stop, &CVistrel2Dlg::PlayLastRecording},
-    {Command::EndRecordingToStills, id::StopDisp, &CVistrel2Dlg::EndRecordingToStills},
-    {Command::ReplayLatestRecording, 0, &CVistrel2Dlg::ReplayLatestRecording},
-    {Command::StopPlayerAndShowStills, 0, &CVistrel2Dlg::StopPlayerAndShowStills},
-    {Command::DeinterlaceOff, id::Deint, &CVistrel2Dlg::DeinterlaceOff},
-    {Command::DeinterlaceOn, id::DeintOn, &CVistrel2Dlg::DeinterlaceOn},
-    {Command::ToggleLiveInterlace, 0, &CVistrel2Dlg::ToggleLiveInterlace},
-    {Command::TogglePlay, 0, &CVistrel2Dlg::TogglePlay},
-    {Command::StepLeft, 0, &CVistrel2Dlg::StepLeft},
-    {Command::StepRight, 0, &CVistrel2Dlg::StepRight},
-    {Command::StepUp, 0, &CVistrel2Dlg::StepUp},
-    {Command::StepDown, 0, &CVistrel2Dlg::StepDown},
+    {Command::Exit, id::Exit, [](CVistrel2Dlg& w) { w.CancelCommand(); }},
+    {Command::StartExamination, id::Record, [](CVistrel2Dlg& w) { w.StartExamination(); }},
+    {Command::SelectId, id::SetId, [](CVistrel2Dlg& w) { w.SelectId(); }},
+    {Command::RequestStill, id::StillCap, [](CVistrel2Dlg& w) { w.RequestStill(); }},
+    {Command::PlayLastRecording, id::Stop, [](CVistrel2Dlg& w) { w.PlayLastRecording(); }},
+    {Command::EndRecordingToStills, id::StopDisp, [](CVistrel2Dlg& w) { w.EndRecordingToStills(); }},
+    {Command::ReplayLatestRecording, 0, [](CVistrel2Dlg& w) { w.ReplayLatestRecording(); }},
+    {Command::StopPlayerAndShowStills, 0, [](CVistrel2Dlg& w) { w.StopPlayerAndShowStills(); }},
+    {Command::DeinterlaceOff, id::Deint, [](CVistrel2Dlg& w) { w.DeinterlaceOff(); }},
+    {Command::DeinterlaceOn, id::DeintOn, [](CVistrel2Dlg& w) { w.DeinterlaceOn(); }},
+    {Command::ToggleLiveInterlace, 0, [](CVistrel2Dlg& w) { w.ToggleLiveInterlace(); }},
+    {Command::TogglePlay, 0,
+     [](CVistrel2Dlg& w) {
+         if (w.displayMode() == screen::DisplayMode::Playback) w.playback().TogglePlay();
+     }},
+    {Command::StepLeft, 0, [](CVistrel2Dlg& w) { w.playback().StepLeft(); }},
+    {Command::StepRight, 0, [](CVistrel2Dlg& w) { w.playback().StepRight(); }},
+    {Command::StepUp, 0, [](CVistrel2Dlg& w) { w.playback().StepUp(); }},
+    {Command::StepDown, 0, [](CVistrel2Dlg& w) { w.playback().StepDown(); }},
+};
+
+// The keys the window looks at; every other key is Key::Other.
+constexpr std::pair<int, screen::Key> kKeys[] = {
+    {Qt::Key_Return, screen::Key::Enter}, {Qt::Key_Enter, screen::Key::Enter},
+    {Qt::Key_Space, screen::Key::Space},  {Qt::Key_Left, screen::Key::Left},
+    {Qt::Key_Right, screen::Key::Right},  {Qt::Key_Up, screen::Key::Up},
+    {Qt::Key_Down, screen::Key::Down},    {Qt::Key_Backspace, screen::Key::Backspace},
+    {Qt::Key_Escape, screen::Key::Escape}, {Qt::Key_F1, screen::Key::F1},
+    {Qt::Key_F2, screen::Key::F2},        {Qt::Key_F3, screen::Key::F3},
 };
 
 screen::Key KeyOf(int qtKey) {
-    switch (qtKey) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return screen::Key::Enter;
-        case Qt::Key_Space:
-            return screen::Key::Space;
-        case Qt::Key_Left:
-            return screen::Key::Left;
-        case Qt::Key_Right:
-            return screen::Key::Right;
-        case Qt::Key_Up:
-            return screen::Key::Up;
-        case Qt::Key_Down:
-            return screen::Key::Down;
-        case Qt::Key_Backspace:
-            return screen::Key::Backspace;
-        case Qt::Key_Escape:
-            return screen::Key::Escape;
-        case Qt::Key_F1:
-            return screen::Key::F1;
-        case Qt::Key_F2:
-            return screen::Key::F2;
-        case Qt::Key_F3:
-            return screen::Key::F3;
-        default:
-            return screen::Key::Other;
-    }
+    for (const auto& [key, meaning] : kKeys)
+        if (key == qtKey) return meaning;
+    return screen::Key::Other;
 }
 
 }  // namespace
@@ -74,7 +65,7 @@ screen::Key KeyOf(int qtKey) {
 void CVistrel2Dlg::ConnectCommands() {
     for (const CommandRow& row : kCommands) {
         auto* action = new QAction(this);
-        connect(action, &QAction::triggered, this, row.handler);
+        connect(action, &QAction::triggered, this, [this, handler = row.handler] { handler(*this); });
         m_commands.add(row.command, action);
         if (row.controlId == 0) continue;
         if (auto* button = m_controls.as<QPushButton>(row.controlId))
@@ -117,34 +108,4 @@ void CVistrel2Dlg::ShowDeinterlaceChoice(bool on) {
 void CVistrel2Dlg::ToggleLiveInterlace() {
     const bool on = screen::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
     m_state.settings.Set(storage::kInterlaceFilter, on ? "0" : "1");
-}
-
-void CVistrel2Dlg::TogglePlay() {
-    if (displayMode() == screen::DisplayMode::Playback) m_player->TogglePlay();
-}
-
-void CVistrel2Dlg::StepLeft() {
-    m_player->StepKey(playback::ArrowKey::Left);
-}
-
-void CVistrel2Dlg::StepRight() {
-    m_player->StepKey(playback::ArrowKey::Right);
-}
-
-void CVistrel2Dlg::StepUp() {
-    m_player->StepKey(playback::ArrowKey::Up);
-}
-
-void CVistrel2Dlg::StepDown() {
-    m_player->StepKey(playback::ArrowKey::Down);
-}
-
-// Enter, the still button and the foot switch: the capture loop takes the still in Live, the player in
-// Playback. A request the player cannot serve now is dropped rather than left for a later examination.
-void CVistrel2Dlg::RequestStill() {
-    if (displayMode() == screen::DisplayMode::Playback) {
-        m_player->RequestStill();
-    } else {
-        m_capture.StillRequest = true;
-    }
 }

@@ -1,29 +1,11 @@
-// The examination: choosing the patient, the live capture with its recording, and ending it.
+// The examination commands of the window: choosing the patient and starting the live capture.
 #include "shell/main_window.h"
-
-#include <QApplication>
-#include <QTimer>
-
-#include "capture/examination_id_history.h"
-#include "dialogs/keypad_get_new_id.h"
-#include "platform/message_box.h"
-
-// The ID keypad over the window: preset with the current ID and offering the ID history.
-void CVistrel2Dlg::PrepareIdKeypad(dialogs::CGetNewID& keypad, int choice) {
-    keypad.EnteredId = m_state.view.currentId;
-    keypad.KeypadChoice = choice;
-    keypad.IdHistory = m_state.settings.Get(storage::kIdHistory);
-    keypad.ClientWidth = width();
-    keypad.ClientHeight = height();
-}
 
 // After a patient was chosen: the views follow, and the ID goes to the front of the history.
 void CVistrel2Dlg::ShowChosenId() {
-    m_state.view.listDirty = true;
-    m_state.settings.Set(storage::kIdHistory,
-                         capture::RememberId(m_state.settings.Get(storage::kIdHistory),
-                                             capture::EightDigitId(m_state.view.currentId)));
-    DrawCountersAndId();
+    m_library->MarkListChanged();
+    m_examination->RememberPatient(m_library->currentId());
+    m_library->DrawCountersAndId();
     update();
 }
 
@@ -31,95 +13,56 @@ void CVistrel2Dlg::StartExamination() {
     if (m_cancelled || displayMode() == screen::DisplayMode::Live)
         return;  // an examination is already running
     StopWorkers();
-    StopPlayer();
-    ResetPlayerState();
+    m_playback->ResetSlider(m_layout.sliderWidth);
 
-    dialogs::CGetNewID keypad(this);
-    PrepareIdKeypad(keypad, 0);
-    const bool ok = keypad.exec() == QDialog::Accepted;
+    const capture::PatientChoice choice = m_examination->AskPatientToStart(m_library->currentId());
     if (m_cancelled) return;  // the program was ended while the keypad was open
 
-    if (ok) {
-        m_state.view.currentId = keypad.EnteredId % 100000000;
-        m_state.index->QueryId(m_state.view.currentId, true);
-        EnterMode(screen::DisplayMode::Live);
-        StartCaptureLoop();
-    } else if (keypad.EnteredId == 0) {
-        update();
-        return;
-    } else {
-        m_state.view.currentId = keypad.EnteredId;
-        m_state.index->QueryId(m_state.view.currentId, true);
-        EnterMode(screen::DisplayMode::FourStills);
+    switch (choice.answer) {
+        case capture::PatientAnswer::kStartLive:
+            m_library->ShowPatient(choice.id, true);
+            EnterMode(screen::DisplayMode::Live);
+            m_examination->StartCapture(choice.id);
+            break;
+        case capture::PatientAnswer::kShowStills:
+            m_library->ShowPatient(choice.id, true);
+            EnterMode(screen::DisplayMode::FourStills);
+            break;
+        default:
+            update();
+            return;
     }
     ShowChosenId();
 }
 
 void CVistrel2Dlg::SelectId() {
     if (m_cancelled || displayMode() == screen::DisplayMode::Live) return;
-    StopPlayer();
-    ResetPlayerState();
+    m_playback->Stop();
+    m_playback->ResetSlider(m_layout.sliderWidth);
 
-    dialogs::CGetNewID keypad(this);
-    PrepareIdKeypad(keypad, 1);
-    if (keypad.exec() != QDialog::Accepted || m_cancelled) return;
+    const capture::PatientChoice choice = m_examination->AskPatient(m_library->currentId());
+    if (choice.answer == capture::PatientAnswer::kNone || m_cancelled) return;
 
-    m_state.view.currentId = keypad.EnteredId;
-    if (keypad.KeypadChoice == 2) {  // Set ID
-        m_state.index->QueryId(m_state.view.currentId, true);
+    if (choice.answer == capture::PatientAnswer::kSetId) {
+        m_library->ShowPatient(choice.id, true);
         EnterMode(screen::DisplayMode::FourStills);
     } else {  // Find, or Enter: the screen stays, the thumbnails and counters follow the new ID
-        m_state.index->QueryId(m_state.view.currentId, false);
+        m_library->ShowPatient(choice.id, false);
     }
     ShowChosenId();
 }
 
-void CVistrel2Dlg::StartCaptureLoop() {
-    if (!m_session) {
-        capture::CaptureSessionSetup setup;
-        setup.settings = &m_state.settings;
-        setup.state = &m_capture;
-        setup.frameSlot = &m_frameSlot;
-        setup.cameraSource = devices::CameraSourceOption::FromText(m_options.cameraSource);
-        auto& callbacks = setup.callbacks;
-        callbacks.showMessage = [this](capture::CaptureMessage kind, const std::string& text) {
-            platform::ShowMessage(QString::fromStdString(text));
-            if (kind == capture::CaptureMessage::kNoCamera) {
-                QMetaObject::invokeMethod(
-                    this, [this] { EnterMode(screen::DisplayMode::FourStills); }, Qt::QueuedConnection);
-            }
-        };
-        callbacks.requestLayout = [this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    RunLayout();
-                    update();
-                },
-                Qt::QueuedConnection);
-        };
-        callbacks.appendCapture = [this](const std::string& path, int) { FileCapture(path); };
-        callbacks.listDirty = [this] { m_state.view.listDirty = true; };
-        callbacks.recordingLimitReached = [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { PlayLastRecording(); }, Qt::QueuedConnection);
-        };
-        m_session = std::make_unique<capture::CaptureSession>(std::move(setup));
-        m_frameSlot.setNotify([this] {
-            if (!m_framePending.exchange(true)) {
-                QMetaObject::invokeMethod(
-                    this, [this] { ShowNewestFrame(); }, Qt::QueuedConnection);
-            }
-        });
+// Enter, the still button and the foot switch. A request the player cannot serve now is dropped rather
+// than left for a later examination.
+void CVistrel2Dlg::RequestStill() {
+    if (displayMode() == screen::DisplayMode::Playback) {
+        m_playback->RequestStill();
+    } else {
+        m_examination->RequestStill();
     }
-    m_capture.CurrentId = m_state.view.currentId.load();
-    m_session->start();
 }
 
 void CVistrel2Dlg::StopWorkers() {
-    m_capture.Capturing = false;
-    if (!m_session) return;
-    // The loop never waits for this thread (its messages are posted), so the join always ends.
-    m_session->stop();
-    m_session->join();
+    if (m_examination) m_examination->StopCapture();
+    if (m_playback) m_playback->Stop();
 }

@@ -4,11 +4,12 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
-#include <QPushButton>
 #include <QTimerEvent>
 
+#include "library/cell_widget.h"
 #include "library/picture_widget.h"
 #include "playback/player_keys.h"
+#include "playback/time_strip.h"
 #include "playback/time_strip_text.h"
 #include "shell/apply_mode.h"
 
@@ -24,32 +25,69 @@ CVistrel2Dlg::~CVistrel2Dlg() {
     qApp->removeEventFilter(this);
     // A window destroyed without the Cancel command (a test, an exception) still ends in order.
     StopWorkers();
-    StopPlayer();
     if (!m_destroyed) OnDestroy();
+    // The workers publish into the window's frame slot: they go before the window's members do.
+    delete m_examination;
+    delete m_playback;
 }
 
-void CVistrel2Dlg::CreateViews() {
-    library::ViewHooks hooks;
-    hooks.lists = library::ListsFromIndex(*m_state.index);
+// The controllers, once the controls and the data file's index exist; their signals reach the window
+// and each other here.
+void CVistrel2Dlg::CreateControllers() {
+    m_examination = new capture::ExaminationController(
+        m_state.settings, m_frameSlot, devices::CameraSourceOption::FromText(m_options.cameraSource), this);
+    m_playback = new playback::PlaybackController(m_state.settings, m_frameSlot,
+                                                  m_examination->state().StillRequest, this);
+
+    library::LibraryHooks hooks;
     hooks.mode = [this] { return displayMode(); };
     hooks.enterMode = [this](screen::DisplayMode mode) { EnterMode(mode); };
-    hooks.playbackFile = [this] { return m_playerState.playbackFile(); };
+    hooks.playbackFile = [this] { return m_playback->playbackFile(); };
     // While a clip plays the player owns its length (it learns the real one of a clip cut short by a crash);
     // a redraw of the library must not put the container's figure back.
     hooks.setFrameCount = [this](int frames) {
-        if (displayMode() != screen::DisplayMode::Playback) m_playerState.FrameCount = frames;
+        if (displayMode() != screen::DisplayMode::Playback) m_playback->state().FrameCount = frames;
     };
-    m_views = std::make_unique<library::LibraryViews>(shell::CellSurfacesOf(m_controls), std::move(hooks));
-    m_views->setBackground(palette().color(QPalette::Window));
-    m_counters = shell::CounterSurfacesOf(m_controls);
+    m_library->attach(shell::CellSurfacesOf(m_controls), shell::CounterSurfacesOf(m_controls),
+                      palette().color(QPalette::Window), std::move(hooks));
+
+    library::NavigatorHooks navigation;
+    navigation.mode = [this] { return displayMode(); };
+    navigation.playbackFile = [this] { return m_playback->playbackFile(); };
+    navigation.stopPlayer = [this] { m_playback->Stop(); };
+    navigation.openRecording = [this](const std::string& relativePath) { OpenCapture(relativePath); };
+    navigation.togglePlay = [this] {
+        if (displayMode() == screen::DisplayMode::Playback) m_playback->TogglePlay();
+    };
+    navigation.setCursor = [this](Qt::CursorShape shape) { setCursor(shape); };
+    m_library->attachNavigator(std::move(navigation));
+
+    // Captures are filed on the worker that took them, before the worker counts them as saved.
+    connect(m_examination, &capture::ExaminationController::captureTaken, m_library,
+            &library::LibraryController::FileCapture, Qt::DirectConnection);
+    connect(m_playback, &playback::PlaybackController::captureTaken, m_library,
+            &library::LibraryController::FileCapture, Qt::DirectConnection);
+    connect(m_examination, &capture::ExaminationController::modeRequested, this, &CVistrel2Dlg::EnterMode);
+    connect(m_examination, &capture::ExaminationController::layoutRequested, this, [this] {
+        RunLayout();
+        update();
+    });
+    connect(m_examination, &capture::ExaminationController::recordingLimitReached, this,
+            &CVistrel2Dlg::PlayLastRecording);
+    connect(m_playback, &playback::PlaybackController::stripsChanged, this, &CVistrel2Dlg::DrawPlaybackStrips);
+    m_frameSlot.setNotify([this] {
+        if (!m_framePending.exchange(true)) {
+            QMetaObject::invokeMethod(this, [this] { ShowNewestFrame(); }, Qt::QueuedConnection);
+        }
+    });
 }
 
 void CVistrel2Dlg::RunLayout() {
     const auto& settings = m_state.settings;
     m_layout = screen::Layout(width(), height(), settings.SettingInt(storage::kCaptureSize),
-                             settings.CaptureSizeHeight());
+                              settings.CaptureSizeHeight());
     m_state.settings.Set(storage::kDisplaySize, screen::PictureSizeSetting(m_layout));
-    m_playerState.SliderWidth = m_layout.sliderWidth;
+    m_playback->state().SliderWidth = m_layout.sliderWidth;
     shell::ApplyLayout(m_controls, m_layout);
     if (m_recordingDot) {
         const screen::Rect strip = m_layout.controls.at(screen::id::TimeStrip);
@@ -59,7 +97,7 @@ void CVistrel2Dlg::RunLayout() {
 }
 
 void CVistrel2Dlg::EnterMode(screen::DisplayMode mode) {
-    m_state.view.displayMode = mode;
+    m_displayMode = mode;
     const bool interlaceOn = screen::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
     shell::ApplyMode(m_controls, mode, interlaceOn);
     if (m_recordingDot) {
@@ -77,18 +115,12 @@ void CVistrel2Dlg::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void CVistrel2Dlg::paintEvent(QPaintEvent* event) {
-    // The cells keep what was last drawn into them, so a repaint needs no file; only the counters follow the
-    // numbers of the moment.
-    QWidget::paintEvent(event);
-}
-
 void CVistrel2Dlg::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_controls.all().empty()) return;
     RunLayout();
-    // Cells changed their size: draw their pictures again at the next tick.
-    m_state.view.listDirty = true;
+    // Cells changed their size: their pictures are drawn again.
+    m_library->MarkListChanged();
 }
 
 void CVistrel2Dlg::timerEvent(QTimerEvent* event) {
@@ -99,36 +131,10 @@ void CVistrel2Dlg::timerEvent(QTimerEvent* event) {
     QWidget::timerEvent(event);
 }
 
+// What must follow the clock: the time strip, the slider and the play symbol.
 void CVistrel2Dlg::OnTimerTick() {
     DrawPlaybackStrips();
     ShowPlaySymbol();
-    if (!m_state.view.listDirty.exchange(false)) return;
-    RedrawViews(true);
-}
-
-void CVistrel2Dlg::RedrawViews(bool withThumbnails) {
-    if (!m_views) return;
-    const int listTop = m_state.index->Snapshot().listTop;
-    switch (displayMode()) {
-        case screen::DisplayMode::Live:
-        case screen::DisplayMode::Playback:
-            break;
-        case screen::DisplayMode::FourStills:
-            m_views->ShowFourStills(screen::kAllPanes);
-            break;
-        case screen::DisplayMode::SingleStill:
-            m_views->ShowSingleStill(m_state.index->Snapshot().selectedCapture);
-            break;
-    }
-    if (withThumbnails) m_views->DrawThumbnailList(listTop);
-    DrawCountersAndId();
-}
-
-void CVistrel2Dlg::DrawCountersAndId() {
-    const storage::QueryResult result = m_state.index->Snapshot();
-    library::DrawCounters(m_counters, m_state.view.dateMatchCount, {result.fileTotal, result.idMatchCount},
-                          displayMode());
-    library::DrawCurrentId(m_counters, m_state.view.currentId);
 }
 
 void CVistrel2Dlg::ShowNewestFrame() {
@@ -152,9 +158,29 @@ void CVistrel2Dlg::ShowPlaySymbol() {
     auto* picture = m_controls.as<library::PictureWidget>(screen::id::Picture);
     if (picture == nullptr) return;
     std::vector<QRect> rows;
-    if (displayMode() == screen::DisplayMode::Playback && m_playerState.SymbolShown.load()) {
+    if (displayMode() == screen::DisplayMode::Playback && m_playback->state().SymbolShown.load()) {
         for (const cv::Rect& r : playback::PlaySymbolRows(picture->height()))
             rows.emplace_back(r.x, r.y, r.width, r.height);
     }
     picture->setMark(std::move(rows), QColor(200, 200, 200));
+}
+
+void CVistrel2Dlg::DrawPlaybackStrips() {
+    auto* slider = m_controls.as<library::CellWidget>(screen::id::SliderStrip);
+    auto* timeStrip = m_controls.as<library::CellWidget>(screen::id::TimeStrip);
+    if (slider == nullptr || timeStrip == nullptr) return;
+    switch (displayMode()) {
+        case screen::DisplayMode::Playback:
+            m_playback->DrawStrips(*slider, *timeStrip, m_controls.get(screen::id::Trim), m_layout.sliderWidth);
+            break;
+        case screen::DisplayMode::Live: {
+            const int millis = m_examination->state().RecordingMillis.load();
+            playback::DrawLiveTimeStrip(*timeStrip, millis, m_layout.pictureWidth);
+            m_recordingDot->setColor(playback::LiveDotLit(millis) ? playback::kRecordingDotLit
+                                                                  : playback::kRecordingDotDim);
+            break;
+        }
+        default:
+            break;
+    }
 }

@@ -1,33 +1,25 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include <QBasicTimer>
 #include <QWidget>
 
-#include "capture/capture_session.h"
-#include "capture/capture_state.h"
+#include "capture/examination_controller.h"
 #include "capture/frame_slot.h"
-#include "library/counters.h"
-#include "library/navigation.h"
-#include "library/views.h"
-#include "playback/player.h"
-#include "playback/player_state.h"
-#include "playback/slider_controller.h"
+#include "library/library_controller.h"
+#include "playback/playback_controller.h"
+#include "screen/layout.h"
 #include "shell/command_table.h"
 #include "shell/controls.h"
-#include "screen/layout.h"
 #include "shell/options.h"
 #include "shell/program_state.h"
 #include "shell/recording_dot.h"
 
-namespace dialogs {
-class CGetNewID;
-}
-
-// The main window: one screen whose controls serve the live picture, playback and the library. It owns the
-// program's state and wires commands to the subsystems that carry them out.
+// The main window: one screen whose controls serve the live picture, playback and the library. Three
+// controllers own the work and its state — the examination (keypad, capture loop, stills), the player
+// (clip, slider) and the library (index, cells, counters, navigation); the window owns the controls, the
+// layout, the display mode and the command table, and carries out the commands that span controllers.
 class CVistrel2Dlg : public QWidget {
     Q_OBJECT
 public:
@@ -59,31 +51,27 @@ public:
     void ReplayLatestRecording();
     // F3 outside Live: the player stops and the four newest stills are shown.
     void StopPlayerAndShowStills();
-    // Enter, button 1046 and the foot switch.
+    // Enter, button 1046 and the foot switch: the capture loop takes the still in Live, the player in
+    // Playback.
     void RequestStill();
     // Buttons 1048 and 1060, and Space in Live.
     void DeinterlaceOff();
     void DeinterlaceOn();
     void ToggleLiveInterlace();
-    // Space and the arrows in Playback.
-    void TogglePlay();
-    void StepLeft();
-    void StepRight();
-    void StepUp();
-    void StepDown();
 
+    capture::ExaminationController& examination() { return *m_examination; }
+    playback::PlaybackController& playback() { return *m_playback; }
+    library::LibraryController& library() { return *m_library; }
     shell::ProgramState& state() { return m_state; }
-    capture::CaptureState& captureState() { return m_capture; }
-    playback::PlayerState& playerState() { return m_playerState; }
     const shell::ControlTable& controls() const { return m_controls; }
+    const shell::CommandTable& commands() const { return m_commands; }
     const screen::LayoutResult& layoutResult() const { return m_layout; }
-    library::LibraryViews& views() { return *m_views; }
 
     // Lays the window out for its current size and capture size.
     void RunLayout();
     // Sets the display mode and shows exactly that mode's controls.
     void EnterMode(screen::DisplayMode mode);
-    screen::DisplayMode displayMode() const { return m_state.view.displayMode; }
+    screen::DisplayMode displayMode() const { return m_displayMode.load(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,29 +80,19 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void CreateControllers();
     void ConnectCommands();
-    void CreateViews();
-    void CreatePlayer();
     void DrawPlaybackStrips();
-    void StopPlayer();
-    void FileRecording(const std::string& recording);
-    void FileCapture(const std::string& fullPath);
-    void ReportDataFileFailure();
-    void ResetPlayerState();
+    void LoadRecording(bool showFirst);
     void ShowDeinterlaceChoice(bool on);
     void OnTimerTick();
-    void RedrawViews(bool withThumbnails);
-    void DrawCountersAndId();
     void ShowNewestFrame();
     void ShowPlaySymbol();
-    void PrepareIdKeypad(dialogs::CGetNewID& keypad, int choice);
     void ShowChosenId();
-    void StartCaptureLoop();
     void StopWorkers();
     void RunCancelSteps();
     void OnDestroy();
@@ -125,18 +103,14 @@ private:
     shell::ControlTable m_controls;
     shell::CommandTable m_commands;
     screen::LayoutResult m_layout{};
-    std::unique_ptr<library::LibraryViews> m_views;
-    library::CounterSurfaces m_counters;
-    capture::CaptureState m_capture;
+    std::atomic<screen::DisplayMode> m_displayMode{screen::DisplayMode::FourStills};
+    // The newest frame of the capture loop or the player, for the picture.
     capture::FrameSlot m_frameSlot;
-    std::unique_ptr<capture::CaptureSession> m_session;
-    playback::PlayerState m_playerState;
-    std::unique_ptr<playback::Player> m_player;
-    std::unique_ptr<playback::SliderController> m_slider;
-    std::unique_ptr<library::Navigator> m_navigator;
-    shell::RecordingDot* m_recordingDot = nullptr;
     std::atomic<bool> m_framePending{false};
-    std::atomic<bool> m_dataFileFailureTold{false};
+    capture::ExaminationController* m_examination = nullptr;
+    playback::PlaybackController* m_playback = nullptr;
+    library::LibraryController* m_library = nullptr;
+    shell::RecordingDot* m_recordingDot = nullptr;
     QBasicTimer m_timer;
     bool m_cancelled = false;
     bool m_destroyed = false;

@@ -1,11 +1,7 @@
 #pragma once
 
-#include <atomic>
-#include <memory>
 #include <string>
 
-#include "screen/mode_table.h"
-#include "storage/file_index.h"
 #include "storage/settings.h"
 
 namespace shell {
@@ -21,24 +17,10 @@ struct ProgramPaths {
     std::string startDirectory;  // the working folder at start-up; the help page is looked for there
 };
 
-// What the screens show and which patient they show it for. Written by the user interface thread; the
-// flags that worker threads also touch are atomic.
-struct ViewState {
-    std::atomic<screen::DisplayMode> displayMode{screen::DisplayMode::FourStills};
-    std::atomic<bool> listDirty{false};  // the library lists changed: the next tick redraws the views
-    std::atomic<int> currentId{0};       // the patient whose captures are filed and shown
-    int restartCountdown = 0;            // ticks until the live capture restarts after a camera change
-    int dateMatchCount = -1;             // -1: no date search yet
-    int lastSearchDate = -1;
-    int lastNewId = 0;
-};
-
-// Everything the program keeps for the whole run, owned by the main window.
+// What the program keeps for the whole run outside its controllers: where its files are and its settings.
 struct ProgramState {
     ProgramPaths paths;
     storage::Settings settings;
-    std::unique_ptr<storage::FileIndex> index;
-    ViewState view;
 };
 
 }  // namespace shell

@@ -30,34 +30,21 @@ void CVistrel2Dlg::RunCancelSteps() {
         if (modal == this || !modal->close()) break;
     }
     StopWorkers();
-    StopPlayer();
 }
 
 void CVistrel2Dlg::OnDestroy() {
     m_destroyed = true;
     m_timer.stop();
-    if (!m_state.index) return;  // start-up never got as far as the data file
+    if (!m_library) return;  // start-up never got as far as the data file
     StopWorkers();
-    StopPlayer();
     platform::QtDesktop desktop;
     // A recording still running at the end is discarded.
     if (displayMode() == screen::DisplayMode::Live) {
-        const std::string recording = m_capture.recordingFile();
+        const std::string recording = m_examination->recordingFile();
         if (storage::CaptureExists(recording)) storage::RecycleCapture(recording, desktop);
     }
-    storage::DiscardTemporaryRecordings(*m_state.index, desktop);
+    storage::DiscardTemporaryRecordings(m_library->index(), desktop);
     WriteSettings();
-}
-
-// Any thread: the capture is listed (in memory at least); a data file that cannot take it is reported once.
-void CVistrel2Dlg::FileCapture(const std::string& fullPath) {
-    m_state.index->AppendCapture(fullPath, m_state.view.currentId);
-    if (!m_state.index->DataFileSaved()) ReportDataFileFailure();
-}
-
-void CVistrel2Dlg::ReportDataFileFailure() {
-    if (m_dataFileFailureTold.exchange(true)) return;
-    platform::ShowMessage(QString::fromStdString(m_state.paths.dataFile + " can't be written."));
 }
 
 void CVistrel2Dlg::WriteSettings() {

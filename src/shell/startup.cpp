@@ -63,30 +63,24 @@ bool CVistrel2Dlg::OnInitDialog() {
         return false;
     }
     storage::PrepareSaveFolders(paths.dataFolder, m_state.settings, CurrentYear());
-    m_state.view.currentId = 0;
 
-    m_state.index =
-        std::make_unique<storage::FileIndex>(paths.dataFile, m_state.settings.Get(storage::kSaveFolder));
+    m_library = new library::LibraryController(paths.dataFile, m_state.settings.Get(storage::kSaveFolder), this);
     m_controls = shell::CreateControls(this);
     m_recordingDot = new shell::RecordingDot(this);
-    CreateViews();
-    CreatePlayer();
+    CreateControllers();
     ConnectCommands();
     // Fill the screen even where no window manager honours the maximised state (kiosk sessions).
     if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     showMaximized();
     RunLayout();
 
-    if (!m_state.index->RebuildIndex().saved) ReportDataFileFailure();
-    m_state.view.dateMatchCount = -1;
-    m_state.view.lastSearchDate = -1;
-    m_state.view.lastNewId = 0;
+    m_library->RebuildIndex();
 
     qApp->installEventFilter(this);
     m_timer.start(100, this);
     EnterMode(screen::DisplayMode::FourStills);
-    m_state.view.listDirty = true;
-    DrawCountersAndId();
+    m_library->MarkListChanged();
+    m_library->DrawCountersAndId();
     // The examiner is asked for a patient ID as soon as the window is up.
     QTimer::singleShot(0, this, [this] { StartExamination(); });
     return true;

@@ -9,12 +9,6 @@
 namespace storage {
 namespace {
 
-bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> needles) {
-    for (std::string_view needle : needles)
-        if (text.find(needle) != std::string_view::npos) return true;
-    return false;
-}
-
 std::string CapturePath(const std::string& saveFolder, int folderYear, int id, int nameYear,
                         const CaptureTime& t, const char* extension) {
     char name[128];
@@ -104,14 +98,10 @@ bool IsTemporaryName(std::string_view nameOrPath) {
 }
 
 bool CaptureExists(const std::string& path) {
-    if (!ContainsAny(path, {".jpg", ".wmv", ".avi", ".xlsx", ".docm"})) return false;
+    if (!HasCaptureExtension(path)) return false;
     if (path.find('\0') != std::string::npos) return false;
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
-}
-
-bool IsVideoName(std::string_view name) {
-    return ContainsAny(name, {".wmv", ".avi", ".mp4"});
 }
 
 std::string YearFolder(const std::string& saveFolder, int year) {

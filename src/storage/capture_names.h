@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/capture_kinds.h"
+
 // Capture files carry their record in their name: patient ID and capture time, in one folder per year
 // below the save folder. "2024/0000123420240615103045.jpg" is patient 1234, 15 June 2024 10:30:45.
 namespace storage {
@@ -57,9 +59,6 @@ bool IsTemporaryName(std::string_view nameOrPath);
 // Other paths, and paths holding a NUL byte (no file has such a name), are reported absent without
 // touching the disk.
 bool CaptureExists(const std::string& path);
-
-// A name containing ".wmv", ".avi" or ".mp4" is a video; every other name a still.
-bool IsVideoName(std::string_view name);
 
 // "<save folder><year>", no trailing slash.
 std::string YearFolder(const std::string& saveFolder, int year);

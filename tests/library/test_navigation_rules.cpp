@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "library/navigation_rules.h"
+#include "storage/capture_kinds.h"
 #include "screen/layout.h"
 
 using library::GestureState;
@@ -523,12 +524,12 @@ TEST(ReleaseTest, ATargetCellLeftByTheSliderIsNoLibraryCell) {
 // Opening a capture
 
 TEST(OpenCaptureTest, RecordingsGoToThePlayerEverythingElseToTheView) {
-    EXPECT_TRUE(library::OpensInPlayer("2024/0000123420240615103020.wmv"));
-    EXPECT_TRUE(library::OpensInPlayer("2024/0000123420240615103020.avi"));
+    EXPECT_TRUE(storage::OpensInPlayer("2024/0000123420240615103020.wmv"));
+    EXPECT_TRUE(storage::OpensInPlayer("2024/0000123420240615103020.avi"));
     EXPECT_FALSE(
-        library::OpensInPlayer("2024/0000123420240615103020.WMV"));  // case-sensitive, as every type test
-    EXPECT_FALSE(library::OpensInPlayer("2024/0000123420240615103020.mp4"));
-    EXPECT_FALSE(library::OpensInPlayer("2024/0000123420240615103020.JPG"));
+        storage::OpensInPlayer("2024/0000123420240615103020.WMV"));  // case-sensitive, as every type test
+    EXPECT_FALSE(storage::OpensInPlayer("2024/0000123420240615103020.mp4"));
+    EXPECT_FALSE(storage::OpensInPlayer("2024/0000123420240615103020.JPG"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The step and jump keys, the pause position and the play symbol: pure rules of the player.
 #include "playback/player_keys.h"
+#include "storage/capture_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,10 @@ TEST(PauseFrame, PausesOnThePositionUnlessAtTheLastFrame) {
 }
 
 TEST(OpensInPlayer, RecordingsPlayStillsShow) {
-    EXPECT_TRUE(playback::OpensInPlayer("2024/0000123421240615103045.wmv"));
-    EXPECT_TRUE(playback::OpensInPlayer("2024/0000123420240615103045.avi"));
-    EXPECT_FALSE(playback::OpensInPlayer("2024/0000123420240615103045.jpg"));
-    EXPECT_FALSE(playback::OpensInPlayer("2024/0000123420240615103045.mp4"));
+    EXPECT_TRUE(storage::OpensInPlayer("2024/0000123421240615103045.wmv"));
+    EXPECT_TRUE(storage::OpensInPlayer("2024/0000123420240615103045.avi"));
+    EXPECT_FALSE(storage::OpensInPlayer("2024/0000123420240615103045.jpg"));
+    EXPECT_FALSE(storage::OpensInPlayer("2024/0000123420240615103045.mp4"));
 }
 
 TEST(PlaySymbolRows, TriangleWithItsTipAtSeventy) {

@@ -61,16 +61,16 @@ void CrashRecoveryTest::recordingCutByAKillIsListedAndPlaysToItsEnd() {
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
     const std::string relative = storage::RelativePathOf(clip.toStdString());
     QVERIFY(storage::IsTemporaryName(relative));
-    window.state().index->QueryId(4321, true);
-    const std::vector<std::string> listed = window.state().index->Snapshot().idFileList;
+    window.library().index().QueryId(4321, true);
+    const std::vector<std::string> listed = window.library().index().Snapshot().idFileList;
     QVERIFY(std::find(listed.begin(), listed.end(), relative) != listed.end());
 
     // It plays to the end of what was written, its length learned on the way.
     window.OpenCapture(relative);
     QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
-    QTRY_VERIFY_WITH_TIMEOUT(window.playerState().PlayPosition.load() > 10, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.playerState().PlayerThread.load(), 20000);
-    const int learned = window.playerState().FrameCount.load();
+    QTRY_VERIFY_WITH_TIMEOUT(window.playback().state().PlayPosition.load() > 10, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.playback().state().PlayerThread.load(), 20000);
+    const int learned = window.playback().state().FrameCount.load();
     QVERIFY2(std::abs(learned - decodable) <= 30,
              qPrintable(QStringLiteral("learned %1, ffprobe %2").arg(learned).arg(decodable)));
     QVERIFY(messages.messages.isEmpty());

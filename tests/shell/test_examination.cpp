@@ -68,7 +68,7 @@ void ExaminationTest::stillsAndRecordingOfOneExamination() {
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
-    QCOMPARE(window.state().view.currentId.load(), 1234);
+    QCOMPARE(window.library().currentId(), 1234);
 
     // The live picture arrives from the capture thread.
     auto* picture = window.findChild<library::PictureWidget*>(QStringLiteral("c1020"));
@@ -109,7 +109,7 @@ void ExaminationTest::stillsAndRecordingOfOneExamination() {
     QVERIFY(IsBlankCell(third->image()));
 
     // The examination's recording is being written under the patient's ID with year + 100.
-    const std::string recording = window.captureState().recordingFile();
+    const std::string recording = window.examination().state().recordingFile();
     const QString name = QString::fromStdString(recording).section(QLatin1Char('/'), -1);
     QVERIFY2(name.startsWith(QStringLiteral("00001234") + QString::number(QDate::currentDate().year() + 100)),
              qPrintable(name));
@@ -134,9 +134,9 @@ void ExaminationTest::cancelWithEnteredIdShowsThatPatient() {
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
-    QCOMPARE(window.state().view.currentId.load(), 1234);
-    QVERIFY(!window.captureState().CaptureThread.load());
-    QCOMPARE(window.state().index->Snapshot().fourStillList[0],
+    QCOMPARE(window.library().currentId(), 1234);
+    QVERIFY(!window.examination().state().CaptureThread.load());
+    QCOMPARE(window.library().index().Snapshot().fourStillList[0],
              std::string("2024/0000123420240615103045.jpg"));
     window.close();
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00001234,")));
@@ -149,7 +149,7 @@ void ExaminationTest::cancelWithNothingEnteredChangesNothing() {
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
-    QCOMPARE(window.state().view.currentId.load(), 0);
+    QCOMPARE(window.library().currentId(), 0);
     window.close();
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00000111,")));
 }
@@ -166,7 +166,7 @@ void ExaminationTest::selectIdFindKeepsScreen() {
     QVERIFY(setId != nullptr && setId->isVisible());
     QTest::mouseClick(setId, Qt::LeftButton);
     QTRY_COMPARE(keypad.answered, 2);
-    QCOMPARE(window.state().view.currentId.load(), 777);
+    QCOMPARE(window.library().currentId(), 777);
     QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
     window.close();
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00000777,00000111,")));
@@ -214,7 +214,7 @@ void ExaminationTest::recordingThatWasNeverWrittenIsNotListed() {
     CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
     QTRY_VERIFY(messages.messages.contains(QStringLiteral("Failed to open VideoWriter.")));
-    QVERIFY(!window.captureState().CaptureThread.load());
+    QVERIFY(!window.examination().state().CaptureThread.load());
     QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
 
     if (key == 0) {
@@ -223,8 +223,8 @@ void ExaminationTest::recordingThatWasNeverWrittenIsNotListed() {
         QTest::keyClick(&window, Qt::Key(key));
     }
     QTest::qWait(300);
-    QVERIFY(!QFileInfo::exists(QString::fromStdString(window.captureState().recordingFile())));
-    QVERIFY(window.state().index->Snapshot().idFileList.empty());
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(window.examination().state().recordingFile())));
+    QVERIFY(window.library().index().Snapshot().idFileList.empty());
     QVERIFY(DataLines(home).isEmpty());
     window.close();
 }

@@ -57,18 +57,18 @@ void LibraryMouseTest::wheelScrollsThumbnailsByOne() {
     CVistrel2Dlg window({}, home.dataFolder().toStdString());
     window.resize(1280, 720);
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    QCOMPARE(window.state().index->Snapshot().idFileList.size(), std::size_t{15});
+    QCOMPARE(window.library().index().Snapshot().idFileList.size(), std::size_t{15});
 
     const QPoint slot = Centre(window.layoutResult(), 3);
     Wheel(&window, slot, -120);  // towards the examiner: one entry on
-    QCOMPARE(window.state().index->Snapshot().listTop, 1);
+    QCOMPARE(window.library().index().Snapshot().listTop, 1);
     Wheel(&window, slot, -120);
-    QCOMPARE(window.state().index->Snapshot().listTop, 2);
+    QCOMPARE(window.library().index().Snapshot().listTop, 2);
     Wheel(&window, slot, 120);
-    QCOMPARE(window.state().index->Snapshot().listTop, 1);
+    QCOMPARE(window.library().index().Snapshot().listTop, 1);
     Wheel(&window, slot, 120);
     Wheel(&window, slot, 120);  // never above the newest capture
-    QCOMPARE(window.state().index->Snapshot().listTop, 0);
+    QCOMPARE(window.library().index().Snapshot().listTop, 0);
     window.close();
 }
 
@@ -81,19 +81,19 @@ void LibraryMouseTest::dragThumbnailOntoPaneAndClickToViewAlone() {
     window.resize(1280, 720);
     QVERIFY(testing_support::StartPastKeypad(window, keypad));
     const screen::LayoutResult& layout = window.layoutResult();
-    const std::string ninth = window.state().index->Entry(8);
+    const std::string ninth = window.library().index().Entry(8);
 
     // Thumbnail 8 dropped on the lower right pane puts that still there.
     QTest::mousePress(&window, Qt::LeftButton, {}, Centre(layout, 8));
     QTest::mouseMove(&window, Centre(layout, 13));
     QTest::mouseRelease(&window, Qt::LeftButton, {}, Centre(layout, 13));
-    QCOMPARE(window.state().index->Snapshot().fourStillList[3], ninth);
+    QCOMPARE(window.library().index().Snapshot().fourStillList[3], ninth);
     QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
 
     // A click on that pane shows its still alone; a click on the view goes back to the four panes.
     QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(layout, 13));
     QCOMPARE(window.displayMode(), screen::DisplayMode::SingleStill);
-    QCOMPARE(window.state().index->Snapshot().selectedCapture, ninth);
+    QCOMPARE(window.library().index().Snapshot().selectedCapture, ninth);
     QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(layout, 14));
     QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
     window.close();

@@ -63,7 +63,7 @@ QStringList PlaybackTest::dataLines() const {
 void PlaybackTest::runExamination() {
     QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Live);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->captureState().RecordingMillis.load() >= 5100, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->examination().state().RecordingMillis.load() >= 5100, 15000);
 }
 
 void PlaybackTest::stopButtonPlaysRecordingFromStart() {
@@ -75,11 +75,11 @@ void PlaybackTest::stopButtonPlaysRecordingFromStart() {
     QVERIFY(!stop->isVisible());
 
     // The recording is listed as the newest capture of the patient, and it plays from its start.
-    const std::string recording = m_window->captureState().recordingFile();
+    const std::string recording = m_window->examination().state().recordingFile();
     const QString relative = QString::fromStdString(recording).right(31);
     QCOMPARE(dataLines(), QStringList{relative});
-    QCOMPARE(m_window->playerState().playbackFile(), recording);
-    auto& player = m_window->playerState();
+    QCOMPARE(m_window->playback().state().playbackFile(), recording);
+    auto& player = m_window->playback().state();
     QTRY_VERIFY(player.FrameCount.load() >= 140);
     QVERIFY(player.FrameCount.load() <= 160);
     QTRY_VERIFY(player.PlayPosition.load() > 10);
@@ -119,7 +119,7 @@ void PlaybackTest::keysPauseStepAndSaveStills() {
     runExamination();
     QTest::keyClick(m_window.get(), Qt::Key_F2);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
-    auto& player = m_window->playerState();
+    auto& player = m_window->playback().state();
     QTRY_VERIFY(player.PlayPosition.load() > 30);
 
     QTest::keyClick(m_window.get(), Qt::Key_Space);
@@ -150,7 +150,7 @@ void PlaybackTest::keysPauseStepAndSaveStills() {
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(dataLines().size(), 3);
 
-    const QString name = QString::fromStdString(m_window->captureState().recordingFile()).section('/', -1);
+    const QString name = QString::fromStdString(m_window->examination().state().recordingFile()).section('/', -1);
     const int year = QDate::currentDate().year();
     const QDateTime start(QDate(year, name.mid(12, 2).toInt(), name.mid(14, 2).toInt()),
                           QTime(name.mid(16, 2).toInt(), name.mid(18, 2).toInt(), name.mid(20, 2).toInt()));
@@ -166,7 +166,7 @@ void PlaybackTest::keysPauseStepAndSaveStills() {
 void PlaybackTest::markersKeepTheirGapAndWakeTrimButton() {
     runExamination();
     QTest::keyClick(m_window.get(), Qt::Key_F2);
-    auto& player = m_window->playerState();
+    auto& player = m_window->playback().state();
     QTRY_VERIFY(player.FrameCount.load() > 0);
     const screen::LayoutResult& layout = m_window->layoutResult();
     auto* trim = m_window->findChild<QPushButton*>(QStringLiteral("c1028"));
@@ -203,7 +203,7 @@ void PlaybackTest::stillScreensKeepEnterAndEscapeHarmless() {
     QTest::keyClick(m_window.get(), Qt::Key_F3);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     QCOMPARE(dataLines().size(), 2);  // the recording is listed too
-    QCOMPARE(m_window->state().index->Snapshot().fourStillList[0], dataLines().first().toStdString());
+    QCOMPARE(m_window->library().index().Snapshot().fourStillList[0], dataLines().first().toStdString());
 
     // F3 again, Enter and Escape in the still screens do nothing, and nothing closes the window.
     for (int key : {Qt::Key_F3, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Backspace}) {
@@ -214,13 +214,13 @@ void PlaybackTest::stillScreensKeepEnterAndEscapeHarmless() {
     // F2 replays the examination's recording.
     QTest::keyClick(m_window.get(), Qt::Key_F2);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
-    QTRY_VERIFY(m_window->playerState().PlayPosition.load() > 0);
+    QTRY_VERIFY(m_window->playback().state().PlayPosition.load() > 0);
     // F2 in Playback does nothing; F3 stops the player and shows the stills.
     QTest::keyClick(m_window.get(), Qt::Key_F2);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     QTest::keyClick(m_window.get(), Qt::Key_F3);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
-    QVERIFY(!m_window->playerState().PlayerThread.load());
+    QVERIFY(!m_window->playback().state().PlayerThread.load());
     QVERIFY(m_messages->messages.isEmpty());
 }
 

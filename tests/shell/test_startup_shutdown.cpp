@@ -95,7 +95,7 @@ void StartupShutdownTest::rebuildsDataFileFromSaveFolder() {
     lines.sort();
     QCOMPARE(lines, (QStringList{QStringLiteral("2023/12345620230101080000.JPG"),
                                  QStringLiteral("2024/0000123420240615103045.jpg")}));
-    QCOMPARE(window.state().index->Snapshot().fileTotal, 2);
+    QCOMPARE(window.library().index().Snapshot().fileTotal, 2);
     window.CancelCommand();
 }
 
@@ -128,7 +128,7 @@ void StartupShutdownTest::accentedDataFolderKeepsItsLibrary() {
         QVERIFY(window.OnInitDialog());
         QCOMPARE(QString::fromStdString(window.state().settings.Get(storage::kSaveFolder)),
                  data + QStringLiteral("gazou/"));
-        QCOMPARE(window.state().index->Snapshot().fileTotal, 1);
+        QCOMPARE(window.library().index().Snapshot().fileTotal, 1);
         window.CancelCommand();
     }
     QVERIFY(messages.messages.isEmpty());
@@ -204,9 +204,9 @@ void StartupShutdownTest::fullDiskAtStartKeepsTheDataFile() {
         // The old data file is kept, the examiner is told, and the library works from memory.
         QCOMPARE(ReadAll(dataFile), listed);
         QVERIFY(messages.messages.contains(dataFile + QStringLiteral(" can't be written.")));
-        QCOMPARE(window.state().index->Snapshot().fileTotal, 30);
-        window.state().index->QueryId(1234, true);
-        QCOMPARE(window.state().index->Snapshot().idMatchCount, 30);
+        QCOMPARE(window.library().index().Snapshot().fileTotal, 30);
+        window.library().index().QueryId(1234, true);
+        QCOMPARE(window.library().index().Snapshot().idMatchCount, 30);
         window.CancelCommand();
     }
     QCOMPARE(ReadAll(dataFile), listed);
@@ -242,7 +242,7 @@ void StartupShutdownTest::temporaryRecordingsGoToTrashAtEnd() {
         CVistrel2Dlg window({}, home.dataFolder().toStdString());
         QVERIFY(window.OnInitDialog());
         // A temporary recording listed but already gone from the disk.
-        QVERIFY(window.state().index->AppendCapture(
+        QVERIFY(window.library().index().AppendCapture(
             (save + QStringLiteral("2024/0000999921240615103045.wmv")).toStdString(), 0));
         window.CancelCommand();
     }

@@ -154,21 +154,21 @@ void TerminationTest::signalEndsTheWindowInOrder() {
     } else if (state == "still error") {
         ready = [] { return MessageBoxShowing(QStringLiteral("Failed to save the still image.")); };
     } else if (state == "live") {
-        ready = [&window] { return window.captureState().RecordingMillis.load() > 500; };
+        ready = [&window] { return window.examination().state().RecordingMillis.load() > 500; };
     } else {
         ready = [&window] {
             return window.displayMode() == screen::DisplayMode::Playback &&
-                   window.playerState().PlayPosition.load() > 5;
+                   window.playback().state().PlayPosition.load() > 5;
         };
     }
     SignalWhen signal(ready);
 
     QVERIFY(window.OnInitDialog());
     if (state == "still error") {
-        QTRY_VERIFY_WITH_TIMEOUT(window.captureState().RecordingMillis.load() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.examination().state().RecordingMillis.load() > 0, 10000);
         QTest::keyClick(&window, Qt::Key_Return);
     } else if (state == "playback") {
-        QTRY_VERIFY_WITH_TIMEOUT(window.captureState().RecordingMillis.load() > 1000, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.examination().state().RecordingMillis.load() > 1000, 10000);
         QTest::keyClick(&window, Qt::Key_F2);
     }
 
@@ -176,8 +176,8 @@ void TerminationTest::signalEndsTheWindowInOrder() {
     // Ended in order: the window is gone, the workers have stopped, the settings are written.
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(!window.captureState().CaptureThread.load());
-    QVERIFY(!window.playerState().PlayerThread.load());
+    QVERIFY(!window.examination().state().CaptureThread.load());
+    QVERIFY(!window.playback().state().PlayerThread.load());
     QVERIFY(SaveFolderLine(home).endsWith(QStringLiteral("gazou/")));
 }
 

@@ -1,0 +1,84 @@
+#include "capture/examination_controller.h"
+
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+
+#include "capture/examination_id_history.h"
+#include "dialogs/keypad_get_new_id.h"
+#include "platform/message_box.h"
+#include "storage/settings.h"
+
+namespace capture {
+
+ExaminationController::ExaminationController(storage::Settings& settings, FrameSlot& frameSlot,
+                                             devices::CameraSourceOption cameraSource, QWidget* window)
+    : QObject(window),
+      m_settings(settings),
+      m_frameSlot(frameSlot),
+      m_cameraSource(std::move(cameraSource)),
+      m_window(window) {}
+
+ExaminationController::~ExaminationController() {
+    StopCapture();
+}
+
+PatientChoice ExaminationController::Ask(int currentId, int keypadChoice) {
+    dialogs::CGetNewID keypad(m_window);
+    keypad.EnteredId = currentId;
+    keypad.KeypadChoice = keypadChoice;
+    keypad.IdHistory = m_settings.Get(storage::kIdHistory);
+    keypad.ClientWidth = m_window->width();
+    keypad.ClientHeight = m_window->height();
+    const bool ok = keypad.exec() == QDialog::Accepted;
+    if (keypadChoice == 0) {
+        if (ok) return {PatientAnswer::kStartLive, keypad.EnteredId % 100000000};
+        // Cancel after typing an ID shows that patient's stills.
+        if (keypad.EnteredId != 0) return {PatientAnswer::kShowStills, keypad.EnteredId};
+        return {};
+    }
+    if (!ok) return {};
+    return {keypad.KeypadChoice == 2 ? PatientAnswer::kSetId : PatientAnswer::kFind, keypad.EnteredId};
+}
+
+PatientChoice ExaminationController::AskPatientToStart(int currentId) {
+    return Ask(currentId, 0);
+}
+
+PatientChoice ExaminationController::AskPatient(int currentId) {
+    return Ask(currentId, 1);
+}
+
+void ExaminationController::RememberPatient(int id) {
+    m_settings.Set(storage::kIdHistory, RememberId(m_settings.Get(storage::kIdHistory), EightDigitId(id)));
+}
+
+void ExaminationController::StartCapture(int id) {
+    if (!m_session) {
+        CaptureSessionSetup setup;
+        setup.settings = &m_settings;
+        setup.state = &m_state;
+        setup.frameSlot = &m_frameSlot;
+        setup.cameraSource = m_cameraSource;
+        auto& callbacks = setup.callbacks;
+        callbacks.showMessage = [this](CaptureMessage kind, const std::string& text) {
+            platform::ShowMessage(QString::fromStdString(text));
+            if (kind == CaptureMessage::kNoCamera) emit modeRequested(screen::DisplayMode::FourStills);
+        };
+        callbacks.requestLayout = [this] { emit layoutRequested(); };
+        callbacks.appendCapture = [this](const std::string& path, int) { emit captureTaken(path); };
+        callbacks.recordingLimitReached = [this] { emit recordingLimitReached(); };
+        m_session = std::make_unique<CaptureSession>(std::move(setup));
+    }
+    m_state.CurrentId = id;
+    m_session->start();
+}
+
+void ExaminationController::StopCapture() {
+    m_state.Capturing = false;
+    if (!m_session) return;
+    m_session->stop();
+    m_session->join();
+}
+
+}  // namespace capture

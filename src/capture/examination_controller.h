@@ -1,0 +1,89 @@
+// The live examination as the main window runs it: the patient-ID keypad, the capture loop with its
+// shared state, and still requests.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QObject>
+
+#include "capture/capture_session.h"
+#include "capture/capture_state.h"
+#include "capture/frame_slot.h"
+#include "devices/camera_source_option.h"
+#include "screen/mode_table.h"
+
+class QWidget;
+
+namespace storage {
+class Settings;
+}
+
+namespace capture {
+
+// How the examiner answered the ID keypad.
+enum class PatientAnswer {
+    kNone,        // cancelled with nothing typed (or the program is ending)
+    kStartLive,   // the start keypad's Start capture or Enter
+    kShowStills,  // the start keypad cancelled after typing an ID: that patient's stills are shown
+    kSetId,       // Set ID: the four newest stills of the patient
+    kFind,        // Find or Enter: the screen stays, the lists follow the ID
+};
+
+struct PatientChoice {
+    PatientAnswer answer = PatientAnswer::kNone;
+    int id = 0;
+};
+
+class ExaminationController : public QObject {
+    Q_OBJECT
+public:
+    // The keypads open over `window`.
+    ExaminationController(storage::Settings& settings, FrameSlot& frameSlot,
+                          devices::CameraSourceOption cameraSource, QWidget* window);
+    ~ExaminationController() override;
+
+    CaptureState& state() { return m_state; }
+    const CaptureState& state() const { return m_state; }
+
+    // The start keypad, preset with the current ID and offering the ID history.
+    PatientChoice AskPatientToStart(int currentId);
+    // The keypad of ID selection (Find, Set ID).
+    PatientChoice AskPatient(int currentId);
+    // The chosen patient goes to the front of the ID history.
+    void RememberPatient(int id);
+
+    // The capture loop on the live source for patient `id`: picture, recording and stills.
+    void StartCapture(int id);
+    // Ends the loop and waits for it. The loop never waits for this thread (its messages are posted), so
+    // the wait always ends, also while a message box is open.
+    void StopCapture();
+    bool running() const { return m_session && m_session->running(); }
+    // The examination's recording; kept after the loop ended until the next one starts.
+    std::string recordingFile() const { return m_state.recordingFile(); }
+
+public slots:
+    // Enter, the still button and the foot switch in Live: the loop takes the next frame as a still.
+    void RequestStill() { m_state.StillRequest = true; }
+
+signals:
+    // A still is on disk and must be filed. Emitted on the capture thread; the receiver files it there
+    // (the data file is thread-safe) so the still is listed before the loop counts it as saved.
+    void captureTaken(const std::string& fullPath);
+    // The following are emitted on the capture thread and reach the window through its event loop.
+    void modeRequested(screen::DisplayMode mode);  // no camera: back to the four stills
+    void layoutRequested();                        // the camera gives another size than the setting
+    void recordingLimitReached();                  // the recording is closed at its length limit
+
+private:
+    PatientChoice Ask(int currentId, int keypadChoice);
+
+    storage::Settings& m_settings;
+    FrameSlot& m_frameSlot;
+    devices::CameraSourceOption m_cameraSource;
+    QWidget* m_window;
+    CaptureState m_state;
+    std::unique_ptr<CaptureSession> m_session;
+};
+
+}  // namespace capture

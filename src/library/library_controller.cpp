@@ -1,0 +1,86 @@
+#include "library/library_controller.h"
+
+#include <QString>
+
+#include "platform/message_box.h"
+
+namespace library {
+
+LibraryController::LibraryController(std::string dataFile, std::string saveFolder, QObject* parent)
+    : QObject(parent), m_index(std::make_unique<storage::FileIndex>(std::move(dataFile), std::move(saveFolder))) {
+    // Workers file captures from their own threads; the redraw happens where the cells live.
+    connect(this, &LibraryController::listChanged, this, &LibraryController::Redraw, Qt::QueuedConnection);
+}
+
+LibraryController::~LibraryController() = default;
+
+void LibraryController::attach(CellSurfaces cells, CounterSurfaces counters, const QColor& background,
+                               LibraryHooks hooks) {
+    m_hooks = std::move(hooks);
+    ViewHooks viewHooks;
+    viewHooks.lists = ListsFromIndex(*m_index);
+    viewHooks.mode = m_hooks.mode;
+    viewHooks.enterMode = m_hooks.enterMode;
+    viewHooks.playbackFile = m_hooks.playbackFile;
+    viewHooks.setFrameCount = m_hooks.setFrameCount;
+    m_views = std::make_unique<LibraryViews>(cells, std::move(viewHooks));
+    m_views->setBackground(background);
+    m_counters = counters;
+}
+
+void LibraryController::attachNavigator(NavigatorHooks hooks) {
+    m_navigator = std::make_unique<Navigator>(*m_views, *m_index, std::move(hooks));
+}
+
+void LibraryController::ShowPatient(int id, bool refreshStills) {
+    m_currentId = id;
+    m_index->QueryId(id, refreshStills);
+}
+
+void LibraryController::RebuildIndex() {
+    if (!m_index->RebuildIndex().saved) ReportDataFileFailure();
+}
+
+void LibraryController::FileCapture(const std::string& fullPath) {
+    m_index->AppendCapture(fullPath, m_currentId);
+    if (!m_index->DataFileSaved()) ReportDataFileFailure();
+    MarkListChanged();
+}
+
+void LibraryController::MarkListChanged() {
+    if (m_redrawPending.exchange(true)) return;
+    emit listChanged();
+}
+
+void LibraryController::ReportDataFileFailure() {
+    if (m_dataFileFailureTold.exchange(true)) return;
+    platform::ShowMessage(QString::fromStdString(m_index->DataFilePath() + " can't be written."));
+}
+
+void LibraryController::Redraw() {
+    m_redrawPending = false;
+    if (!m_views) return;
+    const storage::QueryResult lists = m_index->Snapshot();
+    switch (m_hooks.mode()) {
+        case screen::DisplayMode::Live:
+        case screen::DisplayMode::Playback:
+            break;
+        case screen::DisplayMode::FourStills:
+            m_views->ShowFourStills(screen::kAllPanes);
+            break;
+        case screen::DisplayMode::SingleStill:
+            m_views->ShowSingleStill(lists.selectedCapture);
+            break;
+    }
+    m_views->DrawThumbnailList(lists.listTop);
+    DrawCountersAndId();
+}
+
+void LibraryController::DrawCountersAndId() {
+    if (!m_views) return;
+    const storage::QueryResult result = m_index->Snapshot();
+    DrawCounters(m_counters, m_search.dateMatchCount, {result.fileTotal, result.idMatchCount}, m_hooks.mode());
+    DrawCurrentId(m_counters, m_currentId);
+}
+
+}  // namespace library
