@@ -62,6 +62,8 @@ std::string CaptureSession::MessageText(CaptureMessage kind, const std::string& 
             return StillNotSavedText(detail);
         case CaptureMessage::kRecordingFailed:
             return "Failed to write the video file.\n\n" + detail;
+        case CaptureMessage::kSourceNotice:
+            return detail;
     }
     return {};
 }
@@ -122,12 +124,13 @@ void CaptureSession::CaptureLoop() {
         if (callbacks.ended) callbacks.ended();
     };
 
-    // Step 1: the recording's name, from the moment the loop starts.
-    const std::string saveFolder = settings.Get(storage::kSaveFolder);
+    // The recording is named after the moment the loop starts.
+    const std::string saveFolder =
+        m_setup.saveFolder.empty() ? settings.Get(storage::kSaveFolder) : m_setup.saveFolder;
     const storage::CaptureTime startTime = storage::LocalCaptureTime(std::chrono::system_clock::now());
     state.setRecordingFile(storage::RecordingPath(saveFolder, state.CurrentId.load(), startTime));
 
-    // Step 2-3: the camera.
+    // The camera; a camera number that does not answer falls back to camera 0 for the next start.
     const std::string cameraNumber = settings.Get(storage::kCameraNumber);
     std::unique_ptr<devices::FrameSource> source = m_setup.openSource(
         settings.SettingInt(storage::kCameraNumber), settings.SettingInt(storage::kCaptureSize),
@@ -137,8 +140,9 @@ void CaptureSession::CaptureLoop() {
         settings.Set(storage::kCameraNumber, "0");
         return finish(CaptureMessage::kCameraMissing, cameraNumber);
     }
+    if (const std::string notice = source->notice(); !notice.empty()) message(CaptureMessage::kSourceNotice, notice);
 
-    // Step 4: the first frame fixes the size of everything that follows.
+    // The first frame fixes the size of everything that follows.
     cv::Mat frame;
     if (!source->read(frame) || frame.empty() || !ConformFrame(frame, frame.size())) {
         source->release();
@@ -147,7 +151,7 @@ void CaptureSession::CaptureLoop() {
     const cv::Size size = frame.size();
     const Clock::time_point firstFrameAt = Clock::now();
 
-    // Step 5: the picture area follows the camera's real aspect.
+    // The picture area follows the camera's real aspect.
     if (size.width != settings.SettingInt(storage::kCaptureSize) ||
         size.height != settings.CaptureSizeHeight()) {
         char text[64];
@@ -156,7 +160,7 @@ void CaptureSession::CaptureLoop() {
         if (callbacks.requestLayout) callbacks.requestLayout();
     }
 
-    // Step 6: the recording. Its year folder is created when missing (an examination past New Year).
+    // The recording. Its year folder is created when missing (an examination past New Year).
     const int fps = storage::CaptureFps(settings.SettingInt(storage::kCaptureFps));
     const std::string recordingFile = state.recordingFile();
     {
@@ -172,7 +176,7 @@ void CaptureSession::CaptureLoop() {
     StillWriter stills(
         [this](const std::string& path, int id, bool written) { stillFiled(path, id, written); });
 
-    // Steps 7-10: the first frame is stamped, shown and written.
+    // The first frame is stamped, shown and written.
     // The schedule's origin lies half a frame before the first frame arrived: a camera at the recording's
     // own rate then delivers each frame in the middle of its recording slot, so a few milliseconds of
     // jitter (or the time opening the encoder took) neither skip a slot nor make a turn write twice.
@@ -197,7 +201,7 @@ void CaptureSession::CaptureLoop() {
         message(CaptureMessage::kRecordingFailed, recordingFile);
     };
 
-    // Step 11.
+    // One turn per camera frame until the examination ends.
     while (state.Capturing.load()) {
         ++m_turns;
         // A fresh buffer every turn: frames already handed to the slot, the encoder or the still writer
@@ -266,7 +270,7 @@ void CaptureSession::CaptureLoop() {
         }
     }
 
-    // Step 12: the recording is finalised and every announced still written before anyone is told.
+    // The recording is finalised and every announced still written before anyone is told.
     recording.close();
     m_framesWritten = recording.framesWritten();
     tellRecordingFailure();

@@ -28,6 +28,8 @@ enum class CaptureMessage {
     kWriterFailed,       // "Failed to open VideoWriter."
     kStillNotSaved,      // the still's file could not be written; it was not filed
     kRecordingFailed,    // the recording's file stopped taking data (a full disk); told once, capture goes on
+    kSourceNotice,       // what the source has to say about how it was opened (a camera slower than the
+                         // setting); capture goes on
 };
 
 // The window's side of the capture loop. Every callback runs on a worker thread and must only hand
@@ -56,6 +58,8 @@ struct CaptureSessionSetup {
     CaptureState* state = nullptr;
     FrameSlot* frameSlot = nullptr;
     devices::CameraSourceOption cameraSource;
+    // Where recordings and stills are filed (ends in '/'); empty: the save folder setting.
+    std::string saveFolder;
     FrameSourceOpener openSource;  // empty: devices::OpenFrameSource with cameraSource
     CaptureCallbacks callbacks;
 };
@@ -85,7 +89,7 @@ public:
     CaptureStats stats() const;
 
     // detail: the camera number for kCameraMissing, the file's path for kStillNotSaved and
-    // kRecordingFailed.
+    // kRecordingFailed, the source's own text for kSourceNotice.
     static std::string MessageText(CaptureMessage kind, const std::string& detail = {});
 
 private:

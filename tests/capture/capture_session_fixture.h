@@ -46,6 +46,8 @@ public:
     void release() override {}
     cv::Size size() const override { return {0, 0}; }
     double fps() const override { return 30; }
+    std::string notice() const override { return m_notice; }
+    std::string m_notice;
 
 private:
     Script m_script;

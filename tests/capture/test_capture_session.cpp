@@ -187,6 +187,31 @@ TEST_F(CaptureSessionTest, CameraThatDisappearsKeepsTheLastPictureAndTheRecordin
     EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.85));
 }
 
+// A camera that opened but cannot keep the configured rate says so once; the examination goes on.
+TEST_F(CaptureSessionTest, SourceNoticeIsToldOnceAndCaptureGoesOn) {
+    const std::string notice = "The camera gives 160x120 at only 6 frames per second (setting: 30).";
+    capture::CaptureSession session(setup([&](int, int, int, int) {
+        auto source = std::make_unique<capture_test::ScriptedSource>(
+            [](int n, cv::Mat& f) {
+                f = Picture({160, 120}, n);
+                return true;
+            },
+            30);
+        source->m_notice = notice;
+        return source;
+    }));
+    ASSERT_TRUE(session.start());
+    std::this_thread::sleep_for(600ms);
+    session.stop();
+    session.join();
+
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].first, CaptureMessage::kSourceNotice);
+    EXPECT_EQ(messages()[0].second, notice);
+    EXPECT_GT(session.stats().framesPublished, 5);
+    EXPECT_GT(ReadBack(m_state.recordingFile()).first, 5) << "the recording goes on";
+}
+
 TEST_F(CaptureSessionTest, FramesOfAnotherSizeOrFormatAreFittedToTheRecording) {
     m_settings.Set(storage::kCaptureSize, "640,480");
     capture::CaptureSession session(setup(Scripted([](int n, cv::Mat& f) {
