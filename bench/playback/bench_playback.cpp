@@ -22,6 +22,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "bench_clip.h"
+
 #include "capture/frame_slot.h"
 #include "playback/player.h"
 #include "storage/settings.h"
@@ -32,32 +34,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kClipFrames = 3000;
+using bench_clip::kClipFrames;
+using bench_clip::WriteClip;
 
 double MillisSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// A moving, textured picture so the encoder produces the key and predicted frames of a real recording.
-bool WriteClip(const std::string& path) {
-    cv::VideoWriter writer(path + ".part.wmv", cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30,
-                           cv::Size(1920, 1080));
-    if (!writer.isOpened()) return false;
-    cv::Mat background(1080, 1920, CV_8UC3);
-    cv::randu(background, cv::Scalar::all(0), cv::Scalar::all(60));
-    cv::GaussianBlur(background, background, cv::Size(9, 9), 0);
-    for (int n = 0; n < kClipFrames; ++n) {
-        cv::Mat frame = background.clone();
-        cv::circle(frame, {(n * 13) % 1920, 540 + static_cast<int>(300 * std::sin(n / 30.0))}, 160,
-                   cv::Scalar(40, 90, 220), -1);
-        cv::putText(frame, std::to_string(n), {80, 980}, cv::FONT_HERSHEY_SIMPLEX, 8, cv::Scalar::all(255),
-                    16);
-        writer.write(frame);
-        if (n % 500 == 499) std::printf("  writing the clip: %d/%d frames\n", n + 1, kClipFrames);
-    }
-    writer.release();
-    fs::rename(path + ".part.wmv", path);
-    return true;
 }
 
 // Wall time of one ffmpeg run decoding the first `frames` frames to BGR and dropping them.

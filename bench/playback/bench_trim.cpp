@@ -20,6 +20,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "bench_clip.h"
+
 #include "playback/mp4_export.h"
 #include "playback/trim_worker.h"
 
@@ -28,30 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kClipFrames = 3000;
+using bench_clip::kClipFrames;
+using bench_clip::WriteClip;
 
 double SecondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-bool WriteClip(const std::string& path) {
-    cv::VideoWriter writer(path + ".part.wmv", cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30,
-                           cv::Size(1920, 1080));
-    if (!writer.isOpened()) return false;
-    cv::Mat background(1080, 1920, CV_8UC3);
-    cv::randu(background, cv::Scalar::all(0), cv::Scalar::all(60));
-    cv::GaussianBlur(background, background, cv::Size(9, 9), 0);
-    for (int n = 0; n < kClipFrames; ++n) {
-        cv::Mat frame = background.clone();
-        cv::circle(frame, {(n * 13) % 1920, 540 + static_cast<int>(300 * std::sin(n / 30.0))}, 160,
-                   cv::Scalar(40, 90, 220), -1);
-        cv::putText(frame, std::to_string(n), {80, 980}, cv::FONT_HERSHEY_SIMPLEX, 8, cv::Scalar::all(255),
-                    16);
-        writer.write(frame);
-    }
-    writer.release();
-    fs::rename(path + ".part.wmv", path);
-    return true;
 }
 
 long PeakKilobytes() {

@@ -6,7 +6,10 @@
 
 #include "capture/examination_id_history.h"
 #include "dialogs/keypad_get_new_id.h"
+#include "platform/desktop.h"
 #include "platform/message_box.h"
+#include "storage/capture_names.h"
+#include "storage/desktop.h"
 #include "storage/settings.h"
 
 namespace capture {
@@ -79,6 +82,19 @@ void ExaminationController::StopCapture() {
     if (!m_session) return;
     m_session->stop();
     m_session->join();
+}
+
+void ExaminationController::SelectCamera(int k) {
+    m_settings.Set(storage::kCameraNumber, std::to_string(k));
+    m_state.Capturing = false;
+    if (m_session) m_session->stop();
+}
+
+void ExaminationController::RestartCapture() {
+    const std::string recording = m_state.recordingFile();
+    platform::QtDesktop desktop;
+    if (storage::CaptureExists(recording)) storage::RecycleCapture(recording, desktop);
+    StartCapture(m_state.CurrentId.load());
 }
 
 }  // namespace capture

@@ -55,6 +55,14 @@ public:
 
     // The capture loop on the live source for patient `id`: picture, recording and stills.
     void StartCapture(int id);
+    // The camera commands: camera k becomes the setting and the loop is asked to end, without waiting for
+    // it; RestartCapture follows once it has ended.
+    void SelectCamera(int k);
+    // After a camera change: the interrupted recording goes to the trash and the loop starts again for the
+    // same patient on the camera of the setting.
+    void RestartCapture();
+    // Where the loop takes its pictures from: the cameras, or the stand-in of the command line.
+    const devices::CameraSourceOption& cameraSource() const { return m_cameraSource; }
     // Ends the loop and waits for it. The loop never waits for this thread (its messages are posted), so
     // the wait always ends, also while a message box is open.
     void StopCapture();

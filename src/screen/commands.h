@@ -23,6 +23,22 @@ enum class Command {
     StepRight,
     StepUp,
     StepDown,
+    MenuButton,               // button 1057: the popup of the mode
+    PrintAllFour,             // menu 32807
+    PrintLeftTwo,             // menu 32808
+    PrintTopTwo,              // menu 32811
+    Backup,                   // button 1056, menu 32825
+    Restore,                  // menu 32883
+    ChooseBackupFolder,       // menu 32828
+    ChooseSaveFolder,         // menu 32898
+    EditReferenceNames,       // menu 32867
+    Help,                     // menu 32884
+    About,                    // the about item, last in both popups
+    SelectCamera1,            // menu 32891 ... 32895 in Live: camera 0 ... 4
+    SelectCamera2,
+    SelectCamera3,
+    SelectCamera4,
+    SelectCamera5,
 };
 
 }  // namespace screen

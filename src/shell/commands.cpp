@@ -42,6 +42,22 @@ constexpr CommandRow kCommands[] = {
     {Command::StepRight, 0, [](CVistrel2Dlg& w) { w.playback().StepRight(); }},
     {Command::StepUp, 0, [](CVistrel2Dlg& w) { w.playback().StepUp(); }},
     {Command::StepDown, 0, [](CVistrel2Dlg& w) { w.playback().StepDown(); }},
+    {Command::MenuButton, id::Menu, [](CVistrel2Dlg& w) { w.ShowMenuButtonPopup(); }},
+    {Command::PrintAllFour, 0, [](CVistrel2Dlg& w) { w.PrintStills(library::PrintLayout::kAllFour); }},
+    {Command::PrintLeftTwo, 0, [](CVistrel2Dlg& w) { w.PrintStills(library::PrintLayout::kLeftTwo); }},
+    {Command::PrintTopTwo, 0, [](CVistrel2Dlg& w) { w.PrintStills(library::PrintLayout::kUpperTwo); }},
+    {Command::Backup, id::Backup, [](CVistrel2Dlg& w) { w.BackupCommand(); }},
+    {Command::Restore, 0, [](CVistrel2Dlg& w) { w.RestoreCommand(); }},
+    {Command::ChooseBackupFolder, 0, [](CVistrel2Dlg& w) { w.ChooseBackupFolder(); }},
+    {Command::ChooseSaveFolder, 0, [](CVistrel2Dlg& w) { w.ChooseSaveFolder(); }},
+    {Command::EditReferenceNames, 0, [](CVistrel2Dlg& w) { w.EditReferenceNames(); }},
+    {Command::Help, 0, [](CVistrel2Dlg& w) { w.OpenHelp(); }},
+    {Command::About, 0, [](CVistrel2Dlg& w) { w.ShowAbout(); }},
+    {Command::SelectCamera1, 0, [](CVistrel2Dlg& w) { w.SelectCamera(0); }},
+    {Command::SelectCamera2, 0, [](CVistrel2Dlg& w) { w.SelectCamera(1); }},
+    {Command::SelectCamera3, 0, [](CVistrel2Dlg& w) { w.SelectCamera(2); }},
+    {Command::SelectCamera4, 0, [](CVistrel2Dlg& w) { w.SelectCamera(3); }},
+    {Command::SelectCamera5, 0, [](CVistrel2Dlg& w) { w.SelectCamera(4); }},
 };
 
 // The keys the window looks at; every other key is Key::Other.

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include <QBasicTimer>
 #include <QWidget>
 
 #include "capture/examination_controller.h"
 #include "capture/frame_slot.h"
+#include "dialogs/transfer_runner.h"
+#include "library/compose_stills.h"
 #include "library/library_controller.h"
 #include "playback/playback_controller.h"
 #include "screen/layout.h"
@@ -58,6 +61,19 @@ public:
     void DeinterlaceOff();
     void DeinterlaceOn();
     void ToggleLiveInterlace();
+    // Button 1057: the popup of the mode at the mouse pointer; the chosen item runs its command.
+    void ShowMenuButtonPopup();
+    // The general menu's commands (button 1056 is the backup command too).
+    void PrintStills(library::PrintLayout layout);
+    void BackupCommand();
+    void RestoreCommand();
+    void ChooseBackupFolder();
+    void ChooseSaveFolder();
+    void EditReferenceNames();
+    void OpenHelp();
+    void ShowAbout();
+    // The live menu's camera items: camera k becomes the setting and the capture loop starts again on it.
+    void SelectCamera(int k);
 
     capture::ExaminationController& examination() { return *m_examination; }
     playback::PlaybackController& playback() { return *m_playback; }
@@ -97,6 +113,7 @@ private:
     void RunCancelSteps();
     void OnDestroy();
     void WriteSettings();
+    void CountDownCameraRestart();
 
     shell::Options m_options;
     shell::ProgramState m_state;
@@ -112,6 +129,10 @@ private:
     library::LibraryController* m_library = nullptr;
     shell::RecordingDot* m_recordingDot = nullptr;
     QBasicTimer m_timer;
+    // Ticks of the timer, once the capture loop has ended after a camera change, before it starts again.
+    int m_restartCountdown = 0;
+    // The one backup or restore worker; it outlives the progress dialog.
+    std::unique_ptr<dialogs::TransferRunner> m_transferRunner = std::make_unique<dialogs::TransferRunner>();
     bool m_cancelled = false;
     bool m_destroyed = false;
 };

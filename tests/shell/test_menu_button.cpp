@@ -1,0 +1,260 @@
+// The menu button on the real main window: its two popups and the commands they start.
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "dialogs/about_dialog.h"
+#include "screen/mode_table.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+using testing_support::KeypadAnswerer;
+using testing_support::MessageRecorder;
+using testing_support::TempHome;
+using testing_support::TypeThenPress;
+
+class MenuButtonTest : public QObject {
+    Q_OBJECT
+private slots:
+    void generalMenuOutsideLive();
+    void liveMenuListsTheCamera();
+    void choosingTheCurrentCameraRestartsCapture();
+    void aboutItemOpensTheAboutBox();
+    void commandsThatAnswerWithAMessage_data();
+    void commandsThatAnswerWithAMessage();
+};
+
+namespace {
+
+shell::Options PatternCamera() {
+    shell::Options options;
+    options.cameraSource = "pattern";
+    return options;
+}
+
+// One line per item as the examiner sees it: the text, "[x]" when checked, "(disabled)" when it cannot be
+// chosen; "-" for a separator.
+QStringList Describe(const QMenu* menu) {
+    QStringList lines;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines << QStringLiteral("-");
+            continue;
+        }
+        QString line = action->text();
+        if (action->isChecked()) line += QStringLiteral(" [x]");
+        if (!action->isEnabled()) line += QStringLiteral(" (disabled)");
+        lines << line;
+    }
+    return lines;
+}
+
+QAction* ItemOf(const QMenu* menu, int itemId) {
+    return menu->findChild<QAction*>(QStringLiteral("m%1").arg(itemId));
+}
+
+// Chooses an item of the open popup with the mouse.
+void ClickItem(QMenu* menu, int itemId) {
+    QAction* action = ItemOf(menu, itemId);
+    QVERIFY2(action != nullptr, qPrintable(QString::number(itemId)));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+// Clicks the menu button; `answer` gets the popup once it is open (the popup runs its own event loop, so
+// it is answered from a timer). Returns what the popup showed; empty when none opened.
+QStringList ClickMenuButton(CVistrel2Dlg& window, const std::function<void(QMenu*)>& answer) {
+    QStringList shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible() || !shown.isEmpty()) return;
+        shown = Describe(menu);
+        answer(menu);
+    });
+    timer.start(20);
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Menu));
+    if (button == nullptr || !button->isVisible()) return {};
+    QTest::mouseClick(button, Qt::LeftButton);
+    return shown;
+}
+
+void CloseMenu(QMenu* menu) {
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+const QString kAboutItem = QStringLiteral("バージョン情報 Vistrel(&A)...");
+
+// Four stills of patient 1234, so the print commands have panes to compose.
+void WriteFourStills(const TempHome& home) {
+    const QString year = home.dataFolder() + QStringLiteral("gazou/2024/");
+    QDir().mkpath(year);
+    const cv::Mat still(480, 640, CV_8UC3, cv::Scalar(40, 120, 200));
+    for (int second = 10; second < 14; ++second) {
+        const QString name = QStringLiteral("00001234202406151030%1.jpg").arg(second);
+        QVERIFY(cv::imwrite((year + name).toStdString(), still));
+    }
+}
+
+qint64 FileSize(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).size();
+}
+
+}  // namespace
+
+void MenuButtonTest::generalMenuOutsideLive() {
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
+
+    const QStringList general = {
+        QStringLiteral("Deinterlace OFF [x]"), QStringLiteral("Deinterlace ON"), QStringLiteral("-"),
+        QStringLiteral("印刷:全４(Excel)"), QStringLiteral("印刷:左２(Excel)"), QStringLiteral("印刷:上２(Excel)"),
+        QStringLiteral("-"), QStringLiteral("Restore"), QStringLiteral("Backup"), QStringLiteral("BackupFolder設定"),
+        QStringLiteral("-"), QStringLiteral("保存Folder変更"), QStringLiteral("-"), QStringLiteral("参照項目名設定"),
+        QStringLiteral("-"), QStringLiteral("Help"), QStringLiteral("-"), kAboutItem};
+    QCOMPARE(ClickMenuButton(window, [](QMenu* menu) { ClickItem(menu, 32888); }), general);
+    // The chosen item ran its command: the filter is on, and the popup checks it next time.
+    QCOMPARE(window.state().settings.Get(storage::kInterlaceFilter), std::string("1"));
+    QStringList on = general;
+    on[0] = QStringLiteral("Deinterlace OFF");
+    on[1] = QStringLiteral("Deinterlace ON [x]");
+    QCOMPARE(ClickMenuButton(window, CloseMenu), on);
+    QCOMPARE(window.state().settings.Get(storage::kInterlaceFilter), std::string("1"));
+    window.close();
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void MenuButtonTest::liveMenuListsTheCamera() {
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+
+    const QStringList live = {QStringLiteral("Deinterlace OFF [x]"),
+                              QStringLiteral("Deinterlace ON"),
+                              QStringLiteral("-"),
+                              QStringLiteral("Test pattern [x]"),
+                              QStringLiteral("-"),
+                              QStringLiteral("Help"),
+                              QStringLiteral("-"),
+                              kAboutItem};
+    QCOMPARE(ClickMenuButton(window, CloseMenu), live);
+    // Escape chose nothing: the examination goes on.
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    QVERIFY(window.examination().running());
+    window.close();
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void MenuButtonTest::choosingTheCurrentCameraRestartsCapture() {
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+
+    // The first recording is on disk and growing; a second later the next one gets a name of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(FileSize(window.examination().recordingFile()) > 0, 10000);
+    const std::string interrupted = window.examination().recordingFile();
+    QTest::qWait(1100);
+    const QString interruptedName = QString::fromStdString(interrupted).section(QLatin1Char('/'), -1);
+
+    ClickMenuButton(window, [](QMenu* menu) { ClickItem(menu, 32891); });
+    QCOMPARE(window.state().settings.Get(storage::kCameraNumber), std::string("0"));
+
+    // The interrupted recording went to the trash, whole: nothing of it is left in the save folder.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.trashFiles() + QLatin1Char('/') + interruptedName), 10000);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(interrupted)));
+    QVERIFY(QFileInfo(home.trashFiles() + QLatin1Char('/') + interruptedName).size() > 0);
+
+    // A new loop runs and writes a fresh recording that grows.
+    QTRY_VERIFY_WITH_TIMEOUT(window.examination().running(), 10000);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    const std::string fresh = window.examination().recordingFile();
+    QVERIFY(fresh != interrupted);
+    QTRY_VERIFY_WITH_TIMEOUT(FileSize(fresh) > 0, 10000);
+    const qint64 first = FileSize(fresh);
+    QTRY_VERIFY_WITH_TIMEOUT(FileSize(fresh) > first, 10000);
+
+    window.close();
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void MenuButtonTest::aboutItemOpensTheAboutBox() {
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+
+    // The about box is modal: it is answered from a timer in its own event loop.
+    QString seenTitle;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* about = qobject_cast<dialogs::CAboutDlg*>(QApplication::activeModalWidget());
+        if (about == nullptr || !about->isVisible()) return;
+        seenTitle = about->windowTitle();
+        testing_support::ClickButton(about, "okButton");
+    });
+    closer.start(20);
+    const QStringList shown = ClickMenuButton(window, [](QMenu* menu) { ClickItem(menu, 16); });
+    QCOMPARE(shown.value(shown.size() - 1), kAboutItem);
+    QCOMPARE(seenTitle, QStringLiteral("Vistrel\u3000\uff1a\u3000 静止画・動画キャプチャーソフト"));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    window.close();
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void MenuButtonTest::commandsThatAnswerWithAMessage_data() {
+    QTest::addColumn<int>("item");  // 0: the backup button instead of the menu
+    QTest::addColumn<QString>("message");
+    QTest::newRow("help without a help page") << 32884 << QStringLiteral("no help-file.");
+    QTest::newRow("backup item without a backup folder") << 32825 << QStringLiteral("BackupFolderが未設定です");
+    QTest::newRow("backup button without a backup folder") << 0 << QStringLiteral("BackupFolderが未設定です");
+    QTest::newRow("restore without a backup folder") << 32883 << QStringLiteral("BackupFolderが未設定です");
+    QTest::newRow("print all four without templates") << 32807 << QStringLiteral("no documents!( excel, word)");
+    QTest::newRow("print left two without templates") << 32808 << QStringLiteral("no documents!( excel, word)");
+    QTest::newRow("print top two without templates") << 32811 << QStringLiteral("no documents!( excel, word)");
+}
+
+void MenuButtonTest::commandsThatAnswerWithAMessage() {
+    QFETCH(int, item);
+    QFETCH(QString, message);
+    TempHome home;
+    WriteFourStills(home);
+    // Help looks beside the working folder of the start: one without a help page.
+    const QString startFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(home.dataFolder()));
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    const bool started = testing_support::StartPastKeypad(window, keypad);
+    QDir::setCurrent(startFolder);
+    QVERIFY(started);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
+    QVERIFY(!window.library().index().Snapshot().fourStillList[3].empty());
+
+    if (item == 0) {
+        auto* backup = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Backup));
+        QVERIFY(backup != nullptr && backup->isVisible());
+        QTest::mouseClick(backup, Qt::LeftButton);
+    } else {
+        ClickMenuButton(window, [item](QMenu* menu) { ClickItem(menu, item); });
+    }
+    QCOMPARE(messages.messages, QStringList{message});
+    // Nothing else was started: no keypad opened over the window.
+    QCOMPARE(keypad.answered, 1);
+    window.close();
+}
+
+QTEST_MAIN(MenuButtonTest)
+#include "test_menu_button.moc"
