@@ -63,6 +63,7 @@ void ExaminationController::StartCapture(int id) {
         setup.state = &m_state;
         setup.frameSlot = &m_frameSlot;
         setup.cameraSource = m_cameraSource;
+        setup.saveFolder = m_saveFolder;
         auto& callbacks = setup.callbacks;
         callbacks.showMessage = [this](CaptureMessage kind, const std::string& text) {
             platform::ShowMessage(QString::fromStdString(text));

@@ -53,6 +53,8 @@ public:
     // The chosen patient goes to the front of the ID history.
     void RememberPatient(int id);
 
+    // The folder the capture loop files into (ends in '/'); until set, the save folder setting's.
+    void SetSaveFolder(std::string saveFolder) { m_saveFolder = std::move(saveFolder); }
     // The capture loop on the live source for patient `id`: picture, recording and stills.
     void StartCapture(int id);
     // The camera commands: camera k becomes the setting and the loop is asked to end, without waiting for
@@ -92,6 +94,7 @@ private:
     QWidget* m_window;
     CaptureState m_state;
     std::unique_ptr<CaptureSession> m_session;
+    std::string m_saveFolder;
 };
 
 }  // namespace capture

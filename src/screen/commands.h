@@ -23,6 +23,8 @@ enum class Command {
     StepRight,
     StepUp,
     StepDown,
+    TrimSave,                 // button 1028: the marked range of the clip becomes a capture of its own
+    SaveAs,                   // menu 32785 of the cell menus: the capture of the target cell to a chosen file
     MenuButton,               // button 1057: the popup of the mode
     PrintAllFour,             // menu 32807
     PrintLeftTwo,             // menu 32808

@@ -42,6 +42,8 @@ constexpr CommandRow kCommands[] = {
     {Command::StepRight, 0, [](CVistrel2Dlg& w) { w.playback().StepRight(); }},
     {Command::StepUp, 0, [](CVistrel2Dlg& w) { w.playback().StepUp(); }},
     {Command::StepDown, 0, [](CVistrel2Dlg& w) { w.playback().StepDown(); }},
+    {Command::TrimSave, id::Trim, [](CVistrel2Dlg& w) { w.TrimSave(); }},
+    {Command::SaveAs, 0, [](CVistrel2Dlg& w) { w.SaveAs(); }},
     {Command::MenuButton, id::Menu, [](CVistrel2Dlg& w) { w.ShowMenuButtonPopup(); }},
     {Command::PrintAllFour, 0, [](CVistrel2Dlg& w) { w.PrintStills(library::PrintLayout::kAllFour); }},
     {Command::PrintLeftTwo, 0, [](CVistrel2Dlg& w) { w.PrintStills(library::PrintLayout::kLeftTwo); }},

@@ -23,6 +23,7 @@ void CVistrel2Dlg::StartExamination() {
             m_library->ShowPatient(choice.id, true);
             EnterMode(screen::DisplayMode::Live);
             m_examination->StartCapture(choice.id);
+            FollowKeepAwake();
             break;
         case capture::PatientAnswer::kShowStills:
             m_library->ShowPatient(choice.id, true);
@@ -65,4 +66,5 @@ void CVistrel2Dlg::RequestStill() {
 void CVistrel2Dlg::StopWorkers() {
     if (m_examination) m_examination->StopCapture();
     if (m_playback) m_playback->Stop();
+    FollowKeepAwake();
 }

@@ -135,6 +135,7 @@ void CVistrel2Dlg::timerEvent(QTimerEvent* event) {
 void CVistrel2Dlg::OnTimerTick() {
     DrawPlaybackStrips();
     ShowPlaySymbol();
+    FollowKeepAwake();
     CountDownCameraRestart();
 }
 

@@ -12,6 +12,7 @@
 #include "library/compose_stills.h"
 #include "library/library_controller.h"
 #include "playback/playback_controller.h"
+#include "playback/save_as.h"
 #include "screen/layout.h"
 #include "shell/command_table.h"
 #include "shell/controls.h"
@@ -61,6 +62,14 @@ public:
     void DeinterlaceOff();
     void DeinterlaceOn();
     void ToggleLiveInterlace();
+    // The trim button in Playback: the range between the markers becomes a capture of its own (the whole
+    // clip of a temporary recording: the recording kept under its permanent name).
+    void TrimSave();
+    // Save as: the capture of the target cell (the slider: the player's clip) is copied, a recording as MP4,
+    // to a file the examiner chooses outside the library.
+    void SaveAs();
+    // The save dialog of SaveAs (tests answer it themselves).
+    void SetSaveFileChooser(playback::SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
     // Button 1057: the popup of the mode at the mouse pointer; the chosen item runs its command.
     void ShowMenuButtonPopup();
     // The general menu's commands (button 1056 is the backup command too).
@@ -113,6 +122,9 @@ private:
     void RunCancelSteps();
     void OnDestroy();
     void WriteSettings();
+    // Keeps the screen awake while the examination records and while a clip plays, released as soon as
+    // neither does; run on every tick and whenever a worker starts or stops.
+    void FollowKeepAwake();
     void CountDownCameraRestart();
 
     shell::Options m_options;
@@ -135,4 +147,7 @@ private:
     std::unique_ptr<dialogs::TransferRunner> m_transferRunner = std::make_unique<dialogs::TransferRunner>();
     bool m_cancelled = false;
     bool m_destroyed = false;
+    playback::SaveFileChooser m_chooseSaveFile = playback::ChooseSaveFile;
+    bool m_keptAwakeRecording = false;
+    bool m_keptAwakePlaying = false;
 };

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "shell/apply_mode.h"
 #include "storage/capture_names.h"
+#include "storage/folder_setting.h"
 
 namespace {
 
@@ -62,12 +63,22 @@ bool CVistrel2Dlg::OnInitDialog() {
         m_destroyed = true;  // nothing to clean up and the damaged file must stay as it is
         return false;
     }
-    storage::PrepareSaveFolders(paths.dataFolder, m_state.settings, CurrentYear());
+    // A folder setting that is no path of this computer (a configuration file from a Windows installation)
+    // is not used: the default stands in for this run and the setting keeps its value.
+    const storage::UsableFolders folders = storage::ChooseUsableFolders(paths.dataFolder, m_state.settings);
+    std::string saveFolder = folders.saveFolder;
+    if (storage::IsIgnoredFolderSetting(m_state.settings.Get(storage::kSaveFolder))) {
+        storage::CreateSaveFolders(saveFolder, CurrentYear());
+    } else {
+        storage::PrepareSaveFolders(paths.dataFolder, m_state.settings, CurrentYear());
+        saveFolder = m_state.settings.Get(storage::kSaveFolder);  // an empty setting took the default
+    }
 
-    m_library = new library::LibraryController(paths.dataFile, m_state.settings.Get(storage::kSaveFolder), this);
+    m_library = new library::LibraryController(paths.dataFile, saveFolder, this);
     m_controls = shell::CreateControls(this);
     m_recordingDot = new shell::RecordingDot(this);
     CreateControllers();
+    m_examination->SetSaveFolder(saveFolder);
     ConnectCommands();
     // Fill the screen even where no window manager honours the maximised state (kiosk sessions).
     if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
@@ -81,6 +92,9 @@ bool CVistrel2Dlg::OnInitDialog() {
     EnterMode(screen::DisplayMode::FourStills);
     m_library->MarkListChanged();
     m_library->DrawCountersAndId();
+    // Told before the keypad opens, so the box never sits under it.
+    for (const std::string& message : folders.messages)
+        platform::ShowMessage(QString::fromStdString(message));
     // The examiner is asked for a patient ID as soon as the window is up.
     QTimer::singleShot(0, this, [this] { StartExamination(); });
     return true;

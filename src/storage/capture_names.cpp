@@ -110,7 +110,10 @@ std::string YearFolder(const std::string& saveFolder, int year) {
 
 void PrepareSaveFolders(const std::string& dataFolder, Settings& settings, int year) {
     if (settings.Get(kSaveFolder).empty()) settings.Set(kSaveFolder, dataFolder + "gazou/");
-    const std::string saveFolder = settings.Get(kSaveFolder);
+    CreateSaveFolders(settings.Get(kSaveFolder), year);
+}
+
+void CreateSaveFolders(const std::string& saveFolder, int year) {
     ::mkdir(saveFolder.c_str(), 0755);
     ::mkdir(YearFolder(saveFolder, year).c_str(), 0755);
 }

@@ -67,5 +67,7 @@ std::string YearFolder(const std::string& saveFolder, int year);
 // setting); the save folder and the year folder are created. Creation failures are ignored (an existing
 // folder is the normal case; a missing drive shows up later when a capture cannot be written).
 void PrepareSaveFolders(const std::string& dataFolder, Settings& settings, int year);
+// The save folder and its year folder, created when missing (failures ignored as above).
+void CreateSaveFolders(const std::string& saveFolder, int year);
 
 }  // namespace storage

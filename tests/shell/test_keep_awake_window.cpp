@@ -1,0 +1,153 @@
+// The real main window keeps the screen awake while it records and while a clip plays, seen on a stand-in
+// for the desktop's screen saver on a private message bus.
+#include <QApplication>
+#include <QDBusConnection>
+#include <QTest>
+
+#include "platform/dbus_stand_ins.h"
+#include "platform/sleep_inhibitor.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+using testing_support::KeypadAnswerer;
+using testing_support::MessageRecorder;
+using testing_support::ScreenSaverStandIn;
+using testing_support::TempHome;
+using testing_support::TypeThenPress;
+
+class KeepAwakeWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void heldWhileLiveRecords();
+    void heldWhileTheClipPlays();
+    void releasedWhenTheProgramEnds();
+
+private:
+    bool held() const { return !m_screenSaver.active.empty(); }
+    void startLive();
+
+    testing_support::PrivateBus m_bus;
+    QDBusConnection m_service{QString()};
+    ScreenSaverStandIn m_screenSaver;
+    std::unique_ptr<platform::SleepInhibitor> m_inhibitor;
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<KeypadAnswerer> m_keypad;
+    std::unique_ptr<CVistrel2Dlg> m_window;
+};
+
+void KeepAwakeWindowTest::initTestCase() {
+    QVERIFY2(m_bus.start(), qPrintable(m_bus.error()));
+    m_service = m_bus.connect();
+    QVERIFY(m_service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &m_screenSaver,
+                                     QDBusConnection::ExportAllSlots));
+    QVERIFY(m_service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+}
+
+// The program's inhibitor, as RunApplication installs it, on the private bus; no system bus.
+void KeepAwakeWindowTest::init() {
+    m_inhibitor = std::make_unique<platform::SleepInhibitor>(
+        m_bus.connect(), QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                       QStringLiteral("no-system-bus")));
+    platform::InstallSleepInhibitor(m_inhibitor.get());
+    m_home = std::make_unique<TempHome>();
+    m_messages = std::make_unique<MessageRecorder>();
+    m_keypad = std::make_unique<KeypadAnswerer>(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
+    shell::Options options;
+    options.cameraSource = "pattern";
+    m_window = std::make_unique<CVistrel2Dlg>(options, m_home->dataFolder().toStdString());
+    m_window->resize(1280, 720);
+}
+
+void KeepAwakeWindowTest::cleanup() {
+    if (m_window) m_window->close();
+    m_window.reset();
+    platform::InstallSleepInhibitor(nullptr);
+    m_inhibitor.reset();
+    m_keypad.reset();
+    m_messages.reset();
+    m_home.reset();
+    QTRY_VERIFY(!held());
+}
+
+void KeepAwakeWindowTest::startLive() {
+    QVERIFY(!held());
+    QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Live);
+    QTRY_VERIFY(held());
+    QCOMPARE(m_screenSaver.application, QStringLiteral("Vistrel"));
+}
+
+// Taken when Live starts, given back when the recording ends, whichever way.
+void KeepAwakeWindowTest::heldWhileLiveRecords() {
+    startLive();
+    if (QTest::currentTestFailed()) return;
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->examination().state().RecordingMillis.load() >= 1000, 10000);
+    QVERIFY(held());
+    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
+    QTRY_VERIFY(!held());
+
+    // A second examination takes it again; the stop button plays the recording, which keeps it.
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Live);
+    QTRY_VERIFY(held());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->examination().state().RecordingMillis.load() >= 2000, 10000);
+    auto* stop = m_window->findChild<QPushButton*>(QStringLiteral("c1007"));
+    QVERIFY(stop != nullptr && stop->isVisible());
+    const int inhibitCalls = m_screenSaver.inhibitCalls;
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
+    QVERIFY(!m_window->examination().running());
+    QVERIFY(m_window->playback().player().running());
+    QTest::qWait(300);
+    QVERIFY(held());
+    QCOMPARE(m_screenSaver.inhibitCalls, inhibitCalls);  // handed over without a gap
+    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QTRY_VERIFY(!held());
+}
+
+// Held while the clip plays; given back on pause and at the end of the clip.
+void KeepAwakeWindowTest::heldWhileTheClipPlays() {
+    startLive();
+    if (QTest::currentTestFailed()) return;
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->examination().state().RecordingMillis.load() >= 2000, 10000);
+    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QTRY_VERIFY(!held());
+
+    QTest::keyClick(m_window.get(), Qt::Key_F2);  // the examination's recording plays again
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
+    auto& player = m_window->playback().state();
+    QTRY_VERIFY(player.PlayPosition.load() > 5);
+    QTRY_VERIFY(held());
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QVERIFY(player.Paused.load());
+    QTRY_VERIFY(!held());
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTRY_VERIFY(held());
+    // The clip ends by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->playback().player().running(), 10000);
+    QTRY_VERIFY(!held());
+
+    // Played again, then left for the four stills.
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTRY_VERIFY(held());
+    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
+    QTRY_VERIFY(!held());
+}
+
+// The exit while Live records gives it back before the inhibitor itself is gone.
+void KeepAwakeWindowTest::releasedWhenTheProgramEnds() {
+    startLive();
+    if (QTest::currentTestFailed()) return;
+    m_window->close();
+    QTRY_VERIFY(!held());
+    QVERIFY(m_inhibitor->via() == platform::SleepInhibitor::Via::kNone);
+}
+
+QTEST_MAIN(KeepAwakeWindowTest)
+#include "test_keep_awake_window.moc"

@@ -1,0 +1,200 @@
+// The trim button and save as on the real main window: a generated clip of the library, markers moved with
+// the mouse, the copy listed, and the files checked with ffprobe.
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+using testing_support::KeypadAnswerer;
+using testing_support::MessageRecorder;
+using testing_support::ReadAll;
+using testing_support::TempHome;
+using testing_support::TypeThenPress;
+
+namespace {
+
+const QString kClip = QStringLiteral("2024/0000123420240615103045.wmv");
+constexpr int kClipFrames = 90;
+
+// A clip as the capture loop records it: WMV2, the capture size of the default settings, 30 frames per
+// second, each frame with its own shade so frames can be told apart.
+bool WriteClip(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    cv::VideoWriter writer(path.toStdString(), cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30.0,
+                           cv::Size(640, 480), true);
+    if (!writer.isOpened()) return false;
+    for (int i = 0; i < kClipFrames; ++i) {
+        cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(i * 2, 255 - i * 2, 128));
+        cv::putText(frame, std::to_string(i), {40, 240}, cv::FONT_HERSHEY_SIMPLEX, 4.0, {255, 255, 255}, 6);
+        writer.write(frame);
+    }
+    writer.release();
+    return QFileInfo(path).size() > 0;
+}
+
+struct Probe {
+    QString codec;
+    int frames = -1;
+};
+
+// The video stream's codec and its frames counted by decoding, as ffprobe reads them.
+Probe RunFfprobe(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_name,nb_read_frames"), QStringLiteral("-of"),
+                   QStringLiteral("csv=p=0"), path});
+    Probe probe;
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return probe;
+    const QStringList fields = QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().split(',');
+    if (fields.size() != 2) return probe;
+    probe.codec = fields[0];
+    probe.frames = fields[1].toInt();
+    return probe;
+}
+
+}  // namespace
+
+class TrimWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void trimButtonSavesTheMarkedRange();
+    void saveAsExportsTheTargetCellsRecording();
+
+private:
+    QString saveFolder() const { return m_home->dataFolder() + QStringLiteral("gazou/"); }
+    QStringList dataLines() const {
+        return QString::fromUtf8(ReadAll(m_home->dataFolder() + QStringLiteral("Vistrel_data.txt")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The thumbnail slot showing the capture, or -1.
+    int slotOf(const QString& fullPath) const {
+        for (int k = 0; k < 10; ++k) {
+            if (m_window->library().views().CellPath(k) == fullPath.toStdString()) return k;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<KeypadAnswerer> m_keypad;
+    std::unique_ptr<CVistrel2Dlg> m_window;
+};
+
+// The clip lies in the save folder's year folder before the program starts; the start-up's rebuild lists
+// it, and patient 1234's captures are shown.
+void TrimWindowTest::init() {
+    m_home = std::make_unique<TempHome>();
+    QVERIFY(WriteClip(saveFolder() + kClip));
+    m_messages = std::make_unique<MessageRecorder>();
+    m_keypad = std::make_unique<KeypadAnswerer>(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    shell::Options options;
+    options.cameraSource = "pattern";
+    m_window = std::make_unique<CVistrel2Dlg>(options, m_home->dataFolder().toStdString());
+    m_window->resize(1280, 720);
+    QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
+    QTRY_VERIFY(slotOf(saveFolder() + kClip) >= 0);
+}
+
+void TrimWindowTest::cleanup() {
+    if (m_window) m_window->close();
+    m_window.reset();
+    m_keypad.reset();
+    m_messages.reset();
+    m_home.reset();
+}
+
+void TrimWindowTest::trimButtonSavesTheMarkedRange() {
+    m_window->OpenCapture(kClip.toStdString());
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
+    auto& player = m_window->playback().state();
+    QTRY_COMPARE(player.FrameCount.load(), kClipFrames);
+
+    // The start marker to a quarter of the slider, the end marker to three quarters.
+    const screen::LayoutResult& layout = m_window->layoutResult();
+    const int markerY = layout.sliderTop + 45;
+    const int left = layout.sliderLeft;
+    const int width = layout.sliderWidth;
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(left, markerY));
+    QTest::mouseMove(m_window.get(), QPoint(left + width / 4, markerY));
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(left + width / 4, markerY));
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(left + width, markerY));
+    QTest::mouseMove(m_window.get(), QPoint(left + width * 3 / 4, markerY));
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(left + width * 3 / 4, markerY));
+    const int start = player.TrimStart.load();
+    const int end = player.TrimEnd.load();
+    QCOMPARE(start, width / 4);
+    QCOMPARE(end, width * 3 / 4);
+
+    auto* trim = m_window->findChild<QPushButton*>(QStringLiteral("c1028"));
+    QVERIFY(trim != nullptr && trim->isVisible());
+    QTRY_VERIFY(trim->isEnabled());
+    // The copy runs behind its progress dialog, which closes itself once the copy is complete.
+    QTest::mouseClick(trim, Qt::LeftButton);
+    QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
+
+    // The start marker lies less than a second into the clip: the copy is named one second after it.
+    const QString copy = QStringLiteral("2024/0000123420240615103046.wmv");
+    const QString copyPath = saveFolder() + copy;
+    QVERIFY(QFileInfo::exists(copyPath));
+    QVERIFY2(dataLines().contains(copy), qPrintable(dataLines().join(' ')));
+    QTRY_VERIFY(slotOf(copyPath) >= 0);
+    // Nothing else was left beside it.
+    QCOMPARE(QDir(saveFolder() + QStringLiteral("2024")).entryList(QDir::Files).size(), 2);
+
+    const int expected = (end - start) * kClipFrames / width;
+    const Probe probe = RunFfprobe(copyPath);
+    QCOMPARE(probe.codec, QStringLiteral("wmv2"));
+    QVERIFY2(std::abs(probe.frames - expected) <= 1,
+             qPrintable(QStringLiteral("%1 frames, %2 expected").arg(probe.frames).arg(expected)));
+    // The player went on with the source.
+    QCOMPARE(QString::fromStdString(m_window->playback().playbackFile()), saveFolder() + kClip);
+}
+
+void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath(QStringLiteral("exported.mp4"));
+    playback::SaveFileQuestion asked;
+    int questions = 0;
+    m_window->SetSaveFileChooser([&](QWidget*, const playback::SaveFileQuestion& question) {
+        asked = question;
+        ++questions;
+        return target;
+    });
+
+    const int slot = slotOf(saveFolder() + kClip);
+    QVERIFY(slot >= 0);
+    m_window->library().views().state().targetCell = slot;
+    QAction* saveAs = m_window->commands().action(screen::Command::SaveAs);
+    QVERIFY(saveAs != nullptr);
+    saveAs->trigger();
+
+    QCOMPARE(questions, 1);
+    QCOMPARE(asked.defaultName, QStringLiteral("0000123420240615103045.mp4"));
+    QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
+    const Probe probe = RunFfprobe(target);
+    QCOMPARE(probe.codec, QStringLiteral("mpeg4"));
+    QCOMPARE(probe.frames, kClipFrames);
+    // Nothing is listed for a copy outside the library.
+    QCOMPARE(dataLines(), QStringList{kClip});
+
+    // An empty slot asks nothing.
+    m_window->library().views().state().targetCell = 9;
+    QVERIFY(m_window->library().views().CellIsEmpty(9));
+    saveAs->trigger();
+    QCOMPARE(questions, 1);
+}
+
+QTEST_MAIN(TrimWindowTest)
+#include "test_trim_window.moc"
