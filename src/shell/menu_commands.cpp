@@ -67,7 +67,9 @@ void CVistrel2Dlg::ChooseSaveFolder() {
         dialogs::ChooseSaveFolder(this, m_state.settings, m_state.paths.configFile);
     if (change != dialogs::SettingChange::kChanged && change != dialogs::SettingChange::kNotSaved) return;
     storage::PrepareSaveFolders(m_state.paths.dataFolder, m_state.settings, QDate::currentDate().year());
-    m_library->index().SetSaveFolder(m_state.settings.Get(storage::kSaveFolder));
+    const std::string saveFolder = m_state.settings.Get(storage::kSaveFolder);
+    m_library->index().SetSaveFolder(saveFolder);
+    m_examination->SetSaveFolder(saveFolder);
     m_library->RebuildIndex();
     m_library->ShowPatient(m_library->currentId(), true);
     m_library->MarkListChanged();

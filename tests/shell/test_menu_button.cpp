@@ -1,12 +1,17 @@
 // The menu button on the real main window: its two popups and the commands they start.
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include "dialogs/about_dialog.h"
+#include "dialogs/set_ref_names.h"
 #include "screen/mode_table.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -25,6 +30,9 @@ private slots:
     void aboutItemOpensTheAboutBox();
     void commandsThatAnswerWithAMessage_data();
     void commandsThatAnswerWithAMessage();
+    void newSaveFolderIsUsedAtOnce();
+    void referenceNamesEditedFromTheMenu_data();
+    void referenceNamesEditedFromTheMenu();
 };
 
 namespace {
@@ -254,6 +262,105 @@ void MenuButtonTest::commandsThatAnswerWithAMessage() {
     // Nothing else was started: no keypad opened over the window.
     QCOMPARE(keypad.answered, 1);
     window.close();
+}
+
+void MenuButtonTest::newSaveFolderIsUsedAtOnce() {
+    TempHome home;
+    WriteFourStills(home);
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QVERIFY(!window.library().index().Snapshot().fourStillList[0].empty());
+
+    // The folder chooser is modal: it is answered from a timer in its own event loop.
+    const QString chosen = home.dataFolder() + QStringLiteral("新しい保存先");
+    QVERIFY(QDir().mkpath(chosen));
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (chooser == nullptr || !chooser->isVisible()) return;
+        chooser->setDirectory(chosen);
+        auto* buttons = chooser->findChild<QDialogButtonBox*>();
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    answerer.start(20);
+    ClickMenuButton(window, [](QMenu* menu) { ClickItem(menu, 32898); });
+    answerer.stop();
+
+    const std::string saveFolder = (chosen + QLatin1Char('/')).toStdString();
+    QCOMPARE(window.state().settings.Get(storage::kSaveFolder), saveFolder);
+    // In the configuration file at once.
+    storage::Settings written;
+    storage::LoadSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), written);
+    QCOMPARE(written.Get(storage::kSaveFolder), saveFolder);
+    // The library reads the new folder: it holds no captures yet, and the old stills are left where they are.
+    QCOMPARE(window.library().index().SaveFolder(), saveFolder);
+    QVERIFY(window.library().index().Snapshot().fourStillList[0].empty());
+    const QString year = QString::number(QDate::currentDate().year());
+    QVERIFY(QFileInfo(chosen + QLatin1Char('/') + year).isDir());
+    QCOMPARE(QDir(home.dataFolder() + QStringLiteral("gazou/2024")).entryList(QDir::Files).size(), 4);
+
+    // The next examination files its still in the new folder, and the library lists it.
+    keypad.setAnswer(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
+    QTest::keyClick(&window, Qt::Key_F1);
+    QTRY_COMPARE(keypad.answered, 2);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    QTRY_VERIFY_WITH_TIMEOUT(FileSize(window.examination().recordingFile()) > 0, 10000);
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.library().index().Snapshot().fourStillList[0].empty(), 10000);
+    const std::string still = window.library().index().Snapshot().fourStillList[0];
+    QVERIFY2(QFileInfo(chosen + QLatin1Char('/') + QString::fromStdString(still)).size() > 0, still.c_str());
+    QVERIFY2(QString::fromStdString(window.examination().recordingFile()).startsWith(chosen + QLatin1Char('/')),
+             window.examination().recordingFile().c_str());
+    window.close();
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void MenuButtonTest::referenceNamesEditedFromTheMenu_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("OK stores the edit") << QByteArray("okButton") << QStringLiteral("nasal cavity");
+    QTest::newRow("Cancel keeps the name") << QByteArray("cancelButton") << QStringLiteral("喉頭：正常");
+}
+
+void MenuButtonTest::referenceNamesEditedFromTheMenu() {
+    QFETCH(QByteArray, button);
+    QFETCH(QString, stored);
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+
+    // The dialog is modal: it is answered from a timer in its own event loop.
+    bool answered = false;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* names = qobject_cast<dialogs::CSetrefnames*>(QApplication::activeModalWidget());
+        if (names == nullptr || !names->isVisible() || answered) return;
+        answered = true;
+        auto* edit = names->findChild<QLineEdit*>(QStringLiteral("ref3"));
+        QVERIFY(edit != nullptr);
+        QCOMPARE(edit->text(), QStringLiteral("喉頭：正常"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("nasal cavity"));
+        testing_support::ClickButton(names, button.constData());
+    });
+    answerer.start(20);
+    ClickMenuButton(window, [](QMenu* menu) { ClickItem(menu, 32867); });
+    QVERIFY(answered);
+
+    const int slot = storage::kRef0Text + 3;
+    QCOMPARE(QString::fromStdString(window.state().settings.Get(slot)), stored);
+    // In the configuration file at once.
+    storage::Settings written;
+    storage::LoadSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), written);
+    QCOMPARE(QString::fromStdString(written.Get(slot)), stored);
+    window.close();
+    QVERIFY(messages.messages.isEmpty());
 }
 
 QTEST_MAIN(MenuButtonTest)
