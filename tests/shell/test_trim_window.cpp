@@ -71,6 +71,8 @@ private slots:
     void cleanup();
     void trimButtonSavesTheMarkedRange();
     void saveAsExportsTheTargetCellsRecording();
+    void wholeClipIsKeptOrRefused_data();
+    void wholeClipIsKeptOrRefused();
 
 private:
     QString saveFolder() const { return m_home->dataFolder() + QStringLiteral("gazou/"); }
@@ -160,6 +162,56 @@ void TrimWindowTest::trimButtonSavesTheMarkedRange() {
              qPrintable(QStringLiteral("%1 frames, %2 expected").arg(probe.frames).arg(expected)));
     // The player went on with the source.
     QCOMPARE(QString::fromStdString(m_window->playback().playbackFile()), saveFolder() + kClip);
+
+    // The presses on the slider made it the target cell: save as offers the clip in the player.
+    QCOMPARE(m_window->library().views().state().targetCell, -2);
+    QString proposed;
+    m_window->SetSaveFileChooser([&](QWidget*, const playback::SaveFileQuestion& question) {
+        proposed = question.defaultName;
+        return QString();  // cancelled
+    });
+    QVERIFY(m_window->commands().trigger(screen::Command::SaveAs));
+    QCOMPARE(proposed, QStringLiteral("0000123420240615103045.mp4"));
+}
+
+// Markers at both ends (the button sleeps then; the command can still arrive): a temporary recording is kept
+// whole under its permanent name and listed, a permanent one is answered with "same length ?".
+void TrimWindowTest::wholeClipIsKeptOrRefused_data() {
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("temporary") << QStringLiteral("2024/0000123421240615110000.wmv")
+                               << QStringLiteral("2024/0000123420240615110000.wmv") << QString();
+    QTest::newRow("permanent") << kClip << QString() << QStringLiteral("same length ?");
+}
+
+void TrimWindowTest::wholeClipIsKeptOrRefused() {
+    QFETCH(QString, clip);
+    QFETCH(QString, kept);
+    QFETCH(QString, message);
+    if (clip != kClip) {
+        QVERIFY(WriteClip(saveFolder() + clip));
+        m_window->library().RebuildIndex();
+    }
+    const QStringList before = dataLines();
+    m_window->OpenCapture(clip.toStdString());
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
+    auto& player = m_window->playback().state();
+    QTRY_COMPARE(player.FrameCount.load(), kClipFrames);
+    QCOMPARE(player.TrimStart.load(), 0);
+    QCOMPARE(player.TrimEnd.load(), player.SliderWidth.load());
+
+    QVERIFY(m_window->commands().trigger(screen::Command::TrimSave));
+    if (kept.isEmpty()) {
+        QCOMPARE(m_messages->messages, QStringList{message});
+        QCOMPARE(dataLines(), before);
+        return;
+    }
+    QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
+    QVERIFY(!m_window->playback().player().running());
+    QVERIFY(dataLines().contains(kept));
+    QTRY_VERIFY(slotOf(saveFolder() + kept) >= 0);
+    QCOMPARE(RunFfprobe(saveFolder() + kept).frames, kClipFrames);
 }
 
 void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
