@@ -51,6 +51,9 @@ void WindowsConfigWindowTest::windowsSaveFolderIsIgnoredAndKept() {
                      QByteArrayLiteral("Camera Number:0\r\n(*)Video Capture size(x,y):640,480\r\n"
                                        "ref0 text:\x8e\xa8\x81\x46\x90\xb3\x8f\xed\r\n") +
                          windowsLine + QByteArrayLiteral("\r\n")));
+    // A capture of the old computer, copied into the default save folder's year folder as the README says.
+    const QString copiedIn = QStringLiteral("2024/0000123420240615103045.jpg");
+    QVERIFY(WriteAll(data + QStringLiteral("gazou/") + copiedIn, QByteArrayLiteral("\xff\xd8\xff\xd9")));
 
     {
         MessageRecorder messages;
@@ -82,9 +85,11 @@ void WindowsConfigWindowTest::windowsSaveFolderIsIgnoredAndKept() {
         QVERIFY(QString::fromStdString(window.examination().recordingFile()).startsWith(yearFolder + '/'));
         const QStringList lines = QString::fromUtf8(ReadAll(data + QStringLiteral("Vistrel_data.txt")))
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].endsWith(QStringLiteral(".jpg")));
-        QVERIFY(QFileInfo::exists(data + QStringLiteral("gazou/") + lines[0]));
+        // The copied capture was found by the start-up's rebuild; the new still follows it.
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], copiedIn);
+        QVERIFY(lines[1].endsWith(QStringLiteral(".jpg")));
+        QVERIFY(QFileInfo::exists(data + QStringLiteral("gazou/") + lines[1]));
         window.close();
     }
 
