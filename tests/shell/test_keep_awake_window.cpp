@@ -2,6 +2,8 @@
 // for the desktop's screen saver on a private message bus.
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include "platform/dbus_stand_ins.h"
@@ -24,6 +26,7 @@ private slots:
     void heldWhileLiveRecords();
     void heldWhileTheClipPlays();
     void releasedWhenTheProgramEnds();
+    void programRunsWithoutAnyBus();
 
 private:
     bool held() const { return !m_screenSaver.active.empty(); }
@@ -147,6 +150,27 @@ void KeepAwakeWindowTest::releasedWhenTheProgramEnds() {
     m_window->close();
     QTRY_VERIFY(!held());
     QVERIFY(m_inhibitor->via() == platform::SleepInhibitor::Via::kNone);
+}
+
+// A kiosk session with neither bus: the real program starts, writes its files and ends normally.
+void KeepAwakeWindowTest::programRunsWithoutAnyBus() {
+    TempHome home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/session"));
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/system"));
+    process.setProcessEnvironment(environment);
+    QVERIFY(testing_support::StartProgram(process, home.dataFolder()));
+    // The data file is written by the start-up after the inhibitor was made.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")),
+                             20000);
+    QCOMPARE(process.state(), QProcess::Running);
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_MAIN(KeepAwakeWindowTest)
