@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -11,7 +12,9 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "dialogs/about_dialog.h"
+#include "dialogs/keypad_day_retr.h"
 #include "dialogs/set_ref_names.h"
+#include "dialogs/trans_dialog.h"
 #include "screen/mode_table.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -33,6 +36,7 @@ private slots:
     void newSaveFolderIsUsedAtOnce();
     void referenceNamesEditedFromTheMenu_data();
     void referenceNamesEditedFromTheMenu();
+    void backupFolderChosenThenBackupButtonCopiesTheYear();
 };
 
 namespace {
@@ -361,6 +365,58 @@ void MenuButtonTest::referenceNamesEditedFromTheMenu() {
     QCOMPARE(QString::fromStdString(written.Get(slot)), stored);
     window.close();
     QVERIFY(messages.messages.isEmpty());
+}
+
+void MenuButtonTest::backupFolderChosenThenBackupButtonCopiesTheYear() {
+    TempHome home;
+    WriteFourStills(home);
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    const QString backup = home.dataFolder() + QStringLiteral("backup");
+    QVERIFY(QDir().mkpath(backup));
+
+    // Each dialog the commands open is modal and answered from a timer in its own event loop: the folder
+    // chooser with the backup folder, the date keypad with the year, the progress dialog once it is done.
+    QString copied;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            chooser->setDirectory(backup);
+            auto* buttons = chooser->findChild<QDialogButtonBox*>();
+            for (QAbstractButton* button : buttons->buttons())
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    QTest::mouseClick(button, Qt::LeftButton);
+        } else if (auto* date = qobject_cast<dialogs::CDayretr*>(modal)) {
+            QTest::keyClick(date, Qt::Key_Delete);
+            QTest::keyClicks(date, QStringLiteral("2024"));
+            testing_support::ClickButton(date, "okButton");
+        } else if (auto* progress = qobject_cast<dialogs::CTransDLG*>(modal)) {
+            if (progress->findChild<QLabel*>(QStringLiteral("1068"))->text() != QStringLiteral("done !")) return;
+            copied = progress->findChild<QLabel*>(QStringLiteral("1065"))->text();
+            testing_support::ClickButton(progress, "1");
+        }
+    });
+    answerer.start(20);
+
+    ClickMenuButton(window, [](QMenu* menu) { ClickItem(menu, 32828); });
+    QCOMPARE(window.state().settings.Get(storage::kBackupFolder), backup.toStdString());
+
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Backup));
+    QVERIFY(button != nullptr && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(copied, QStringLiteral("4"));
+    const QString year = home.dataFolder() + QStringLiteral("gazou/2024/");
+    for (const QString& name : QDir(year).entryList(QDir::Files)) {
+        const QByteArray original = testing_support::ReadAll(year + name);
+        QVERIFY(!original.isEmpty());
+        QCOMPARE(testing_support::ReadAll(backup + QStringLiteral("/2024/") + name), original);
+    }
+    window.close();
+    QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(MenuButtonTest)
