@@ -5,6 +5,9 @@
 #include <QWidget>
 
 #include "capture/examination_id_history.h"
+#include "devices/foot_switch_poll.h"
+#include "devices/hid_foot_switch.h"
+#include "devices/pedal_key.h"
 #include "dialogs/keypad_get_new_id.h"
 #include "platform/desktop.h"
 #include "platform/message_box.h"
@@ -24,6 +27,29 @@ ExaminationController::ExaminationController(storage::Settings& settings, FrameS
 
 ExaminationController::~ExaminationController() {
     StopCapture();
+    if (m_footSwitch) m_footSwitch->StopAndJoin();
+}
+
+void ExaminationController::UseFootSwitchBus(std::unique_ptr<devices::HidBus> bus, std::function<void(int)> sleep) {
+    if (m_footSwitch) m_footSwitch->StopAndJoin();
+    devices::FootSwitch::Hooks hooks;
+    hooks.press = devices::PedalKeyFor(m_window);
+    hooks.message = [](const std::string& text, const std::string& caption) {
+        platform::ShowMessage(QString::fromStdString(text), QString::fromStdString(caption));
+    };
+    // Read afresh every cycle on the polling thread; the settings guard themselves.
+    hooks.timings = [this] { return devices::ReadFootSwitchTimings(m_settings); };
+    hooks.sleep = std::move(sleep);
+    m_footSwitch = std::make_unique<devices::FootSwitch>(std::move(bus), std::move(hooks));
+}
+
+void ExaminationController::StartFootSwitch() {
+    if (!m_footSwitch) UseFootSwitchBus(devices::MakeHidapiBus());
+    m_footSwitch->Start();
+}
+
+void ExaminationController::StopFootSwitch() {
+    if (m_footSwitch) m_footSwitch->Stop();
 }
 
 PatientChoice ExaminationController::Ask(int currentId, int keypadChoice) {

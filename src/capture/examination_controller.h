@@ -11,6 +11,7 @@
 #include "capture/capture_state.h"
 #include "capture/frame_slot.h"
 #include "devices/camera_source_option.h"
+#include "devices/foot_switch.h"
 #include "screen/mode_table.h"
 
 class QWidget;
@@ -69,6 +70,15 @@ public:
     // the wait always ends, also while a message box is open.
     void StopCapture();
     bool running() const { return m_session && m_session->running(); }
+    // The foot switch: found and polled from each examination start, its presses an Enter key for the
+    // window; stopped (FootSwitchCode -1) when the examination ends for playback, when the start keypad
+    // opens again, and at the end of the program. By default the machine's HID devices through hidapi;
+    // tests put a scripted bus here (and a pause of their own) before the first examination starts.
+    void UseFootSwitchBus(std::unique_ptr<devices::HidBus> bus, std::function<void(int)> sleep = {});
+    void StartFootSwitch();
+    void StopFootSwitch();
+    const devices::FootSwitch* footSwitch() const { return m_footSwitch.get(); }
+
     // The examination's recording; kept after the loop ended until the next one starts.
     std::string recordingFile() const { return m_state.recordingFile(); }
 
@@ -95,6 +105,7 @@ private:
     CaptureState m_state;
     std::unique_ptr<CaptureSession> m_session;
     std::string m_saveFolder;
+    std::unique_ptr<devices::FootSwitch> m_footSwitch;
 };
 
 }  // namespace capture

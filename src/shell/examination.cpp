@@ -12,6 +12,7 @@ void CVistrel2Dlg::ShowChosenId() {
 void CVistrel2Dlg::StartExamination() {
     if (m_cancelled || displayMode() == screen::DisplayMode::Live)
         return;  // an examination is already running
+    m_examination->StopFootSwitch();
     StopWorkers();
     m_playback->ResetSlider(m_layout.sliderWidth);
 
@@ -20,6 +21,7 @@ void CVistrel2Dlg::StartExamination() {
 
     switch (choice.answer) {
         case capture::PatientAnswer::kStartLive:
+            m_examination->StartFootSwitch();
             m_library->ShowPatient(choice.id, true);
             EnterMode(screen::DisplayMode::Live);
             m_examination->StartCapture(choice.id);

@@ -20,6 +20,7 @@ void CVistrel2Dlg::LoadRecording(bool showFirst) {
 
 void CVistrel2Dlg::PlayLastRecording() {
     if (displayMode() != screen::DisplayMode::Live) return;
+    m_examination->StopFootSwitch();
     EnterMode(screen::DisplayMode::Playback);
     LoadRecording(true);
     DrawPlaybackStrips();

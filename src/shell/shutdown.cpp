@@ -45,6 +45,7 @@ void CVistrel2Dlg::OnDestroy() {
     }
     storage::DiscardTemporaryRecordings(m_library->index(), desktop);
     WriteSettings();
+    m_examination->StopFootSwitch();
 }
 
 void CVistrel2Dlg::WriteSettings() {

@@ -1,0 +1,106 @@
+// The foot switch on the real window: a pedal press during Live saves a still under the patient's ID, exactly
+// like the Enter key; while another window is active nothing happens.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QDirIterator>
+#include <QImage>
+
+#include "devices/scripted_foot_switch.h"
+#include "shell_test_support.h"
+#include "storage/capture_names.h"
+
+using namespace testing_support;
+using testing_foot_switch::Script;
+using testing_foot_switch::ScriptedBus;
+
+class FootSwitchWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pedalPressInLiveSavesOneStill_data();
+    void pedalPressInLiveSavesOneStill();
+};
+
+namespace {
+
+// Stills of the save folder, by relative path.
+QStringList Stills(const QString& saveFolder) {
+    QStringList stills;
+    QDirIterator it(saveFolder, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) stills << QDir(saveFolder).relativeFilePath(it.next());
+    return stills;
+}
+
+}  // namespace
+
+void FootSwitchWindowTest::pedalPressInLiveSavesOneStill_data() {
+    QTest::addColumn<bool>("windowActive");
+    QTest::addColumn<int>("stills");
+    QTest::newRow("main window active") << true << 1;
+    QTest::newRow("another window active") << false << 0;
+}
+
+void FootSwitchWindowTest::pedalPressInLiveSavesOneStill() {
+    QFETCH(bool, windowActive);
+    QFETCH(int, stills);
+    // The switch's script outlives the window, whose polling thread reads it until the window is gone.
+    Script script;
+    std::atomic<bool> pressNow{false};
+    std::atomic<int> clock{0};
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
+    shell::Options options;
+    options.cameraSource = "pattern";
+    CVistrel2Dlg window(options, home.dataFolder().toStdString());
+    QVERIFY(window.OnInitDialog());
+
+    // A type-0 switch whose pedal goes down twice, 300 ms apart (the second within the dead time), once
+    // the test says so. The poll's pauses move the switch's clock and take a millisecond of real time.
+    script.type = 0;
+    auto bus = std::make_unique<ScriptedBus>(script);
+    bus->devices.push_back({{"/dev/hidraw7", 0x1352, 0x0100}, true, 9, 9});
+    window.examination().UseFootSwitchBus(std::move(bus), [&](int ms) {
+        if (pressNow.exchange(false)) script.pressed = {{script.now + 50, script.now + 150},
+                                                        {script.now + 350, script.now + 450}};
+        script.now += ms;
+        clock = script.now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+
+    QVERIFY(QTest::qWaitFor([&] { return keypad.answered >= 1; }, 5000));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    QWidget other;
+    if (windowActive) {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    } else {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    // Past the poll's first second and its five-cycle guard before the pedal goes down.
+    QVERIFY(QTest::qWaitFor([&] { return clock.load() > 1500; }, 10000));
+    pressNow = true;
+    const int pressedAt = clock.load();
+    QVERIFY(QTest::qWaitFor([&] { return clock.load() > pressedAt + 2000; }, 10000));
+    QTest::qWait(1500);  // the capture loop's turn and the still's write
+
+    const QString saveFolder = home.dataFolder() + QStringLiteral("gazou/");
+    const QStringList saved = Stills(saveFolder);
+    QCOMPARE(saved.size(), stills);
+    for (const QString& still : saved) {
+        const auto name = storage::ParseCaptureName(still.toStdString());
+        QVERIFY2(name.has_value(), qPrintable(still));
+        QCOMPARE(name->id, 1234);
+        const QImage image(saveFolder + still);
+        QVERIFY2(!image.isNull(), "the still decodes");
+        QCOMPARE(image.size(), QSize(window.state().settings.SettingInt(storage::kCaptureSize),
+                                     window.state().settings.CaptureSizeHeight()));
+    }
+    window.close();
+}
+
+QTEST_MAIN(FootSwitchWindowTest)
+#include "test_foot_switch_window.moc"
