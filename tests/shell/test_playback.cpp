@@ -3,7 +3,10 @@
 #include <QDate>
 #include <QTest>
 
+#include <opencv2/videoio.hpp>
+
 #include "library/cell_widget.h"
+#include "library/picture_widget.h"
 #include "playback/slider_mapping.h"
 #include "playback/time_strip.h"
 #include "playback/time_strip_text.h"
@@ -25,6 +28,7 @@ private slots:
     void keysPauseStepAndSaveStills();
     void markersKeepTheirGapAndWakeTrimButton();
     void stillScreensKeepEnterAndEscapeHarmless();
+    void clipFromLibraryShowsInPictureBeforeAnyExamination();
 
 private:
     // A 5-second examination of patient 1234 under the test picture, left running.
@@ -222,6 +226,29 @@ void PlaybackTest::stillScreensKeepEnterAndEscapeHarmless() {
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     QVERIFY(!m_window->playback().state().PlayerThread.load());
     QVERIFY(m_messages->messages.isEmpty());
+}
+
+
+// A clip opened from the library when no examination has run yet: the player's frames reach the picture.
+void PlaybackTest::clipFromLibraryShowsInPictureBeforeAnyExamination() {
+    const QString relative = QStringLiteral("2026/0000123420260101160000.wmv");
+    const QString clip = m_home->dataFolder() + QStringLiteral("gazou/") + relative;
+    QVERIFY(QDir().mkpath(QFileInfo(clip).absolutePath()));
+    {
+        cv::VideoWriter writer(clip.toStdString(), cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30, {320, 240});
+        QVERIFY(writer.isOpened());
+        for (int i = 0; i < 60; ++i) writer.write(cv::Mat(240, 320, CV_8UC3, cv::Scalar(i * 4, 100, 200)));
+    }
+    m_keypad->setAnswer(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
+
+    m_window->OpenCapture(relative.toStdString());
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
+    auto* picture = m_window->findChild<library::PictureWidget*>(QStringLiteral("c1020"));
+    QVERIFY(picture != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->frame().isNull(), 5000);
+    QCOMPARE(picture->frame().size(), QSize(320, 240));
 }
 
 QTEST_MAIN(PlaybackTest)
