@@ -10,6 +10,7 @@
 #include "dialogs/transfer_commands.h"
 #include "library/print_action.h"
 #include "storage/capture_names.h"
+#include "storage/folder_setting.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ dialogs::TransferContext TransferContextOf(CVistrel2Dlg& window, dialogs::Transf
     context.runner = &runner;
     library::LibraryController& library = window.library();
     context.saveFolder = library.index().SaveFolder();
-    context.backupFolder = window.state().settings.Get(storage::kBackupFolder);
+    // A backup folder of another system (a Windows path copied in) counts as none set.
+    context.backupFolder = storage::UsableBackupFolder(window.state().settings.Get(storage::kBackupFolder));
     context.dataFolder = window.state().paths.dataFolder;
     context.dataLines = [&library] { return library.index().DataLines(); };
     // On the worker thread; the capture is listed at least in memory (a data file that cannot take it

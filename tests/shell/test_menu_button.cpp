@@ -229,20 +229,29 @@ void MenuButtonTest::aboutItemOpensTheAboutBox() {
 void MenuButtonTest::commandsThatAnswerWithAMessage_data() {
     QTest::addColumn<int>("item");  // 0: the backup button instead of the menu
     QTest::addColumn<QString>("message");
-    QTest::newRow("help without a help page") << 32884 << QStringLiteral("no help-file.");
-    QTest::newRow("backup item without a backup folder") << 32825 << QStringLiteral("BackupFolderが未設定です");
-    QTest::newRow("backup button without a backup folder") << 0 << QStringLiteral("BackupFolderが未設定です");
-    QTest::newRow("restore without a backup folder") << 32883 << QStringLiteral("BackupFolderが未設定です");
-    QTest::newRow("print all four without templates") << 32807 << QStringLiteral("no documents!( excel, word)");
-    QTest::newRow("print left two without templates") << 32808 << QStringLiteral("no documents!( excel, word)");
-    QTest::newRow("print top two without templates") << 32811 << QStringLiteral("no documents!( excel, word)");
+    QTest::addColumn<QByteArray>("backupSetting");  // a configuration line, or nothing
+    QTest::newRow("help without a help page") << 32884 << QStringLiteral("no help-file.") << QByteArray();
+    QTest::newRow("backup item without a backup folder") << 32825 << QStringLiteral("BackupFolderが未設定です") << QByteArray();
+    QTest::newRow("backup button without a backup folder") << 0 << QStringLiteral("BackupFolderが未設定です") << QByteArray();
+    QTest::newRow("restore without a backup folder") << 32883 << QStringLiteral("BackupFolderが未設定です") << QByteArray();
+    QTest::newRow("print all four without templates") << 32807 << QStringLiteral("no documents!( excel, word)") << QByteArray();
+    QTest::newRow("print left two without templates") << 32808 << QStringLiteral("no documents!( excel, word)") << QByteArray();
+    QTest::newRow("print top two without templates") << 32811 << QStringLiteral("no documents!( excel, word)") << QByteArray();
+    // A backup folder copied in from a Windows installation is no folder of this system: none is set.
+    QTest::newRow("backup with a Windows backup folder")
+        << 0 << QStringLiteral("BackupFolderが未設定です") << QByteArrayLiteral("BackupFolder:\\\\server\\backup\\");
 }
 
 void MenuButtonTest::commandsThatAnswerWithAMessage() {
     QFETCH(int, item);
     QFETCH(QString, message);
+    QFETCH(QByteArray, backupSetting);
     TempHome home;
     WriteFourStills(home);
+    if (!backupSetting.isEmpty()) {
+        QVERIFY(testing_support::WriteAll(home.dataFolder() + QStringLiteral("Vistrel_config.ini"),
+                                          QByteArrayLiteral("Camera Number:0\r\n") + backupSetting + "\r\n"));
+    }
     // Help looks beside the working folder of the start: one without a help page.
     const QString startFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(home.dataFolder()));
@@ -262,7 +271,10 @@ void MenuButtonTest::commandsThatAnswerWithAMessage() {
     } else {
         ClickMenuButton(window, [item](QMenu* menu) { ClickItem(menu, item); });
     }
-    QCOMPARE(messages.messages, QStringList{message});
+    // A setting that is not used was told at start-up, before the command's own answer.
+    const QStringList told = messages.messages.mid(backupSetting.isEmpty() ? 0 : 1);
+    if (!backupSetting.isEmpty()) QCOMPARE(messages.messages.size(), 2);
+    QCOMPARE(told, QStringList{message});
     // Nothing else was started: no keypad opened over the window.
     QCOMPARE(keypad.answered, 1);
     window.close();
