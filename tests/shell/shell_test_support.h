@@ -88,6 +88,13 @@ private:
     dialogs::CGetNewID* m_last = nullptr;
 };
 
+// The window's options for a run on the built-in test picture instead of a camera.
+inline shell::Options PatternCamera() {
+    shell::Options options;
+    options.cameraSource = "pattern";
+    return options;
+}
+
 // Starts the real main window and waits until the examiner has answered the keypad that start-up opens.
 inline bool StartPastKeypad(CVistrel2Dlg& window, const KeypadAnswerer& keypad) {
     if (!window.OnInitDialog()) return false;

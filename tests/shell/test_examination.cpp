@@ -14,6 +14,7 @@
 #include "shell_test_support.h"
 
 using testing_support::KeypadAnswerer;
+using testing_support::PatternCamera;
 using testing_support::MessageRecorder;
 using testing_support::ReadAll;
 using testing_support::TempHome;
@@ -32,12 +33,6 @@ private slots:
 };
 
 namespace {
-
-shell::Options PatternCamera() {
-    shell::Options options;
-    options.cameraSource = "pattern";
-    return options;
-}
 
 QStringList DataLines(const TempHome& home) {
     return QString::fromUtf8(ReadAll(home.dataFolder() + QStringLiteral("Vistrel_data.txt")))

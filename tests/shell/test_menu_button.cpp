@@ -20,6 +20,7 @@
 #include "shell_test_support.h"
 
 using testing_support::KeypadAnswerer;
+using testing_support::PatternCamera;
 using testing_support::MessageRecorder;
 using testing_support::TempHome;
 using testing_support::TypeThenPress;
@@ -40,12 +41,6 @@ private slots:
 };
 
 namespace {
-
-shell::Options PatternCamera() {
-    shell::Options options;
-    options.cameraSource = "pattern";
-    return options;
-}
 
 // One line per item as the examiner sees it: the text, "[x]" when checked, "(disabled)" when it cannot be
 // chosen; "-" for a separator.
