@@ -7,6 +7,10 @@
 #include <QDirIterator>
 #include <QImage>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "capture/capture_stamp.h"
 #include "devices/scripted_foot_switch.h"
 #include "shell_test_support.h"
 #include "storage/capture_names.h"
@@ -23,6 +27,17 @@ private slots:
 };
 
 namespace {
+
+// How far a still's pixels are, on average, from the same still with the ID box of `id` painted over it:
+// near 0 when the still carries that ID's stamp (JPEG noise only).
+double IdBoxDistance(const cv::Mat& still, int id) {
+    cv::Mat painted = still.clone();
+    capture::CaptureIdStamp(painted, id);
+    cv::Mat difference;
+    cv::absdiff(still, painted, difference);
+    const cv::Scalar mean = cv::mean(difference);
+    return (mean[0] + mean[1] + mean[2]) / 3;
+}
 
 // Stills of the save folder, by relative path.
 QStringList Stills(const QString& saveFolder) {
@@ -98,6 +113,12 @@ void FootSwitchWindowTest::pedalPressInLiveSavesOneStill() {
         QVERIFY2(!image.isNull(), "the still decodes");
         QCOMPARE(image.size(), QSize(window.state().settings.SettingInt(storage::kCaptureSize),
                                      window.state().settings.CaptureSizeHeight()));
+        // The live stamp's ID box says 1234, not another ID.
+        const cv::Mat decoded = cv::imread((saveFolder + still).toStdString());
+        QVERIFY(!decoded.empty());
+        const double own = IdBoxDistance(decoded, 1234);
+        const double anotherId = IdBoxDistance(decoded, 56781234);
+        QVERIFY2(own * 4 < anotherId, qPrintable(QStringLiteral("%1 vs %2").arg(own).arg(anotherId)));
     }
     window.close();
 }
