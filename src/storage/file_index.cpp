@@ -72,22 +72,30 @@ RebuildOutcome FileIndex::RebuildIndex() {
 bool FileIndex::AppendCapture(const std::string& fullPath, int currentId) {
     std::lock_guard lock(m_mutex);
     if (fullPath == m_lastAppended) return false;
-    const std::string line = RelativePathOf(fullPath) + '\n';
-    if (m_unsaved) {
-        std::string content = std::move(*m_unsaved);
-        content += line;
-        StoreLocked(std::move(content));
-    } else if (!AppendToFile(m_dataFilePath, line)) {
-        // The capture is on disk and must be listed: keep the listing in memory until a write succeeds.
-        std::string content;
-        ReadWholeFile(m_dataFilePath, content);
-        if (!content.empty() && content.back() != '\n') content += '\n';
-        content += line;
-        StoreLocked(std::move(content));
-    }
+    AppendLineLocked(RelativePathOf(fullPath) + '\n');
     QueryIdLocked(currentId, true);
     m_lastAppended = fullPath;
     return true;
+}
+
+bool FileIndex::AppendToIndex(const std::string& fullPath) {
+    std::lock_guard lock(m_mutex);
+    return AppendLineLocked(RelativePathOf(fullPath) + '\n');
+}
+
+bool FileIndex::AppendLineLocked(const std::string& line) {
+    if (m_unsaved) {
+        std::string content = std::move(*m_unsaved);
+        content += line;
+        return StoreLocked(std::move(content));
+    }
+    if (AppendToFile(m_dataFilePath, line)) return true;
+    // The capture is on disk and must be listed: keep the listing in memory until a write succeeds.
+    std::string content;
+    ReadWholeFile(m_dataFilePath, content);
+    if (!content.empty() && content.back() != '\n') content += '\n';
+    content += line;
+    return StoreLocked(std::move(content));
 }
 
 void FileIndex::RemoveCaptureLine(const std::string& fullPath) {
@@ -202,6 +210,50 @@ void FileIndex::QueryIdLocked(int id, bool fourStillRefresh) {
         m_result.selectedCapture = m_result.idFileList.empty() ? std::string() : m_result.idFileList.front();
     }
     m_result.listTop = 0;
+}
+
+bool FileIndex::DropFromLists(const std::string& fullPath, int currentId) {
+    std::lock_guard lock(m_mutex);
+    const std::string key = RelativePathOf(fullPath);
+    std::vector<std::string>& list = m_result.idFileList;
+    // Entries after the results are empty; an empty entry would "occur" in any path.
+    const auto found = std::find_if(list.begin(), list.end(), [&key](const std::string& entry) {
+        return !entry.empty() && key.find(entry) != std::string::npos;
+    });
+    const bool listed = found != list.end();
+    if (listed) {
+        const int k = static_cast<int>(found - list.begin());
+        list.erase(found);
+        if (m_result.listTop == k) m_result.listTop = std::max(0, k - 1);
+    }
+    for (std::string& still : m_result.fourStillList)
+        if (!still.empty() && fullPath.find(still) != std::string::npos) still.clear();
+
+    char id8[16];
+    std::snprintf(id8, sizeof id8, "%08d", currentId);
+    const std::size_t slash = fullPath.find_last_of('/');
+    const std::string_view name =
+        std::string_view(fullPath).substr(slash == std::string::npos ? 0 : slash + 1);
+    const bool idFits = std::strlen(id8) == 8;  // an ID of nine digits never names a capture
+    if (idFits && name.size() >= 8 && name.substr(0, 8) == std::string_view(id8, 8) &&
+        m_result.idMatchCount > 0)
+        --m_result.idMatchCount;
+    if (m_result.fileTotal > 0) --m_result.fileTotal;
+    return listed;
+}
+
+void FileIndex::RenameInLists(const std::string& oldFullPath, const std::string& newFullPath) {
+    std::lock_guard lock(m_mutex);
+    const std::string oldKey = RelativePathOf(oldFullPath);
+    const std::string newRel = RelativePathOf(newFullPath);
+    const auto names = [&oldKey](const std::string& entry) {
+        return !entry.empty() && oldKey.find(entry) != std::string::npos;
+    };
+    for (std::string& still : m_result.fourStillList)
+        if (names(still)) still = newRel;
+    std::vector<std::string>& list = m_result.idFileList;
+    const auto found = std::find_if(list.begin(), list.end(), names);
+    if (found != list.end()) *found = newRel;
 }
 
 QueryResult FileIndex::Snapshot() const {

@@ -26,6 +26,12 @@ struct QueryResult {
     std::string selectedCapture;
 };
 
+// What a search by date found: the lines read and the captures of the date listed.
+struct DateQueryResult {
+    int fileTotal = 0;
+    int dateMatchCount = 0;
+};
+
 // What the start-up rebuild found and whether the data file now holds it.
 struct RebuildOutcome {
     int captures = 0;   // lines listed: one per capture found below the save folder
@@ -55,6 +61,11 @@ public:
     // DataFileSaved() turns false.
     bool AppendCapture(const std::string& fullPath, int currentId);
 
+    // Appends the last 31 characters of the path as one line, nothing else: no duplicate check, no query.
+    // For a file just written by a change of ID or a reference copy. False when the data file could not be
+    // written; the line is then listed in memory and DataFileSaved() turns false.
+    bool AppendToIndex(const std::string& fullPath);
+
     // Removes every line naming this capture (its own relative path, current or legacy); other lines keep
     // their order. A copy of the previous data file is left as "temp.txt" beside it. When the data file
     // cannot be rewritten the line is removed from the in-memory listing and DataFileSaved() turns false.
@@ -72,6 +83,30 @@ public:
     // Selects the captures of one patient ID into the list, newest first, without duplicates. With
     // fourStillRefresh the four-still list and the selected capture are refreshed too. listTop becomes 0.
     void QueryId(int id, bool fourStillRefresh);
+
+    // Lists every capture whose date (the eight digits of year, month and day in the name, a temporary
+    // recording's 21xx read as 20xx) contains dateText: "20240615" one day, "202406" a month, "615" the
+    // 15th of June of every year. Sorted by date, time and extension, then by the whole line, so the
+    // day runs oldest first whatever the patient; temporary recordings come last (their key keeps 21xx).
+    // No duplicates are dropped. Reading stops once 10000 are listed, and fileTotal then counts only the
+    // lines read. listTop becomes 0; the four-still list, the selection and idMatchCount stay.
+    DateQueryResult DateQuery(const std::string& dateText);
+
+    // Lists the captures of all ten reference categories (IDs 9x000000) sorted by name, so by category,
+    // then date and time; legacy names sort as if their ID had eight digits. Adjacent duplicates are
+    // dropped. Sets fileTotal and idMatchCount (counted before duplicates go); listTop becomes 0.
+    void ReferenceQuery();
+
+    // A capture was deleted: its first list entry is removed (the list closes up; when it was the entry
+    // at listTop, listTop moves up by one, not below 0), every four-still entry naming it is emptied,
+    // fileTotal drops by one and idMatchCount too when the name carries currentId. Entries are matched by
+    // occurring in the last 31 characters of the path, which covers legacy names. False when the list did
+    // not hold it (a date search that did not list it); everything else is done all the same.
+    bool DropFromLists(const std::string& fullPath, int currentId);
+
+    // A recording moved to another ID: every four-still entry and the first list entry naming the old
+    // path (occurring in its last 31 characters) name the new one.
+    void RenameInLists(const std::string& oldFullPath, const std::string& newFullPath);
 
     QueryResult Snapshot() const;
     std::string Entry(int index) const;  // "" beyond the results
@@ -91,6 +126,12 @@ private:
     // Calls onLine for every line of the listing; onLine returns false to stop.
     template <typename OnLine>
     void ForEachDataLineLocked(OnLine onLine) const;
+    // The same lines, split without a call through std::function per line: for the searches that read
+    // the whole listing and keep only a few of its lines.
+    template <typename OnLine>
+    void ScanDataLinesLocked(OnLine onLine) const;
+    // Adds one line to the listing; false when the data file did not take it (it is then kept in memory).
+    bool AppendLineLocked(const std::string& line);
     // Makes content the whole listing: written atomically to the data file, or kept in memory on failure.
     bool StoreLocked(std::string content);
 

@@ -1,0 +1,76 @@
+#include "storage/audit_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <ctime>
+
+#include "storage/file_io.h"
+
+namespace storage {
+
+namespace {
+
+void AppendField(std::string& line, std::string_view field) {
+    if (field.empty()) {
+        line += '-';
+        return;
+    }
+    for (const char c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+}
+
+}  // namespace
+
+AuditLog::AuditLog(std::string dataFolder) : m_path(std::move(dataFolder)) {
+    if (!m_path.empty() && m_path.back() != '/') m_path += '/';
+    m_path += "Vistrel_audit.log";
+}
+
+std::string AuditLog::Path() const {
+    return m_path;
+}
+
+bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std::string_view newRelative,
+                      int oldId, int newId) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char stamp[32];
+    if (localtime_r(&now, &local) == nullptr ||
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        return false;
+    char ids[48];
+    std::snprintf(ids, sizeof ids, "%08d\t%08d\n", oldId, newId);
+
+    std::string line = stamp;
+    line += '\t';
+    AppendField(line, action);
+    line += '\t';
+    AppendField(line, oldRelative);
+    line += '\t';
+    AppendField(line, newRelative);
+    line += '\t';
+    line += ids;
+
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    bool ok = WriteAll(fd, line.data(), line.size());
+    // A full disk must not leave half a line that the next one would be glued to.
+    if (!ok && sized) (void)::ftruncate(fd, before.st_size);
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace storage

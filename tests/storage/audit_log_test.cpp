@@ -1,0 +1,98 @@
+#include "storage/audit_log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace {
+
+using storage::AuditLog;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The part after the time stamp, which the test cannot know to the second.
+std::string AfterStamp(const std::string& line) {
+    static const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\t)");
+    std::smatch match;
+    if (!std::regex_search(line, match, stamp)) return "<no time stamp: " + line + ">";
+    return match.suffix();
+}
+
+TEST(AuditLog, IsNamedInTheDataFolder) {
+    EXPECT_EQ(AuditLog("/var/lib/vistrel/").Path(), "/var/lib/vistrel/Vistrel_audit.log");
+    EXPECT_EQ(AuditLog("/var/lib/vistrel").Path(), "/var/lib/vistrel/Vistrel_audit.log");
+}
+
+TEST(AuditLog, OneTabSeparatedLinePerActionAppendedAcrossInstances) {
+    TempFolder folder;
+    ASSERT_TRUE(AuditLog(folder.path()).Append("delete", "2024/0000123420240615103045.jpg", "", 1234, 1234));
+    {
+        AuditLog later(folder.path());  // a later run of the program
+        ASSERT_TRUE(later.Append("change-id", "2024/0000123420240615103045.jpg",
+                                 "2024/0000567820240615103045.jpg", 1234, 5678));
+        ASSERT_TRUE(later.Append("reference", "2019/12345620190101120000.jpg", "2019/9000000020190101120000.jpg",
+                                 123456, 90000000));
+    }
+    const std::vector<std::string> lines = Lines(ReadFileBytes(folder.path() + "Vistrel_audit.log"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(AfterStamp(lines[0]), "delete\t2024/0000123420240615103045.jpg\t-\t00001234\t00001234");
+    EXPECT_EQ(AfterStamp(lines[1]),
+              "change-id\t2024/0000123420240615103045.jpg\t2024/0000567820240615103045.jpg\t00001234\t00005678");
+    EXPECT_EQ(AfterStamp(lines[2]),
+              "reference\t2019/12345620190101120000.jpg\t2019/9000000020190101120000.jpg\t00123456\t90000000");
+}
+
+TEST(AuditLog, LocalTimeOfTheAction) {
+    TempFolder folder;
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(AuditLog(folder.path()).Append("delete", "2024/0000123420240615103045.jpg", "", 1, 1));
+    const std::time_t after = std::time(nullptr);
+    const std::string line = ReadFileBytes(folder.path() + "Vistrel_audit.log");
+    std::tm tm {};
+    ASSERT_NE(strptime(line.c_str(), "%Y-%m-%d %H:%M:%S", &tm), nullptr) << line;
+    tm.tm_isdst = -1;
+    const std::time_t written = std::mktime(&tm);
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, after);
+}
+
+TEST(AuditLog, BytesOfTheFolderAndNamesSurviveAndControlCharactersCannotSplitALine) {
+    TempFolder base;
+    const std::string dataFolder = base.path() + "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf caf\xc3\xa9/";
+    std::filesystem::create_directories(dataFolder);
+    AuditLog log(dataFolder);
+    ASSERT_TRUE(log.Append("reference", "2024/\xe5\x8f\x82\xe7\x85\xa7.jpg", "a\tb\nc", 1, 2));
+    const std::string text = ReadFileBytes(dataFolder + "Vistrel_audit.log");
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(AfterStamp(lines[0]), "reference\t2024/\xe5\x8f\x82\xe7\x85\xa7.jpg\ta\\x09b\\x0ac\t00000001\t00000002");
+}
+
+TEST(AuditLog, AFailedWriteIsReported) {
+    TempFolder folder;
+    EXPECT_FALSE(AuditLog(folder.path() + "missing/").Append("delete", "2024/x.jpg", "", 1, 1));
+    if (::geteuid() != 0) {  // root writes through a read-only mode
+        ::chmod(folder.path().c_str(), 0555);
+        EXPECT_FALSE(AuditLog(folder.path()).Append("delete", "2024/x.jpg", "", 1, 1));
+        ::chmod(folder.path().c_str(), 0755);
+    }
+    if (std::filesystem::exists("/dev/full")) {
+        // A disk without a free byte: the write itself fails.
+        std::filesystem::create_symlink("/dev/full", folder.path() + "Vistrel_audit.log");
+        EXPECT_FALSE(AuditLog(folder.path()).Append("delete", "2024/x.jpg", "", 1, 1));
+    }
+}
+
+}  // namespace
