@@ -1,0 +1,63 @@
+#include "capture/restamp_still.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "capture/capture_stamp.h"
+#include "storage/file_io.h"
+#include "storage/partial_name.h"
+
+namespace capture {
+
+namespace {
+
+// Writes the encoded still beside the target and renames it over the target once it is on disk.
+bool WriteReplacing(const std::vector<uchar>& bytes, const std::string& target) {
+    const std::string partial = storage::PartialPathFor(target, ".jpg");
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(partial.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(partial.c_str());
+        return false;
+    }
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace
+
+RestampStillOutcome RestampStill(const std::string& oldPath, const std::string& newPath, int id) {
+    cv::Mat frame;
+    try {
+        frame = cv::imread(oldPath, cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        frame.release();
+    }
+    if (frame.empty()) return RestampStillOutcome::kUnreadable;
+    CaptureIdStamp(frame, id);
+    // Encoded in memory with the defaults cv::imwrite uses for ".jpg", so that every byte written to disk
+    // goes through a checked write and a sync.
+    std::vector<uchar> bytes;
+    try {
+        if (!cv::imencode(".jpg", frame, bytes)) return RestampStillOutcome::kWriteFailed;
+    } catch (const cv::Exception&) {
+        return RestampStillOutcome::kWriteFailed;
+    }
+    return WriteReplacing(bytes, newPath) ? RestampStillOutcome::kWritten : RestampStillOutcome::kWriteFailed;
+}
+
+}  // namespace capture
