@@ -1,12 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
-// Shared helpers of the storage benchmarks: a scratch folder removed at the end and a best-of-N timer.
+// Shared helpers of the storage benchmarks: a scratch folder removed at the end, timers and a data file
+// the size of a long-running clinic's.
 class ScratchFolder {
 public:
     ScratchFolder() {
@@ -41,4 +45,43 @@ double BestMillis(int runs, Work work) {
 
 inline bool RunShell(const std::string& command) {
     return std::system(command.c_str()) == 0;
+}
+
+// Wall time of one call, in milliseconds.
+template <typename Work>
+double WallMillis(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+// A data file of `lines` captures of `patients` patients over twenty years (2007-2026), one recording to
+// nine stills, in no order. Line i is patient i % patients + 1, year 2007 + i % 20, month i % 12 + 1, day
+// i % 28 + 1. With referenceEvery > 0 every such line is a reference capture instead (category
+// i / referenceEvery % 10).
+inline bool MakeDataFile(const std::string& path, int lines, int patients, int referenceEvery = 0) {
+    std::vector<std::string> all;
+    all.reserve(static_cast<std::size_t>(lines));
+    char line[64];
+    for (int i = 0; i < lines; ++i) {
+        const bool reference = referenceEvery > 0 && i % referenceEvery == 0;
+        const int id = reference ? 90000000 + i / referenceEvery % 10 * 1000000 : i % patients + 1;
+        const int year = 2007 + i % 20;
+        std::snprintf(line, sizeof line, "%d/%08d%d%02d%02d%02d%02d%02d%s\n", year, id, year, i % 12 + 1,
+                      i % 28 + 1, i % 24, i / 24 % 60, i % 60, i % 10 == 0 ? ".wmv" : ".jpg");
+        all.emplace_back(line);
+    }
+    std::shuffle(all.begin(), all.end(), std::mt19937(42));
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = true;
+    for (const std::string& l : all) ok = std::fwrite(l.data(), 1, l.size(), file) == l.size() && ok;
+    return std::fclose(file) == 0 && ok;
 }

@@ -1,10 +1,7 @@
 // Every examination start, capture and search re-reads the whole data file for one patient ID.
 // Compared with `grep -c <the 8-digit id>` on the same file.
-#include <algorithm>
 #include <cstdio>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "bench_common.h"
 #include "storage/file_index.h"
@@ -14,24 +11,6 @@ namespace {
 constexpr int kLines = 1000000;
 constexpr int kPatients = 50000;
 
-bool MakeDataFile(const std::string& path) {
-    std::vector<std::string> lines;
-    lines.reserve(kLines);
-    char line[64];
-    for (int i = 0; i < kLines; ++i) {
-        const int id = i % kPatients + 1;
-        const int year = 2007 + i % 20;
-        std::snprintf(line, sizeof line, "%d/%08d%d%02d%02d%02d%02d%02d%s\n", year, id, year, i % 12 + 1,
-                      i % 28 + 1, i % 24, i / 24 % 60, i % 60, i % 10 == 0 ? ".wmv" : ".jpg");
-        lines.emplace_back(line);
-    }
-    std::shuffle(lines.begin(), lines.end(), std::mt19937(42));
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    for (const std::string& l : lines) std::fwrite(l.data(), 1, l.size(), file);
-    return std::fclose(file) == 0;
-}
-
 }  // namespace
 
 int main() {
@@ -39,14 +18,15 @@ int main() {
     if (scratch.path().empty()) return 1;
     const std::string dataPath = scratch.path() + "Vistrel_data.txt";
     std::printf("bench_query_id: generating %d lines for %d patients...\n", kLines, kPatients);
-    if (!MakeDataFile(dataPath)) {
+    if (!MakeDataFile(dataPath, kLines, kPatients)) {
         std::fprintf(stderr, "bench_query_id: cannot write the data file\n");
         return 1;
     }
 
     const int id = 31234;
     storage::FileIndex index(dataPath, scratch.path() + "gazou/");
-    const std::string grepCommand = "grep -c 00031234 '" + dataPath + "' > /dev/null";
+    // Not to /dev/null: GNU grep then stops at the first match, counting nothing.
+    const std::string grepCommand = "grep -c 00031234 '" + dataPath + "' > '" + scratch.path() + "grep.out'";
     RunShell(grepCommand);  // warm the page cache
     index.QueryId(id, true);
 

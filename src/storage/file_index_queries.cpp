@@ -1,6 +1,8 @@
 // The searches that select by their own rules instead of one patient ID: by date and all reference
 // categories.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "storage/file_index.h"
@@ -12,6 +14,42 @@ namespace {
 // The date, time and extension at the end of a name: the sort key of a search by date.
 constexpr std::size_t kDateKeyLength = 18;
 constexpr std::size_t kDateLength = 8;
+
+// Whether a date text occurs in the eight-character date at the start of a key, with the key's second
+// character read as '0' (a temporary recording's year 21xx is the day of 20xx). A million lines are tested
+// per search, so the date is compared as one 64-bit word instead of character by character.
+class DateMatcher {
+public:
+    explicit DateMatcher(const std::string& text) : m_length(text.size()) {
+        if (m_length > kDateLength) return;
+        std::memcpy(&m_text, text.data(), m_length);
+        m_mask = m_length == kDateLength ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * m_length)) - 1;
+    }
+
+    bool Matches(const char* key) const {
+        if (m_length > kDateLength) return false;  // longer than any date
+        unsigned char date[kDateLength];
+        std::memcpy(date, key, kDateLength);
+        date[1] = '0';
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t word;
+            std::memcpy(&word, date, kDateLength);
+            for (std::size_t offset = 0; offset + m_length <= kDateLength; ++offset)
+                if (((word >> (8 * offset)) & m_mask) == m_text) return true;
+            return false;
+        } else {
+            const auto* text = reinterpret_cast<const unsigned char*>(&m_text);
+            for (std::size_t offset = 0; offset + m_length <= kDateLength; ++offset)
+                if (std::memcmp(date + offset, text, m_length) == 0) return true;
+            return false;
+        }
+    }
+
+private:
+    std::size_t m_length;
+    std::uint64_t m_text = 0;  // the text's bytes in memory order
+    std::uint64_t m_mask = 0;
+};
 
 // A line of the "All files" view: its key is the name padded to eight ID digits and ':'.
 struct ReferenceMatch {
@@ -32,25 +70,14 @@ void FileIndex::ScanDataLinesLocked(OnLine onLine) const {
 
 DateQueryResult FileIndex::DateQuery(const std::string& dateText) {
     std::lock_guard lock(m_mutex);
-    const char* const text = dateText.data();
-    const std::size_t textLength = dateText.size();
-    // Where the text may start within the eight-character date; none when it is longer than a date.
-    const std::size_t lastOffset = textLength <= kDateLength ? kDateLength - textLength : 0;
-    const bool possible = textLength <= kDateLength;
-
+    const DateMatcher matcher(dateText);
     std::vector<std::string> entries;  // key, ':', line
     int fileTotal = 0;
     ScanDataLinesLocked([&](std::string_view line, bool overlong) {
         ++fileTotal;
-        if (overlong || !possible || line.size() < kDateKeyLength) return true;
+        if (overlong || line.size() < kDateKeyLength) return true;
         const char* key = line.data() + line.size() - kDateKeyLength;
-        char date[kDateLength];
-        std::memcpy(date, key, kDateLength);
-        date[1] = '0';  // a temporary recording's year 21xx is the day of 20xx
-        bool found = false;
-        for (std::size_t offset = 0; offset <= lastOffset && !found; ++offset)
-            found = std::memcmp(date + offset, text, textLength) == 0;
-        if (!found) return true;
+        if (!matcher.Matches(key)) return true;
         std::string entry;
         entry.reserve(kDateKeyLength + 1 + line.size());
         entry.append(key, kDateKeyLength).append(1, ':').append(line);

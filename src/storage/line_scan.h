@@ -4,10 +4,15 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The lines of the data file split exactly as LineReader splits them (LF or CR LF ends, a lone CR kept,
 // a last line without an end, lines over the limit handed on cut and marked overlong), but with the
@@ -23,6 +28,32 @@ inline bool Emit(const char* begin, std::size_t length, std::size_t maxLength, O
     return onLine(std::string_view(begin, length), false);
 }
 
+// Calls onNewline(position) for every '\n' in [begin, end), in order, until it returns false. Data-file
+// lines are some 30 bytes long, so the line ends are found 32 bytes at a time rather than by one library
+// call per line. Returns false when stopped.
+template <typename OnNewline>
+inline bool ForEachNewline(const char* begin, const char* end, OnNewline& onNewline) {
+    const char* p = begin;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; end - p >= 32; p += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, newline))) |
+                    static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, newline))) << 16;
+        while (mask != 0) {
+            if (!onNewline(p + __builtin_ctz(mask))) return false;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+        if (!onNewline(nl)) return false;
+        p = nl + 1;
+    }
+    return true;
+}
+
 }  // namespace line_scan
 
 // Every line of a text held in memory; onLine(line, overlong) returns false to stop.
@@ -30,15 +61,13 @@ template <typename OnLine>
 void ScanLinesOfText(std::string_view text, std::size_t maxLength, OnLine&& onLine) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        if (nl == nullptr) {
-            line_scan::Emit(p, static_cast<std::size_t>(end - p), maxLength, onLine);
-            return;
-        }
-        if (!line_scan::Emit(p, static_cast<std::size_t>(nl - p), maxLength, onLine)) return;
+    auto atNewline = [&](const char* nl) {
+        const bool more = line_scan::Emit(p, static_cast<std::size_t>(nl - p), maxLength, onLine);
         p = nl + 1;
-    }
+        return more;
+    };
+    if (!line_scan::ForEachNewline(p, end, atNewline)) return;
+    if (p < end) line_scan::Emit(p, static_cast<std::size_t>(end - p), maxLength, onLine);
 }
 
 // Every line of a file, read in blocks into one buffer that only ever carries the start of an unfinished
@@ -62,15 +91,18 @@ bool ScanLinesOfFile(const std::string& path, std::size_t maxLength, OnLine&& on
         if (n <= 0) break;
         const char* p = buffer.get();
         const char* const end = p + carry + static_cast<std::size_t>(n);
-        while (const char* nl =
-                   static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
-            if (skipping) {
+        auto atNewline = [&](const char* nl) {
+            bool more = true;
+            if (skipping)
                 skipping = false;
-            } else if (!line_scan::Emit(p, static_cast<std::size_t>(nl - p), maxLength, onLine)) {
-                ::close(fd);
-                return ok;
-            }
+            else
+                more = line_scan::Emit(p, static_cast<std::size_t>(nl - p), maxLength, onLine);
             p = nl + 1;
+            return more;
+        };
+        if (!line_scan::ForEachNewline(p, end, atNewline)) {
+            ::close(fd);
+            return ok;
         }
         const std::size_t rest = static_cast<std::size_t>(end - p);
         if (skipping) {
