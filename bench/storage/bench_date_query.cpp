@@ -43,9 +43,11 @@ void Report(const char* name, const Comparison& c) {
     const double grepWork = c.grep - c.startUp;
     std::printf("%s: median of %d: %.1f ms; grep -c %.1f ms%s, grep start-up %.1f ms\n", name, kRuns, c.ours,
                 c.grep, c.grepOk ? "" : " (failed)", c.startUp);
-    std::printf("  ratio as measured       %s / grep = %.2fx (floor 1.0x, goal 0.7x)\n", name, c.ours / c.grep);
+    std::printf("  ratio as measured       %s / grep = %.2fx (floor 1.0x, goal 0.7x)\n", name,
+                c.ours / c.grep);
     if (grepWork > 0)
-        std::printf("  ratio without start-up  %s / grep = %.2fx (<= 0.8x, aim 0.6x)\n", name, c.ours / grepWork);
+        std::printf("  ratio without start-up  %s / grep = %.2fx (<= 0.8x, aim 0.6x)\n", name,
+                    c.ours / grepWork);
     else
         std::printf("  ratio without start-up: grep's work is lost in its start-up\n");
 }
@@ -98,7 +100,7 @@ int main() {
                 all.idMatchCount, all.idFileList.size(), grepReference);
     Report("ReferenceQuery", reference);
 
-    const bool same = found.fileTotal == kLines && found.dateMatchCount == grepDate && all.fileTotal == kLines &&
-                      all.idMatchCount == grepReference;
+    const bool same = found.fileTotal == kLines && found.dateMatchCount == grepDate &&
+                      all.fileTotal == kLines && all.idMatchCount == grepReference;
     return same && date.grepOk && reference.grepOk ? 0 : 1;
 }

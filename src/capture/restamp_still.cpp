@@ -17,7 +17,8 @@ namespace {
 
 // Writes the encoded still beside the target and renames it over the target once it is on disk.
 bool WriteReplacing(const std::vector<uchar>& bytes, const std::string& target) {
-    const std::string partial = storage::PartialPathFor(target, ".jpg");
+    // No ".jpg" in the partial name: what a crash leaves behind must not be listed by the folder scan.
+    const std::string partial = storage::PartialPathFor(target, "");
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -1,11 +1,11 @@
 #include "playback/frame_reader_thread.h"
 
-#include "playback/player_decoder.h"
+#include "playback/av_clip_reader.h"
 
 namespace playback {
 
-FrameReaderThread::FrameReaderThread(cv::VideoCapture& capture, long long maxFrames, Prepare prepare)
-    : m_capture(capture), m_maxFrames(maxFrames), m_prepare(std::move(prepare)) {}
+FrameReaderThread::FrameReaderThread(AvClipReader& reader, long long maxFrames, Prepare prepare)
+    : m_reader(reader), m_maxFrames(maxFrames), m_prepare(std::move(prepare)) {}
 
 FrameReaderThread::~FrameReaderThread() {
     stop();
@@ -17,33 +17,34 @@ void FrameReaderThread::start() {
 }
 
 void FrameReaderThread::run() {
+    AvFramePtr frame;
     for (long long read = 0;; ++read) {
         if (m_maxFrames >= 0 && read >= m_maxFrames) {
             std::lock_guard lock(m_mutex);
             m_reachedLimit = true;
             break;
         }
-        cv::Mat frame;
+        AvFramePtr spare;
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_stop || m_queue.size() < kDepth; });
             if (m_stop) break;
             if (!m_spare.empty()) {
-                frame = std::move(m_spare.back());
+                spare = std::move(m_spare.back());
                 m_spare.pop_back();
             }
         }
-        bool ok = false;
-        try {
-            ok = m_capture.read(frame) && !frame.empty();
-        } catch (const cv::Exception&) {
-            ok = false;
+        if (!frame) frame = NewAvFrame();
+        if (!frame || !m_reader.read(frame.get())) break;
+        if (m_prepare && !m_prepare(frame, spare)) {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+            break;
         }
-        if (!ok) break;
-        if (m_prepare) m_prepare(frame);
         {
             std::lock_guard lock(m_mutex);
             m_queue.push_back(std::move(frame));
+            if (spare && m_spare.size() < kDepth) m_spare.push_back(std::move(spare));
         }
         m_changed.notify_all();
     }
@@ -54,7 +55,7 @@ void FrameReaderThread::run() {
     m_changed.notify_all();
 }
 
-bool FrameReaderThread::take(cv::Mat& frame) {
+bool FrameReaderThread::take(AvFramePtr& frame) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_queue.empty() || m_ended || m_stop; });
     if (m_queue.empty() || m_stop) return false;
@@ -65,9 +66,11 @@ bool FrameReaderThread::take(cv::Mat& frame) {
     return true;
 }
 
-void FrameReaderThread::recycle(cv::Mat frame) {
-    // Only a buffer nobody else holds may be decoded into again.
-    if (frame.empty() || !FrameUnshared(frame)) return;
+void FrameReaderThread::recycle(AvFramePtr frame) {
+    if (!frame) return;
+    // A picture the encoder still holds, or one of the decoder's, is let go: the decoder's returns to its
+    // pool. A picture of our own that nobody else holds is written into again.
+    if (!av_frame_is_writable(frame.get())) av_frame_unref(frame.get());
     std::lock_guard lock(m_mutex);
     if (m_spare.size() < kDepth) m_spare.push_back(std::move(frame));
 }
@@ -75,6 +78,11 @@ void FrameReaderThread::recycle(cv::Mat frame) {
 bool FrameReaderThread::reachedLimit() const {
     std::lock_guard lock(m_mutex);
     return m_reachedLimit;
+}
+
+bool FrameReaderThread::failed() const {
+    std::lock_guard lock(m_mutex);
+    return m_failed;
 }
 
 void FrameReaderThread::stop() {

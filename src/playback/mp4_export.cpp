@@ -4,9 +4,12 @@
 #include <unistd.h>
 #include <cstdio>
 
-#include <opencv2/imgproc.hpp>
+#include <algorithm>
 
 #include "capture/recording_room.h"
+#include "playback/av_clip_reader.h"
+#include "playback/av_clip_writer.h"
+#include "playback/copy_frame_prep.h"
 #include "playback/export_progress_rule.h"
 #include "playback/frame_reader_thread.h"
 #include "storage/partial_name.h"
@@ -18,31 +21,25 @@ Mp4Export::Mp4Export() : m_worker(m_run, m_alive) {}
 Mp4Export::~Mp4Export() {
     m_worker.requestStop();
     m_worker.join();
-    if (m_writer.isOpened()) {
-        m_writer.release();
+    if (m_writer) {
+        m_writer.reset();
         ::unlink(m_partial.c_str());
     }
 }
 
 bool Mp4Export::open(const std::string& source, const std::string& target) {
-    try {
-        m_capture.open(source, cv::CAP_ANY);
-        if (!m_capture.isOpened()) return false;
-        m_fps = m_capture.get(cv::CAP_PROP_FPS);
-        if (!(m_fps > 0)) m_fps = 30.0;
-        m_frameCount = std::max(0, static_cast<int>(m_capture.get(cv::CAP_PROP_FRAME_COUNT)));
-        if (!m_capture.read(m_first) || m_first.empty()) return false;
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    m_capture = std::make_unique<AvClipReader>();
+    m_first = NewAvFrame();
+    if (!m_first || !m_capture->open(source)) return false;
+    m_fps = m_capture->fps();
+    if (!(m_fps > 0)) m_fps = 30.0;
+    m_frameCount = std::max(0, m_capture->frameCount());
+    if (!m_capture->read(m_first.get())) return false;
     m_target = target;
     m_partial = storage::PartialPathFor(target, ".mp4");
-    try {
-        m_writer.open(m_partial, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), m_fps,
-                      m_first.size(), true);
-    } catch (const cv::Exception&) {
-    }
-    if (!m_writer.isOpened()) {
+    m_writer = std::make_unique<AvClipWriter>();
+    if (!m_writer->open(m_partial, ClipFormat::kMpeg4Mp4, m_fps, m_first->width, m_first->height)) {
+        m_writer.reset();
         ::unlink(m_partial.c_str());
         return false;
     }
@@ -50,7 +47,7 @@ bool Mp4Export::open(const std::string& source, const std::string& target) {
 }
 
 bool Mp4Export::start(std::function<void(int)> progress, std::function<void()> ended) {
-    if (!m_writer.isOpened()) return false;
+    if (!m_writer) return false;
     m_succeeded = false;
     return m_worker.start([this, progress = std::move(progress), ended = std::move(ended)] {
         m_succeeded = run(progress);
@@ -64,25 +61,22 @@ void Mp4Export::join() {
 }
 
 bool Mp4Export::run(const std::function<void(int)>& progress) {
-    const cv::Size size = m_first.size();
-    const auto scale = [size](cv::Mat& f) {
-        // The writer takes frames of its own size only; another size would be dropped without a word.
-        if (f.size() != size) {
-            cv::Mat scaled;
-            cv::resize(f, scaled, size, 0, 0, cv::INTER_AREA);
-            f = scaled;
-        }
-    };
-    FrameReaderThread reader(m_capture, -1, scale);
-    reader.start();
-    cv::Mat frame = m_first;
-    m_first.release();
+    // The writer takes frames of its own size only: a frame of another size is scaled to it.
+    CopyFramePrep prep(m_writer->width(), m_writer->height());
+    FrameReaderThread reader(*m_capture, -1, [&prep](AvFramePtr& f, AvFramePtr& s) { return prep.apply(f, s); });
+    AvFramePtr frame = std::move(m_first);
+    AvFramePtr spare;
+    bool healthy = prep.apply(frame, spare);
+    reader.recycle(std::move(spare));
+    if (healthy) reader.start();
     long long written = 0;
     int shown = 0;
-    bool healthy = true;
     bool stopped = false;
-    for (;;) {
-        m_writer.write(frame);
+    while (healthy) {
+        if (!m_writer->write(frame.get())) {
+            healthy = false;
+            break;
+        }
         ++written;
         m_written = written;
         const int percent = ExportProgressAfter(written, m_frameCount, shown);
@@ -102,8 +96,10 @@ bool Mp4Export::run(const std::function<void(int)>& progress) {
         if (!reader.take(frame)) break;
     }
     reader.stop();
-    m_writer.release();
-    m_capture.release();
+    if (reader.failed()) healthy = false;
+    if (healthy && !stopped && !m_writer->finish()) healthy = false;
+    m_writer.reset();
+    m_capture->close();
     bool ok = healthy && !stopped && capture::RecordingFileComplete(capture::InspectRecordingFile(m_partial));
     if (ok) {
         const int fd = ::open(m_partial.c_str(), O_RDONLY | O_CLOEXEC);

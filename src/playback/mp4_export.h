@@ -2,14 +2,16 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
-
+#include "playback/av_frame_ptr.h"
 #include "platform/worker_thread.h"
 
 namespace playback {
+
+class AvClipReader;
+class AvClipWriter;
 
 // The encoding behind ExportMp4, off the user interface thread: every frame of a recording, unchanged, at
 // its own rate and size, into an MPEG-4 file ("mp4v"). The file is written under a partial name beside the
@@ -43,9 +45,9 @@ public:
 private:
     bool run(const std::function<void(int)>& progress);
 
-    cv::VideoCapture m_capture;
-    cv::VideoWriter m_writer;
-    cv::Mat m_first;
+    std::unique_ptr<AvClipReader> m_capture;
+    std::unique_ptr<AvClipWriter> m_writer;
+    AvFramePtr m_first;
     std::string m_partial;
     std::string m_target;
     double m_fps = 30.0;

@@ -5,11 +5,14 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
+#include <memory>
+#include <optional>
 
-#include "capture/capture_stamp.h"
 #include "capture/recording_room.h"
+#include "playback/av_clip_reader.h"
+#include "playback/av_clip_writer.h"
+#include "playback/av_frame_ptr.h"
+#include "playback/copy_frame_prep.h"
 #include "playback/frame_reader_thread.h"
 #include "storage/capture_fps.h"
 #include "storage/partial_name.h"
@@ -100,14 +103,9 @@ void TrimWorker::join() {
 }
 
 TrimOutcome TrimWorker::run(const TrimJob& job) {
-    cv::VideoCapture capture;
-    try {
-        capture.open(job.source, cv::CAP_ANY);
-    } catch (const cv::Exception&) {
-        return TrimOutcome::kSourceUnreadable;
-    }
-    if (!capture.isOpened()) return TrimOutcome::kSourceUnreadable;
-    int sourceFrames = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_COUNT));
+    AvClipReader capture;
+    if (!capture.open(job.source)) return TrimOutcome::kSourceUnreadable;
+    int sourceFrames = capture.frameCount();
     if (sourceFrames <= 0) sourceFrames = job.knownFrames;
 
     // The range as the slider maps pixels to frames (integer divisions, 64 bits against overflow).
@@ -121,72 +119,62 @@ TrimOutcome TrimWorker::run(const TrimJob& job) {
         count = static_cast<long long>(job.end - job.start) * sourceFrames / job.sliderWidth;
         if (count <= 0) return TrimOutcome::kShort;
         m_totalFrames = static_cast<int>(count);
-        if (first > 0) capture.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(first));
     }
 
-    cv::Mat frame;
-    try {
-        if (!capture.read(frame)) frame.release();
-    } catch (const cv::Exception&) {
-        frame.release();
-    }
-    if (frame.empty())
+    AvFramePtr frame = NewAvFrame();
+    const bool positioned = frame && (first == 0 || capture.seekToFrame(first));
+    if (!positioned || !capture.read(frame.get()))
         return job.restamp() || first == 0 ? TrimOutcome::kSourceUnreadable : TrimOutcome::kShort;
 
     // The re-stamp is a copy of the recording with another ID: it keeps the recording's own rate and size.
     double fps = storage::CaptureFps(job.fps);
-    cv::Size size = job.size;
+    int width = job.size.width, height = job.size.height;
     if (job.restamp()) {
-        fps = capture.get(cv::CAP_PROP_FPS);
+        fps = capture.fps();
         if (!(fps > 0)) fps = 30.0;
-        size = frame.size();
-    } else if (size.width <= 0 || size.height <= 0) {
-        size = frame.size();
+        width = frame->width;
+        height = frame->height;
+    } else if (width <= 0 || height <= 0) {
+        width = frame->width;
+        height = frame->height;
     }
 
     const std::string partial = storage::PartialPathFor(job.target, ".asf");
-    cv::VideoWriter writer;
-    try {
-        writer.open(partial, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('W', 'M', 'V', '2'), fps, size, true);
-    } catch (const cv::Exception&) {
-    }
-    if (!writer.isOpened()) {
+    auto writer = std::make_unique<AvClipWriter>();
+    if (!writer->open(partial, ClipFormat::kWmv2Asf, fps, width, height)) {
+        writer.reset();
         ::unlink(partial.c_str());
         return TrimOutcome::kTargetUnwritable;
     }
 
-    const bool restamp = job.restamp();
-    const int id = job.id;
-    const auto prepare = [size, restamp, id](cv::Mat& f) {
-        // A frame of another size than the clip's (a recording made after a change of the capture size)
-        // is scaled to it: the writer would drop it silently.
-        if (f.size() != size) {
-            cv::Mat scaled;
-            cv::resize(f, scaled, size, 0, 0, cv::INTER_AREA);
-            f = scaled;
-        }
-        if (restamp) capture::CaptureIdStamp(f, id);
-    };
-
-    prepare(frame);
-    if (job.beforeEncode) job.beforeEncode(0);
-    writer.write(frame);
-    long long written = 1;
-    m_framesWritten = 1;
-    bool healthy = true;
+    // A frame of another size than the clip's (a recording made after a change of the capture size) is
+    // scaled to it; the re-stamp paints the new ID box on every frame.
+    CopyFramePrep prep(writer->width(), writer->height(),
+                       job.restamp() ? std::optional<int>(job.id) : std::nullopt);
+    AvFramePtr spare;
+    bool healthy = prep.apply(frame, spare);
+    if (healthy && job.beforeEncode) job.beforeEncode(0);
+    healthy = healthy && writer->write(frame.get());
+    long long written = healthy ? 1 : 0;
+    m_framesWritten = static_cast<int>(written);
     bool reachedEnd = count >= 0 && written >= count;
     {
-        FrameReaderThread reader(capture, count < 0 ? -1 : count - 1, prepare);
-        if (!reachedEnd) reader.start();
-        while (!reachedEnd && !m_worker.stopRequested()) {
+        FrameReaderThread reader(capture, count < 0 ? -1 : count - 1,
+                                 [&prep](AvFramePtr& f, AvFramePtr& s) { return prep.apply(f, s); });
+        reader.recycle(std::move(spare));
+        if (healthy && !reachedEnd) reader.start();
+        while (healthy && !reachedEnd && !m_worker.stopRequested()) {
+            reader.recycle(std::move(frame));
             if (!reader.take(frame)) {
                 // The end of the file: the re-stamp is done, a range is short unless it got every frame.
                 reachedEnd = count < 0 || written >= count;
                 break;
             }
             if (job.beforeEncode) job.beforeEncode(static_cast<int>(written));
-            writer.write(frame);
-            reader.recycle(std::move(frame));
+            if (!writer->write(frame.get())) {
+                healthy = false;
+                break;
+            }
             ++written;
             m_framesWritten = static_cast<int>(written);
             if (count >= 0 && written >= count) reachedEnd = true;
@@ -197,9 +185,11 @@ TrimOutcome TrimWorker::run(const TrimJob& job) {
             }
         }
         reader.stop();
+        if (reader.failed()) healthy = false;
     }
-    writer.release();
-    capture.release();
+    if (healthy && !m_worker.stopRequested() && !writer->finish()) healthy = false;
+    writer.reset();
+    capture.close();
 
     TrimOutcome outcome = TrimOutcome::kCompleted;
     if (m_worker.stopRequested())

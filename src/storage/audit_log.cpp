@@ -43,7 +43,7 @@ std::string AuditLog::Path() const {
 bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std::string_view newRelative,
                       int oldId, int newId) {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     char stamp[32];
     if (localtime_r(&now, &local) == nullptr ||
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local) == 0)

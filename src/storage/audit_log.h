@@ -18,8 +18,8 @@ public:
     // and the new relative path ("-" when there is none), the old and the new ID in eight digits, separated
     // by tabs. Paths go in byte for byte, except that a control character (which would break the line)
     // is written as \xNN. Synced before returning; false when any step of the write failed.
-    bool Append(std::string_view action, std::string_view oldRelative, std::string_view newRelative, int oldId,
-                int newId);
+    bool Append(std::string_view action, std::string_view oldRelative, std::string_view newRelative,
+                int oldId, int newId);
 
 private:
     std::string m_path;

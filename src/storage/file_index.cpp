@@ -216,15 +216,13 @@ bool FileIndex::DropFromLists(const std::string& fullPath, int currentId) {
     std::lock_guard lock(m_mutex);
     const std::string key = RelativePathOf(fullPath);
     std::vector<std::string>& list = m_result.idFileList;
-    // Entries after the results are empty; an empty entry would "occur" in any path.
-    const auto found = std::find_if(list.begin(), list.end(), [&key](const std::string& entry) {
-        return !entry.empty() && key.find(entry) != std::string::npos;
-    });
-    const bool listed = found != list.end();
+    // The results end at the first empty entry (which would "occur" in any path).
+    std::size_t k = 0;
+    while (k < list.size() && !list[k].empty() && key.find(list[k]) == std::string::npos) ++k;
+    const bool listed = k < list.size() && !list[k].empty();
     if (listed) {
-        const int k = static_cast<int>(found - list.begin());
-        list.erase(found);
-        if (m_result.listTop == k) m_result.listTop = std::max(0, k - 1);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
+        if (m_result.listTop == static_cast<int>(k)) m_result.listTop = std::max(0, static_cast<int>(k) - 1);
     }
     for (std::string& still : m_result.fourStillList)
         if (!still.empty() && fullPath.find(still) != std::string::npos) still.clear();

@@ -47,7 +47,8 @@ inline bool ForEachNewline(const char* begin, const char* end, OnNewline& onNewl
         }
     }
 #endif
-    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+    while (const char* nl =
+               static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
         if (!onNewline(nl)) return false;
         p = nl + 1;
     }

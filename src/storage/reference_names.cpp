@@ -17,8 +17,7 @@ std::optional<std::string> ReferencePath(const std::string& fullPath, int k) {
     const std::size_t nameLength = fullPath.size() - slash - 1;
     // The year folder and the name: what the data file lists, and what tells a capture from other files.
     if (slash < 4) return std::nullopt;
-    const std::optional<CaptureName> parsed =
-        ParseCaptureName(std::string_view(fullPath).substr(slash - 4));
+    const std::optional<CaptureName> parsed = ParseCaptureName(std::string_view(fullPath).substr(slash - 4));
     if (!parsed) return std::nullopt;
     const std::size_t idLength = nameLength == 26 ? 8 : 6;
     char id[16];

@@ -41,8 +41,8 @@ private:
 // The ID box drawn here from its description, independently of the program's stamp code.
 void DrawIdBox(cv::Mat& frame, const char* text) {
     cv::rectangle(frame, cv::Point(0, 0), cv::Point(142, 21), cv::Scalar(255, 255, 255), -1, cv::LINE_AA, 0);
-    cv::putText(frame, text, cv::Point(1, 18), cv::FONT_HERSHEY_SIMPLEX, 0.7, cv::Scalar(0, 0, 0), 1, cv::LINE_AA,
-                false);
+    cv::putText(frame, text, cv::Point(1, 18), cv::FONT_HERSHEY_SIMPLEX, 0.7, cv::Scalar(0, 0, 0), 1,
+                cv::LINE_AA, false);
 }
 
 // A smooth picture, as an endoscope gives, with the stamp of patient 1234 in its corner.
@@ -50,8 +50,9 @@ cv::Mat ExaminationPicture() {
     cv::Mat frame(240, 320, CV_8UC3);
     for (int y = 0; y < frame.rows; ++y)
         for (int x = 0; x < frame.cols; ++x)
-            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(40 + x / 3), static_cast<uchar>(60 + y / 2),
-                                                  static_cast<uchar>(150 + (x + y) / 10));
+            frame.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(static_cast<uchar>(40 + x / 3), static_cast<uchar>(60 + y / 2),
+                          static_cast<uchar>(150 + (x + y) / 10));
     cv::circle(frame, cv::Point(200, 140), 50, cv::Scalar(30, 60, 200), -1, cv::LINE_AA);
     DrawIdBox(frame, "ID:00001234");
     return frame;
@@ -170,7 +171,7 @@ TEST_F(RestampStillTest, AFolderThatCannotBeWrittenLeavesNothingBehind) {
 // The new still cannot be finished: the file already of that name is kept whole.
 TEST_F(RestampStillTest, AFailedWriteKeepsTheExistingFileOfTheNewName) {
     std::ofstream(NewPath(), std::ios::binary) << "the still already filed under 5678";
-    fs::create_directory(storage::PartialPathFor(NewPath(), ".jpg"));  // the partial file cannot be created
+    fs::create_directory(storage::PartialPathFor(NewPath(), ""));  // the partial file cannot be created
     EXPECT_EQ(RestampStill(OldPath(), NewPath(), 5678), RestampStillOutcome::kWriteFailed);
     std::ifstream in(NewPath(), std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

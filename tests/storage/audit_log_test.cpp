@@ -42,16 +42,18 @@ TEST(AuditLog, OneTabSeparatedLinePerActionAppendedAcrossInstances) {
         AuditLog later(folder.path());  // a later run of the program
         ASSERT_TRUE(later.Append("change-id", "2024/0000123420240615103045.jpg",
                                  "2024/0000567820240615103045.jpg", 1234, 5678));
-        ASSERT_TRUE(later.Append("reference", "2019/12345620190101120000.jpg", "2019/9000000020190101120000.jpg",
-                                 123456, 90000000));
+        ASSERT_TRUE(later.Append("reference", "2019/12345620190101120000.jpg",
+                                 "2019/9000000020190101120000.jpg", 123456, 90000000));
     }
     const std::vector<std::string> lines = Lines(ReadFileBytes(folder.path() + "Vistrel_audit.log"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(AfterStamp(lines[0]), "delete\t2024/0000123420240615103045.jpg\t-\t00001234\t00001234");
-    EXPECT_EQ(AfterStamp(lines[1]),
-              "change-id\t2024/0000123420240615103045.jpg\t2024/0000567820240615103045.jpg\t00001234\t00005678");
-    EXPECT_EQ(AfterStamp(lines[2]),
-              "reference\t2019/12345620190101120000.jpg\t2019/9000000020190101120000.jpg\t00123456\t90000000");
+    EXPECT_EQ(
+        AfterStamp(lines[1]),
+        "change-id\t2024/0000123420240615103045.jpg\t2024/0000567820240615103045.jpg\t00001234\t00005678");
+    EXPECT_EQ(
+        AfterStamp(lines[2]),
+        "reference\t2019/12345620190101120000.jpg\t2019/9000000020190101120000.jpg\t00123456\t90000000");
 }
 
 TEST(AuditLog, LocalTimeOfTheAction) {
@@ -60,7 +62,7 @@ TEST(AuditLog, LocalTimeOfTheAction) {
     ASSERT_TRUE(AuditLog(folder.path()).Append("delete", "2024/0000123420240615103045.jpg", "", 1, 1));
     const std::time_t after = std::time(nullptr);
     const std::string line = ReadFileBytes(folder.path() + "Vistrel_audit.log");
-    std::tm tm {};
+    std::tm tm{};
     ASSERT_NE(strptime(line.c_str(), "%Y-%m-%d %H:%M:%S", &tm), nullptr) << line;
     tm.tm_isdst = -1;
     const std::time_t written = std::mktime(&tm);
@@ -77,7 +79,8 @@ TEST(AuditLog, BytesOfTheFolderAndNamesSurviveAndControlCharactersCannotSplitALi
     const std::string text = ReadFileBytes(dataFolder + "Vistrel_audit.log");
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(AfterStamp(lines[0]), "reference\t2024/\xe5\x8f\x82\xe7\x85\xa7.jpg\ta\\x09b\\x0ac\t00000001\t00000002");
+    EXPECT_EQ(AfterStamp(lines[0]),
+              "reference\t2024/\xe5\x8f\x82\xe7\x85\xa7.jpg\ta\\x09b\\x0ac\t00000001\t00000002");
 }
 
 TEST(AuditLog, AFailedWriteIsReported) {

@@ -1,0 +1,115 @@
+#include "playback/av_clip_writer.h"
+
+#include <algorithm>
+#include <climits>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "playback/av_log_quiet.h"
+
+namespace playback {
+
+AvClipWriter::~AvClipWriter() {
+    release();
+}
+
+void AvClipWriter::release() {
+    avcodec_free_context(&m_encoder);
+    if (m_format != nullptr) {
+        if (m_format->pb != nullptr) avio_closep(&m_format->pb);
+        avformat_free_context(m_format);
+        m_format = nullptr;
+    }
+    av_packet_free(&m_packet);
+    m_stream = nullptr;
+    m_headerWritten = false;
+    m_next = 0;
+}
+
+int AvClipWriter::width() const {
+    return m_encoder != nullptr ? m_encoder->width : 0;
+}
+
+int AvClipWriter::height() const {
+    return m_encoder != nullptr ? m_encoder->height : 0;
+}
+
+bool AvClipWriter::open(const std::string& path, ClipFormat format, double fps, int width, int height) {
+    QuietAvLog();
+    release();
+    width &= ~1;
+    height &= ~1;
+    if (width <= 0 || height <= 0 || !(fps > 0)) return false;
+    const bool wmv2 = format == ClipFormat::kWmv2Asf;
+    if (avformat_alloc_output_context2(&m_format, nullptr, wmv2 ? "asf" : "mp4", path.c_str()) < 0) return false;
+    const AVCodec* codec = avcodec_find_encoder(wmv2 ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG4);
+    if (codec == nullptr) return false;
+    m_stream = avformat_new_stream(m_format, nullptr);
+    m_encoder = avcodec_alloc_context3(codec);
+    m_packet = av_packet_alloc();
+    if (m_stream == nullptr || m_encoder == nullptr || m_packet == nullptr) return false;
+
+    const AVRational rate = av_d2q(fps, 65535);
+    m_encoder->codec_tag = wmv2 ? MKTAG('W', 'M', 'V', '2') : MKTAG('m', 'p', '4', 'v');
+    m_encoder->width = width;
+    m_encoder->height = height;
+    m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    m_encoder->time_base = av_inv_q(rate);
+    m_encoder->framerate = rate;
+    m_encoder->bit_rate = static_cast<int64_t>(std::min(1.5 * fps * width * height, static_cast<double>(INT_MAX)));
+    m_encoder->qmin = 3;
+    m_encoder->gop_size = 12;
+    m_encoder->thread_count = 1;
+    if ((m_format->oformat->flags & AVFMT_GLOBALHEADER) != 0) m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(m_encoder, codec, nullptr) < 0) return false;
+    if (avcodec_parameters_from_context(m_stream->codecpar, m_encoder) < 0) return false;
+    m_stream->time_base = m_encoder->time_base;
+    m_stream->avg_frame_rate = rate;
+
+    if (avio_open(&m_format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    if (avformat_write_header(m_format, nullptr) < 0) return false;
+    m_headerWritten = true;
+    return true;
+}
+
+bool AvClipWriter::write(AVFrame* frame) {
+    if (!m_headerWritten || frame == nullptr || frame->width != m_encoder->width ||
+        frame->height != m_encoder->height || frame->format != AV_PIX_FMT_YUV420P)
+        return false;
+    frame->pts = m_next++;
+    // A decoded frame carries its old picture type; the encoder chooses its own key frames.
+    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    if (avcodec_send_frame(m_encoder, frame) < 0) return false;
+    return drain();
+}
+
+bool AvClipWriter::drain() {
+    for (;;) {
+        const int got = avcodec_receive_packet(m_encoder, m_packet);
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+        if (got < 0) return false;
+        av_packet_rescale_ts(m_packet, m_encoder->time_base, m_stream->time_base);
+        m_packet->stream_index = m_stream->index;
+        const int written = av_write_frame(m_format, m_packet);
+        av_packet_unref(m_packet);
+        if (written < 0 || m_format->pb->error < 0) return false;
+    }
+}
+
+bool AvClipWriter::finish() {
+    if (!m_headerWritten) return false;
+    bool ok = avcodec_send_frame(m_encoder, nullptr) >= 0 && drain();
+    ok = av_write_trailer(m_format) >= 0 && ok;
+    avio_flush(m_format->pb);
+    ok = ok && m_format->pb->error >= 0;
+    ok = avio_closep(&m_format->pb) >= 0 && ok;
+    release();
+    return ok;
+}
+
+}  // namespace playback

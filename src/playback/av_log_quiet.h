@@ -1,0 +1,18 @@
+#pragma once
+
+#include <mutex>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace playback {
+
+// FFmpeg's libraries print every warning to the terminal (the encoders' coefficient clipping, once a
+// frame); the program reports its own failures. OpenCV's video input and output set the same level.
+inline void QuietAvLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+}  // namespace playback
