@@ -131,6 +131,9 @@ TEST_F(FileIndexLists, DropFromListsRemovesOnlyTheFirstCopyAndEmptiesEveryPane) 
     const storage::QueryResult result = index.Snapshot();
     EXPECT_EQ(result.idFileList, (Lines{kList[0], kList[2]}));
     EXPECT_EQ(result.fourStillList, (FourStills{"", kList[0], "", kList[0], ""}));
+    // No query has counted anything yet: the counters stay at 0 rather than show -1.
+    EXPECT_EQ(result.fileTotal, 0);
+    EXPECT_EQ(result.idMatchCount, 0);
 }
 
 TEST_F(FileIndexLists, RenameInListsMovesTheFirstListEntryAndEveryPane) {
