@@ -1,5 +1,7 @@
 #include "capture/frame_slot.h"
 
+#include <utility>
+
 namespace capture {
 
 void FrameSlot::setNotify(std::function<void()> notify) {
@@ -7,14 +9,42 @@ void FrameSlot::setNotify(std::function<void()> notify) {
     m_notify = std::move(notify);
 }
 
-void FrameSlot::publish(const cv::Mat& frame) {
-    std::function<void()> notify;
+void FrameSlot::setDisplaySize(cv::Size size) {
+    cv::Mat frame;
+    std::uint64_t sequence = 0;
     {
         std::lock_guard lock(m_mutex);
-        m_frame = frame;
+        if (size == m_displaySize) return;
+        m_displaySize = size;
+        frame = m_frame;
+        sequence = m_sequence;
+    }
+    // The frame already shown is brought to the new size too (a paused player publishes no other), unless
+    // a newer frame arrived meanwhile; that one was scaled by its publisher.
+    DisplayFrame display = m_scaler.scale(frame, size);
+    std::lock_guard lock(m_mutex);
+    if (m_sequence == sequence && m_displaySize == size) std::swap(m_display, display);
+}
+
+cv::Size FrameSlot::displaySize() const {
+    std::lock_guard lock(m_mutex);
+    return m_displaySize;
+}
+
+void FrameSlot::publish(const cv::Mat& frame) {
+    const cv::Size size = displaySize();
+    // Scaled before taking the lock: the window reading the previous frame never waits for it.
+    DisplayFrame display = m_scaler.scale(frame, size);
+    std::function<void()> notify;
+    cv::Mat previous = frame;
+    {
+        std::lock_guard lock(m_mutex);
+        std::swap(m_frame, previous);
+        std::swap(m_display, display);
         ++m_sequence;
         notify = m_notify;
     }
+    // The previous frames are let go here, outside the lock.
     if (notify) notify();
 }
 
@@ -29,9 +59,15 @@ std::uint64_t FrameSlot::sequence() const {
     return m_sequence;
 }
 
+FrameSlot::Newest FrameSlot::newest() const {
+    std::lock_guard lock(m_mutex);
+    return {m_frame, m_display, m_sequence};
+}
+
 void FrameSlot::clear() {
     std::lock_guard lock(m_mutex);
     m_frame = cv::Mat();
+    m_display.reset();
 }
 
 }  // namespace capture

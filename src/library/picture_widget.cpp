@@ -9,9 +9,16 @@ PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureWidget::setFrame(QImage frame) {
+void PictureWidget::setFrame(QImage frame, QImage shown) {
     m_frame = std::move(frame);
+    m_shown = std::move(shown);
+    m_shown.setDevicePixelRatio(devicePixelRatioF());
     update();
+}
+
+QSize PictureWidget::pixelSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qRound(width() * ratio), qRound(height() * ratio));
 }
 
 void PictureWidget::setMark(std::vector<QRect> rows, QColor colour) {
@@ -27,8 +34,12 @@ void PictureWidget::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), palette().color(QPalette::Window));
         return;
     }
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(rect(), m_frame);
+    if (!m_shown.isNull() && m_shown.size() == pixelSize()) {
+        p.drawImage(QPoint(0, 0), m_shown);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect(), m_frame);
+    }
     for (const QRect& row : m_markRows) p.fillRect(row, m_markColour);
 }
 

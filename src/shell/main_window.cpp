@@ -143,15 +143,24 @@ void CVistrel2Dlg::ShowNewestFrame() {
     m_framePending = false;
     auto* picture = m_controls.as<library::PictureWidget>(screen::id::Picture);
     if (picture == nullptr) return;
-    const cv::Mat frame = m_frameSlot.latest();
-    if (frame.empty() || frame.type() != CV_8UC3) return;
-    // The capture loop never changes a published frame, so the picture can share its pixels: the image
-    // keeps its own reference to the frame until it is dropped.
-    auto* held = new cv::Mat(frame);
-    QImage image(
-        held->data, held->cols, held->rows, static_cast<qsizetype>(held->step), QImage::Format_BGR888,
-        [](void* info) { delete static_cast<cv::Mat*>(info); }, held);
-    picture->setFrame(std::move(image));
+    // The workers bring each frame to the picture area's size as they publish it; a new size reaches them
+    // here, and the frame on show is brought to it at once.
+    const QSize area = picture->pixelSize();
+    m_frameSlot.setDisplaySize(cv::Size(area.width(), area.height()));
+    const capture::FrameSlot::Newest newest = m_frameSlot.newest();
+    if (newest.frame.empty() || newest.frame.type() != CV_8UC3) return;
+    // The workers never change a published frame, so the picture can share its pixels: each image keeps its
+    // own reference to what owns them until it is dropped.
+    const auto share = [](const cv::Mat& pixels, auto owner) {
+        using Owner = decltype(owner);
+        auto* held = new Owner(std::move(owner));
+        return QImage(
+            pixels.data, pixels.cols, pixels.rows, static_cast<qsizetype>(pixels.step), QImage::Format_BGR888,
+            [](void* info) { delete static_cast<Owner*>(info); }, held);
+    };
+    QImage shown;
+    if (newest.display && newest.display->type() == CV_8UC3) shown = share(*newest.display, newest.display);
+    picture->setFrame(share(newest.frame, newest.frame), std::move(shown));
     ShowPlaySymbol();
 }
 

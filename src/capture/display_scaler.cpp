@@ -1,0 +1,84 @@
+#include "capture/display_scaler.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+namespace capture {
+
+namespace {
+
+// The slot holds one picture, the window paints another and the worker scales the next: three buffers
+// cover the steady state; more are only made while the window is slow to let go, and are dropped after.
+constexpr std::size_t kKeptBuffers = 3;
+
+}  // namespace
+
+int DisplayHalvings(cv::Size from, cv::Size to) {
+    int halvings = 0;
+    while (from.width % 2 == 0 && from.height % 2 == 0 && from.width >= 2 * to.width &&
+           from.height >= 2 * to.height && to.width > 0 && to.height > 0) {
+        from = cv::Size(from.width / 2, from.height / 2);
+        ++halvings;
+    }
+    return halvings;
+}
+
+void ScaleForDisplay(const cv::Mat& frame, cv::Size size, cv::Mat& out, cv::Mat (&scratch)[2]) {
+    cv::Mat current = frame;
+    const int halvings = DisplayHalvings(frame.size(), size);
+    for (int i = 0; i < halvings; ++i) {
+        cv::Mat& half = scratch[i % 2];
+        // An exact factor of two takes OpenCV's fast averaging path.
+        cv::resize(current, half, cv::Size(current.cols / 2, current.rows / 2), 0, 0, cv::INTER_AREA);
+        current = half;
+    }
+    cv::resize(current, out, size, 0, 0, cv::INTER_LINEAR);
+}
+
+struct DisplayScaler::Pool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<cv::Mat>> free;
+    std::size_t made = 0;
+};
+
+DisplayScaler::DisplayScaler() : m_pool(std::make_shared<Pool>()) {}
+
+DisplayFrame DisplayScaler::scale(const cv::Mat& frame, cv::Size size) {
+    if (frame.empty() || size.empty()) return nullptr;
+    if (frame.size() == size) return std::make_shared<const cv::Mat>(frame);
+
+    std::unique_ptr<cv::Mat> buffer;
+    {
+        std::lock_guard lock(m_pool->mutex);
+        while (!m_pool->free.empty() && !buffer) {
+            buffer = std::move(m_pool->free.back());
+            m_pool->free.pop_back();
+            // A buffer of an earlier picture size is of no more use.
+            if (buffer->size() != size || buffer->type() != frame.type()) buffer.reset();
+        }
+        if (!buffer) ++m_pool->made;
+    }
+    if (!buffer) buffer = std::make_unique<cv::Mat>(size, frame.type());
+    // Each publishing thread keeps its own halved pictures from frame to frame.
+    thread_local cv::Mat scratch[2];
+    ScaleForDisplay(frame, size, *buffer, scratch);
+
+    // The last holder's release hands the buffer back (under the pool's lock, so the painter's reads
+    // happen before the next write into it); the pool outlives the scaler while pictures are out.
+    std::shared_ptr<Pool> pool = m_pool;
+    return DisplayFrame(buffer.release(), [pool = std::move(pool)](const cv::Mat* done) {
+        std::unique_ptr<cv::Mat> back(const_cast<cv::Mat*>(done));
+        std::lock_guard lock(pool->mutex);
+        if (pool->free.size() < kKeptBuffers) pool->free.push_back(std::move(back));
+    });
+}
+
+std::size_t DisplayScaler::buffersMade() const {
+    std::lock_guard lock(m_pool->mutex);
+    return m_pool->made;
+}
+
+}  // namespace capture

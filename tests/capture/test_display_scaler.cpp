@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "capture/display_scaler.h"
+
+namespace {
+
+using capture::DisplayFrame;
+using capture::DisplayScaler;
+
+// A frame with fine detail and a different value in every pixel, so any wrong filter or stale pixel shows.
+cv::Mat Frame(cv::Size size, int seed) {
+    cv::Mat frame(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>((x * 7 + seed) & 0xff),
+                                                  static_cast<uchar>((y * 5 + seed) & 0xff),
+                                                  static_cast<uchar>(((x ^ y) + seed) & 0xff));
+    return frame;
+}
+
+bool Same(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+struct HalvingRow {
+    const char* sentence;
+    cv::Size from, to;
+    int halvings;
+};
+
+class DisplayHalvingsRows : public testing::TestWithParam<HalvingRow> {};
+
+TEST_P(DisplayHalvingsRows, Counts) {
+    EXPECT_EQ(capture::DisplayHalvings(GetParam().from, GetParam().to), GetParam().halvings)
+        << GetParam().sentence;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DisplayHalvingsRows,
+    testing::Values(HalvingRow{"full HD on the smallest window: once, then linear", {1920, 1080}, {566, 318}, 1},
+                    HalvingRow{"full HD on a full-HD screen: linear only", {1920, 1080}, {1603, 902}, 0},
+                    HalvingRow{"exactly half", {1920, 1080}, {960, 540}, 1},
+                    HalvingRow{"a quarter or less: twice", {1920, 1080}, {400, 225}, 2},
+                    HalvingRow{"twice as wide but not twice as high: linear only", {1920, 1080}, {900, 600}, 0},
+                    HalvingRow{"an odd side cannot be halved exactly", {1919, 1080}, {400, 225}, 0},
+                    HalvingRow{"stops where a side turns odd", {1280, 720}, {40, 20}, 4},
+                    HalvingRow{"a small camera in a large area", {640, 480}, {1200, 900}, 0},
+                    HalvingRow{"no area yet", {640, 480}, {0, 0}, 0}));
+
+// What the picture area should get, computed step by step.
+cv::Mat Expected(const cv::Mat& frame, cv::Size to, int halvings) {
+    cv::Mat current = frame.clone();
+    for (int i = 0; i < halvings; ++i) {
+        cv::Mat half;
+        cv::resize(current, half, {current.cols / 2, current.rows / 2}, 0, 0, cv::INTER_AREA);
+        current = half;
+    }
+    cv::Mat out;
+    cv::resize(current, out, to, 0, 0, cv::INTER_LINEAR);
+    return out;
+}
+
+TEST(DisplayScaler, AveragesByHalvesThenInterpolatesAndLeavesTheFrameAlone) {
+    DisplayScaler scaler;
+    const struct {
+        cv::Size from, to;
+        int halvings;
+    } cases[] = {{{1920, 1080}, {566, 318}, 1}, {{960, 540}, {566, 318}, 0}, {{1920, 1080}, {400, 225}, 2},
+                 {{640, 360}, {1200, 700}, 0}};
+    for (const auto& c : cases) {
+        const cv::Mat frame = Frame(c.from, 3);
+        const cv::Mat before = frame.clone();
+        const DisplayFrame shown = scaler.scale(frame, c.to);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(Same(*shown, Expected(before, c.to, c.halvings))) << c.from << " to " << c.to;
+        EXPECT_TRUE(Same(frame, before)) << "the frame itself is only read";
+        EXPECT_NE(shown->data, frame.data);
+    }
+}
+
+TEST(DisplayScaler, AHalvingAveragesFourPixels) {
+    // Alternating black and white columns turn into an even grey, not into stripes of one or the other.
+    cv::Mat frame(8, 16, CV_8UC3, cv::Scalar::all(0));
+    for (int x = 1; x < 16; x += 2) frame.col(x).setTo(cv::Scalar::all(200));
+    DisplayScaler scaler;
+    const DisplayFrame shown = scaler.scale(frame, {4, 2});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(cv::norm(*shown, cv::Mat(2, 4, CV_8UC3, cv::Scalar::all(100)), cv::NORM_INF), 0.0);
+}
+
+TEST(DisplayScaler, AFrameOfTheAreasSizeIsSharedNotCopied) {
+    DisplayScaler scaler;
+    const cv::Mat frame = Frame({320, 240}, 1);
+    const DisplayFrame shown = scaler.scale(frame, {320, 240});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->data, frame.data);
+    EXPECT_EQ(scaler.buffersMade(), 0u);
+}
+
+TEST(DisplayScaler, NoSizeOrNoFrameGivesNoPicture) {
+    DisplayScaler scaler;
+    EXPECT_FALSE(scaler.scale(Frame({64, 48}, 0), {}));
+    EXPECT_FALSE(scaler.scale(cv::Mat(), {64, 48}));
+}
+
+TEST(DisplayScaler, ABufferIsUsedAgainOnlyAfterEveryHolderLetGo) {
+    DisplayScaler scaler;
+    const cv::Size to(200, 100);
+    DisplayFrame held = scaler.scale(Frame({640, 360}, 1), to);
+    const cv::Mat heldPixels = held->clone();
+    // While the window holds a picture, new frames go to other buffers and never into the held one.
+    for (int i = 2; i < 12; ++i) {
+        const DisplayFrame next = scaler.scale(Frame({640, 360}, i), to);
+        EXPECT_NE(next->data, held->data);
+    }
+    EXPECT_TRUE(Same(*held, heldPixels));
+    EXPECT_EQ(scaler.buffersMade(), 2u) << "a picture let go at once is scaled into the same buffer again";
+
+    const uchar* heldData = held->data;
+    held.reset();
+    std::vector<DisplayFrame> out;
+    for (int i = 0; i < 2; ++i) out.push_back(scaler.scale(Frame({640, 360}, i), to));
+    EXPECT_TRUE(out[0]->data == heldData || out[1]->data == heldData) << "the released buffer is used again";
+    EXPECT_EQ(scaler.buffersMade(), 2u);
+}
+
+TEST(DisplayScaler, PicturesOutliveTheScaler) {
+    DisplayFrame shown;
+    cv::Mat expected;
+    {
+        DisplayScaler scaler;
+        shown = scaler.scale(Frame({640, 360}, 5), {100, 50});
+        expected = shown->clone();
+    }
+    EXPECT_TRUE(Same(*shown, expected));
+}
+
+TEST(DisplayScaler, ANewAreaSizeGetsBuffersOfThatSize) {
+    DisplayScaler scaler;
+    scaler.scale(Frame({640, 360}, 1), {200, 100});
+    const DisplayFrame shown = scaler.scale(Frame({640, 360}, 1), {300, 150});
+    EXPECT_EQ(shown->size(), cv::Size(300, 150));
+    EXPECT_EQ(scaler.buffersMade(), 2u);
+}
+
+}  // namespace

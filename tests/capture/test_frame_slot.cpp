@@ -1,0 +1,103 @@
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "capture/frame_slot.h"
+
+namespace {
+
+using capture::FrameSlot;
+
+cv::Mat Frame(cv::Size size, int seed) {
+    cv::Mat frame(size, CV_8UC3);
+    cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::putText(frame, std::to_string(seed), {10, size.height / 2}, cv::FONT_HERSHEY_SIMPLEX, 2.0,
+                cv::Scalar(255, 255, 255), 3);
+    return frame;
+}
+
+bool Same(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+TEST(FrameSlot, PublishesTheFullFrameAndACopyAtTheDisplaySize) {
+    FrameSlot slot;
+    slot.setDisplaySize({566, 318});
+    const cv::Mat frame = Frame({1920, 1080}, 1);
+    const cv::Mat before = frame.clone();
+    slot.publish(frame);
+
+    const FrameSlot::Newest newest = slot.newest();
+    EXPECT_EQ(newest.sequence, 1u);
+    EXPECT_EQ(newest.frame.data, frame.data) << "stills and recordings keep the very frame, not a copy";
+    EXPECT_TRUE(Same(newest.frame, before)) << "the full-size frame is untouched";
+    EXPECT_EQ(slot.latest().data, frame.data);
+    ASSERT_TRUE(newest.display);
+    EXPECT_EQ(newest.display->size(), cv::Size(566, 318));
+    cv::Mat half, expected;
+    cv::resize(before, half, {960, 540}, 0, 0, cv::INTER_AREA);
+    cv::resize(half, expected, {566, 318}, 0, 0, cv::INTER_LINEAR);
+    EXPECT_TRUE(Same(*newest.display, expected));
+}
+
+TEST(FrameSlot, WithoutADisplaySizeOnlyTheFrameIsKept) {
+    FrameSlot slot;
+    slot.publish(Frame({320, 240}, 1));
+    EXPECT_FALSE(slot.newest().display);
+    EXPECT_FALSE(slot.newest().frame.empty());
+}
+
+TEST(FrameSlot, ANewDisplaySizeBringsTheFrameOnShowToItAtOnce) {
+    FrameSlot slot;
+    slot.setDisplaySize({400, 300});
+    const cv::Mat frame = Frame({1280, 720}, 2);
+    slot.publish(frame);
+    // A paused player publishes nothing more: the resized area still gets the frame at its new size.
+    slot.setDisplaySize({800, 450});
+    FrameSlot::Newest newest = slot.newest();
+    ASSERT_TRUE(newest.display);
+    EXPECT_EQ(newest.display->size(), cv::Size(800, 450));
+    EXPECT_EQ(newest.sequence, 1u);
+    EXPECT_EQ(newest.frame.data, frame.data);
+
+    // The next publish follows the new size as well.
+    slot.publish(Frame({1280, 720}, 3));
+    newest = slot.newest();
+    EXPECT_EQ(newest.display->size(), cv::Size(800, 450));
+    EXPECT_EQ(newest.sequence, 2u);
+}
+
+TEST(FrameSlot, ClearDropsBoth) {
+    FrameSlot slot;
+    slot.setDisplaySize({100, 50});
+    slot.publish(Frame({640, 360}, 1));
+    slot.clear();
+    EXPECT_TRUE(slot.newest().frame.empty());
+    EXPECT_FALSE(slot.newest().display);
+}
+
+// The window keeps painting the picture it took while the worker publishes on: that picture never changes.
+TEST(FrameSlot, APictureTheWindowHoldsNeverChangesWhileFramesArrive) {
+    FrameSlot slot;
+    slot.setDisplaySize({320, 180});
+    std::atomic<bool> run{true};
+    std::thread worker([&] {
+        int seed = 0;
+        while (run.load()) slot.publish(Frame({640, 360}, ++seed));
+    });
+    while (slot.sequence() == 0) std::this_thread::yield();
+    for (int i = 0; i < 50; ++i) {
+        const FrameSlot::Newest newest = slot.newest();
+        ASSERT_TRUE(newest.display);
+        const cv::Mat copy = newest.display->clone();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(Same(*newest.display, copy)) << "turn " << i;
+    }
+    run = false;
+    worker.join();
+}
+
+}  // namespace
