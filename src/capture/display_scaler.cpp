@@ -26,7 +26,12 @@ int DisplayHalvings(cv::Size from, cv::Size to) {
     return halvings;
 }
 
-void ScaleForDisplay(const cv::Mat& frame, cv::Size size, cv::Mat& out, cv::Mat (&scratch)[2]) {
+int DisplayType(int frameType) {
+    return frameType == CV_8UC3 ? CV_8UC4 : frameType;
+}
+
+void ScaleForDisplay(const cv::Mat& frame, cv::Size size, cv::Mat& out, cv::Mat (&scratch)[3]) {
+    const bool toScreenPixels = frame.type() == CV_8UC3;
     cv::Mat current = frame;
     const int halvings = DisplayHalvings(frame.size(), size);
     for (int i = 0; i < halvings; ++i) {
@@ -35,7 +40,16 @@ void ScaleForDisplay(const cv::Mat& frame, cv::Size size, cv::Mat& out, cv::Mat 
         cv::resize(current, half, cv::Size(current.cols / 2, current.rows / 2), 0, 0, cv::INTER_AREA);
         current = half;
     }
-    cv::resize(current, out, size, 0, 0, cv::INTER_LINEAR);
+    if (!toScreenPixels) {
+        cv::resize(current, out, size, 0, 0, cv::INTER_LINEAR);
+        return;
+    }
+    // Three bytes a pixel are scaled (a quarter less to read and write than four), then spread to four.
+    if (current.size() != size) {
+        cv::resize(current, scratch[2], size, 0, 0, cv::INTER_LINEAR);
+        current = scratch[2];
+    }
+    cv::cvtColor(current, out, cv::COLOR_BGR2BGRA);
 }
 
 struct DisplayScaler::Pool {
@@ -48,7 +62,8 @@ DisplayScaler::DisplayScaler() : m_pool(std::make_shared<Pool>()) {}
 
 DisplayFrame DisplayScaler::scale(const cv::Mat& frame, cv::Size size) {
     if (frame.empty() || size.empty()) return nullptr;
-    if (frame.size() == size) return std::make_shared<const cv::Mat>(frame);
+    const int type = DisplayType(frame.type());
+    if (frame.size() == size && type == frame.type()) return std::make_shared<const cv::Mat>(frame);
 
     std::unique_ptr<cv::Mat> buffer;
     {
@@ -57,13 +72,13 @@ DisplayFrame DisplayScaler::scale(const cv::Mat& frame, cv::Size size) {
             buffer = std::move(m_pool->free.back());
             m_pool->free.pop_back();
             // A buffer of an earlier picture size is of no more use.
-            if (buffer->size() != size || buffer->type() != frame.type()) buffer.reset();
+            if (buffer->size() != size || buffer->type() != type) buffer.reset();
         }
         if (!buffer) ++m_pool->made;
     }
-    if (!buffer) buffer = std::make_unique<cv::Mat>(size, frame.type());
+    if (!buffer) buffer = std::make_unique<cv::Mat>(size, type);
     // Each publishing thread keeps its own halved pictures from frame to frame.
-    thread_local cv::Mat scratch[2];
+    thread_local cv::Mat scratch[3];
     ScaleForDisplay(frame, size, *buffer, scratch);
 
     // The last holder's release hands the buffer back (under the pool's lock, so the painter's reads

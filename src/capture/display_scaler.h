@@ -7,8 +7,9 @@
 
 namespace capture {
 
-// A frame as the picture area paints it: already at the area's size, shared read-only between the worker
-// that made it and the window that paints it.
+// A frame as the picture area paints it: already at the area's size and, for a colour frame, as 4-byte
+// B, G, R, 255 pixels, the screen's own 32-bit layout, so that painting it is a plain copy with no
+// conversion. Shared read-only between the worker that made it and the window that paints it.
 using DisplayFrame = std::shared_ptr<const cv::Mat>;
 
 // How many times a picture of size `from` is first halved on the way to size `to`: while it is at least twice
@@ -18,9 +19,13 @@ using DisplayFrame = std::shared_ptr<const cv::Mat>;
 // size would cost several times more per full-HD frame.
 int DisplayHalvings(cv::Size from, cv::Size to);
 
-// `frame` brought to `size` that way, written into `out` (reused when it has the right size and type;
-// `scratch` holds the halved pictures between calls).
-void ScaleForDisplay(const cv::Mat& frame, cv::Size size, cv::Mat& out, cv::Mat (&scratch)[2]);
+// The type of the display picture of a frame of type `frameType`: CV_8UC4 for a BGR frame, otherwise the
+// same.
+int DisplayType(int frameType);
+
+// `frame` brought to `size` that way and to DisplayType, written into `out` (reused when it has the right
+// size and type; `scratch` holds the intermediate pictures between calls).
+void ScaleForDisplay(const cv::Mat& frame, cv::Size size, cv::Mat& out, cv::Mat (&scratch)[3]);
 
 // Brings frames to the picture area's size once, on the thread that publishes them, so that painting is a
 // plain copy. The scaled pictures live in a few buffers of the scaler's own, each used again only after
@@ -30,8 +35,8 @@ class DisplayScaler {
 public:
     DisplayScaler();
 
-    // `frame` at `size`: the frame itself (shared, not copied) when it already has that size, otherwise a
-    // scaled copy. The frame is only read. An empty frame or size gives no picture.
+    // `frame` at `size` as ScaleForDisplay makes it; a frame of another type than BGR that already has the
+    // size is shared, not copied. The frame is only read. An empty frame or size gives no picture.
     DisplayFrame scale(const cv::Mat& frame, cv::Size size);
 
     // How many buffers the scaler has allocated so far.

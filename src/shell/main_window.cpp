@@ -151,16 +151,18 @@ void CVistrel2Dlg::ShowNewestFrame() {
     if (newest.frame.empty() || newest.frame.type() != CV_8UC3) return;
     // The workers never change a published frame, so the picture can share its pixels: each image keeps its
     // own reference to what owns them until it is dropped.
-    const auto share = [](const cv::Mat& pixels, auto owner) {
+    const auto share = [](const cv::Mat& pixels, auto owner, QImage::Format format) {
         using Owner = decltype(owner);
         auto* held = new Owner(std::move(owner));
         return QImage(
-            pixels.data, pixels.cols, pixels.rows, static_cast<qsizetype>(pixels.step), QImage::Format_BGR888,
+            pixels.data, pixels.cols, pixels.rows, static_cast<qsizetype>(pixels.step), format,
             [](void* info) { delete static_cast<Owner*>(info); }, held);
     };
     QImage shown;
-    if (newest.display && newest.display->type() == CV_8UC3) shown = share(*newest.display, newest.display);
-    picture->setFrame(share(newest.frame, newest.frame), std::move(shown));
+    // B, G, R, 255 in memory is Qt's 32-bit RGB on every little-endian machine.
+    if (newest.display && newest.display->type() == CV_8UC4)
+        shown = share(*newest.display, newest.display, QImage::Format_RGB32);
+    picture->setFrame(share(newest.frame, newest.frame, QImage::Format_BGR888), std::move(shown));
     ShowPlaySymbol();
 }
 

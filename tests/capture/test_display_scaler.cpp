@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -39,15 +41,16 @@ TEST_P(DisplayHalvingsRows, Counts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DisplayHalvingsRows,
-    testing::Values(HalvingRow{"full HD on the smallest window: once, then linear", {1920, 1080}, {566, 318}, 1},
-                    HalvingRow{"full HD on a full-HD screen: linear only", {1920, 1080}, {1603, 902}, 0},
-                    HalvingRow{"exactly half", {1920, 1080}, {960, 540}, 1},
-                    HalvingRow{"a quarter or less: twice", {1920, 1080}, {400, 225}, 2},
-                    HalvingRow{"twice as wide but not twice as high: linear only", {1920, 1080}, {900, 600}, 0},
-                    HalvingRow{"an odd side cannot be halved exactly", {1919, 1080}, {400, 225}, 0},
-                    HalvingRow{"stops where a side turns odd", {1280, 720}, {40, 20}, 4},
-                    HalvingRow{"a small camera in a large area", {640, 480}, {1200, 900}, 0},
-                    HalvingRow{"no area yet", {640, 480}, {0, 0}, 0}));
+    testing::Values(
+        HalvingRow{"full HD on the smallest window: once, then linear", {1920, 1080}, {566, 318}, 1},
+        HalvingRow{"full HD on a full-HD screen: linear only", {1920, 1080}, {1603, 902}, 0},
+        HalvingRow{"exactly half", {1920, 1080}, {960, 540}, 1},
+        HalvingRow{"a quarter or less: twice", {1920, 1080}, {400, 225}, 2},
+        HalvingRow{"twice as wide but not twice as high: linear only", {1920, 1080}, {900, 600}, 0},
+        HalvingRow{"an odd side cannot be halved exactly", {1919, 1080}, {400, 225}, 0},
+        HalvingRow{"stops where a side turns odd", {1280, 720}, {40, 20}, 4},
+        HalvingRow{"a small camera in a large area", {640, 480}, {1200, 900}, 0},
+        HalvingRow{"no area yet", {640, 480}, {0, 0}, 0}));
 
 // What the picture area should get, computed step by step.
 cv::Mat Expected(const cv::Mat& frame, cv::Size to, int halvings) {
@@ -57,8 +60,9 @@ cv::Mat Expected(const cv::Mat& frame, cv::Size to, int halvings) {
         cv::resize(current, half, {current.cols / 2, current.rows / 2}, 0, 0, cv::INTER_AREA);
         current = half;
     }
-    cv::Mat out;
-    cv::resize(current, out, to, 0, 0, cv::INTER_LINEAR);
+    cv::Mat scaled, out;
+    cv::resize(current, scaled, to, 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(scaled, out, cv::COLOR_BGR2BGRA);
     return out;
 }
 
@@ -67,7 +71,9 @@ TEST(DisplayScaler, AveragesByHalvesThenInterpolatesAndLeavesTheFrameAlone) {
     const struct {
         cv::Size from, to;
         int halvings;
-    } cases[] = {{{1920, 1080}, {566, 318}, 1}, {{960, 540}, {566, 318}, 0}, {{1920, 1080}, {400, 225}, 2},
+    } cases[] = {{{1920, 1080}, {566, 318}, 1},
+                 {{960, 540}, {566, 318}, 0},
+                 {{1920, 1080}, {400, 225}, 2},
                  {{640, 360}, {1200, 700}, 0}};
     for (const auto& c : cases) {
         const cv::Mat frame = Frame(c.from, 3);
@@ -87,12 +93,25 @@ TEST(DisplayScaler, AHalvingAveragesFourPixels) {
     DisplayScaler scaler;
     const DisplayFrame shown = scaler.scale(frame, {4, 2});
     ASSERT_TRUE(shown);
-    EXPECT_EQ(cv::norm(*shown, cv::Mat(2, 4, CV_8UC3, cv::Scalar::all(100)), cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::norm(*shown, cv::Mat(2, 4, CV_8UC4, cv::Scalar(100, 100, 100, 255)), cv::NORM_INF), 0.0);
 }
 
-TEST(DisplayScaler, AFrameOfTheAreasSizeIsSharedNotCopied) {
+TEST(DisplayScaler, AColourFrameOfTheAreasSizeIsOnlyGivenScreenPixels) {
     DisplayScaler scaler;
     const cv::Mat frame = Frame({320, 240}, 1);
+    const DisplayFrame shown = scaler.scale(frame, {320, 240});
+    ASSERT_TRUE(shown);
+    cv::Mat expected;
+    cv::cvtColor(frame, expected, cv::COLOR_BGR2BGRA);
+    EXPECT_TRUE(Same(*shown, expected));
+    std::vector<cv::Mat> channels;
+    cv::split(*shown, channels);
+    EXPECT_EQ(cv::countNonZero(channels[3] != 255), 0) << "every pixel opaque, as 32-bit RGB requires";
+}
+
+TEST(DisplayScaler, AGreyFrameOfTheAreasSizeIsSharedNotCopied) {
+    DisplayScaler scaler;
+    const cv::Mat frame(240, 320, CV_8UC1, cv::Scalar(90));
     const DisplayFrame shown = scaler.scale(frame, {320, 240});
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->data, frame.data);

@@ -37,9 +37,10 @@ TEST(FrameSlot, PublishesTheFullFrameAndACopyAtTheDisplaySize) {
     EXPECT_EQ(slot.latest().data, frame.data);
     ASSERT_TRUE(newest.display);
     EXPECT_EQ(newest.display->size(), cv::Size(566, 318));
-    cv::Mat half, expected;
+    cv::Mat half, scaled, expected;
     cv::resize(before, half, {960, 540}, 0, 0, cv::INTER_AREA);
-    cv::resize(half, expected, {566, 318}, 0, 0, cv::INTER_LINEAR);
+    cv::resize(half, scaled, {566, 318}, 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(scaled, expected, cv::COLOR_BGR2BGRA);
     EXPECT_TRUE(Same(*newest.display, expected));
 }
 

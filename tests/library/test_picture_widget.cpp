@@ -25,15 +25,19 @@ cv::Mat PatternFrame(cv::Size size, int n) {
     return frame;
 }
 
-// The image the window makes of a published picture: the pixels stay shared with their owner.
+// The image the window makes of a published picture: the pixels stay shared with their owner. A frame has
+// three bytes a pixel, a display picture four.
 QImage Shared(const cv::Mat& pixels, std::shared_ptr<const cv::Mat> owner) {
     auto* held = new std::shared_ptr<const cv::Mat>(std::move(owner));
     return QImage(
-        pixels.data, pixels.cols, pixels.rows, static_cast<qsizetype>(pixels.step), QImage::Format_BGR888,
+        pixels.data, pixels.cols, pixels.rows, static_cast<qsizetype>(pixels.step),
+        pixels.type() == CV_8UC4 ? QImage::Format_RGB32 : QImage::Format_BGR888,
         [](void* info) { delete static_cast<std::shared_ptr<const cv::Mat>*>(info); }, held);
 }
 
-QImage Shared(const cv::Mat& frame) { return Shared(frame, std::make_shared<const cv::Mat>(frame)); }
+QImage Shared(const cv::Mat& frame) {
+    return Shared(frame, std::make_shared<const cv::Mat>(frame));
+}
 
 // How the picture area painted a frame before: smoothly scaled into its rectangle at paint time.
 QImage SmoothlyScaled(const QImage& frame, QSize size) {
@@ -178,7 +182,8 @@ void TestPictureWidget::thePublishedPictureFollowsTheAreaAndTheFrameStaysWhole()
         QVERIFY(newest.frame.data == frame.data);
         QCOMPARE(cv::norm(newest.frame, original, cv::NORM_INF), 0.0);
         picture.setFrame(Shared(newest.frame), Shared(*newest.display, newest.display));
-        QCOMPARE(Painted(picture), Shared(*newest.display, newest.display).convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(Painted(picture),
+                 Shared(*newest.display, newest.display).convertToFormat(QImage::Format_RGB32));
     }
 }
 

@@ -1,0 +1,433 @@
+// Measures the whole program as the examiner uses it: the real main window, on a full-HD screen, in Live at
+// 1920 x 1080 and 30 fps from the built-in test picture, for 30 s. It reports the CPU of the whole process
+// (every thread, from /proc) per recorded frame, the share of loop turns that wrote a frame twice (counted in
+// the recording itself) and the frames actually painted per second; then the same again while a second
+// process keeps one core busy. The baseline, in the same run, is ffmpeg encoding the same number of
+// full-HD frames from raw BGR input with `-c:v wmv2 -threads 1` at the recording's own bit rate; its start-up
+// is excluded by subtracting a short run, as the program's start-up is excluded by measuring inside Live.
+//
+//   bench_live_window [--seconds N]   (default 30)
+//
+// Runs on Qt's offscreen platform (a 1920 x 1080 screen) unless QT_QPA_PLATFORM names another.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "devices/pattern_source.h"
+#include "dialogs/keypad_get_new_id.h"
+#include "library/picture_widget.h"
+#include "platform/message_box.h"
+#include "shell/main_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920, kHeight = 1080, kFps = 30;
+
+// ---- CPU from /proc
+// ----------------------------------------------------------------------------------------
+
+// utime + stime of a /proc/.../stat line, in seconds (the command name may hold spaces; fields follow ")").
+double StatCpuSeconds(const std::string& statPath, std::string* name = nullptr) {
+    std::ifstream in(statPath);
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return 0;
+    if (name) *name = line.substr(open + 1, close - open - 1);
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ProcessCpuSeconds() {
+    return StatCpuSeconds("/proc/self/stat");
+}
+
+// Every live thread's CPU, by thread id, with its name.
+std::map<int, std::pair<std::string, double>> ThreadCpu() {
+    std::map<int, std::pair<std::string, double>> threads;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        const double cpu = StatCpuSeconds((entry.path() / "stat").string(), &name);
+        threads[std::atoi(entry.path().filename().c_str())] = {name, cpu};
+    }
+    return threads;
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// ---- A second process keeping one core busy
+// ----------------------------------------------------------------
+
+class BusyCore {
+public:
+    BusyCore() {
+        m_pid = fork();
+        if (m_pid == 0) {
+            volatile unsigned long n = 0;
+            for (;;) n = n + 1;  // nothing but arithmetic: safe in a child of a threaded process
+        }
+    }
+    ~BusyCore() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool running() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// ---- The window in Live
+// -------------------------------------------------------------------------------------
+
+// Counts the paints of the picture area that showed a frame not painted before, and of those how many
+// painted the picture brought to the area's size one to one.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(library::PictureWidget* picture) : m_picture(picture) {
+        picture->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_picture && event->type() == QEvent::Paint && counting) {
+            const qint64 key = m_picture->frame().cacheKey();
+            if (!m_picture->frame().isNull() && key != m_last) {
+                m_last = key;
+                ++frames;
+                if (m_picture->shown().size() == m_picture->pixelSize()) ++oneToOne;
+            }
+        }
+        return false;
+    }
+    bool counting = false;
+    long long frames = 0, oneToOne = 0;
+
+private:
+    library::PictureWidget* m_picture;
+    qint64 m_last = 0;
+};
+
+struct LiveFigures {
+    bool ok = false;
+    double seconds = 0, cpuSeconds = 0, uiCpu = 0, pooledCpu = 0;
+    long long painted = 0, paintedOneToOne = 0;
+    QSize pictureSize;
+    // From the recording.
+    long long recordedFrames = 0, writingTurns = 0, duplicatingTurns = 0;
+    double bitsPerSecond = 0;
+    std::string load;
+};
+
+// Frames that differ only by the encoder's noise are one frame written twice.
+bool SamePicture(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat diff, grey;
+    cv::absdiff(a, b, diff);
+    cv::cvtColor(diff, grey, cv::COLOR_BGR2GRAY);
+    return cv::countNonZero(grey > 40) < 20;
+}
+
+// Counts the loop's writing turns in the recording: each run of identical frames is one turn, and a run
+// longer than one frame is a turn that had to duplicate. The first two seconds (the camera opening, before
+// the measurement) are left out.
+void CountTurns(const fs::path& clip, LiveFigures& f) {
+    constexpr long long kSkipped = 2 * kFps;
+    cv::VideoCapture reader(clip.string());
+    cv::Mat previous, frame;
+    long long index = 0, runStart = 0, run = 0;
+    auto endRun = [&] {
+        if (run == 0 || runStart < kSkipped) return;
+        ++f.writingTurns;
+        if (run > 1) ++f.duplicatingTurns;
+    };
+    for (; reader.read(frame); ++index) {
+        if (!previous.empty() && SamePicture(previous, frame)) {
+            ++run;
+        } else {
+            endRun();
+            runStart = index;
+            run = 1;
+        }
+        frame.copyTo(previous);
+    }
+    endRun();
+    f.recordedFrames = index;
+    std::error_code ec;
+    const auto bytes = fs::file_size(clip, ec);
+    if (!ec && f.recordedFrames > 0)
+        f.bitsPerSecond = static_cast<double>(bytes) * 8.0 / (static_cast<double>(f.recordedFrames) / kFps);
+}
+
+// The recording by its file name: ending the program in Live moves it to the desktop's trash.
+std::optional<fs::path> FindRecording(const fs::path& home, const std::string& name) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(home, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file() && it->path().filename() == name) return it->path();
+    }
+    return std::nullopt;
+}
+
+LiveFigures RunLive(const fs::path& home, double seconds) {
+    LiveFigures f;
+    const fs::path data = home / "data";
+    fs::remove_all(data);
+    fs::remove_all(home / "xdg");
+    fs::create_directories(data);
+    fs::create_directories(home / "xdg");
+    {
+        std::ofstream config(data / "Vistrel_config.ini");
+        config << "(*)Video Capture size(x,y):" << kWidth << ',' << kHeight
+               << "\n(*)Video Capture FPS:" << kFps << '\n';
+    }
+
+    // The patient-ID keypad that start-up opens is answered like an examiner: an ID, then "Start capture".
+    QTimer keypadTimer;
+    QObject::connect(&keypadTimer, &QTimer::timeout, [] {
+        auto* keypad = qobject_cast<dialogs::CGetNewID*>(QApplication::activeModalWidget());
+        if (keypad == nullptr || !keypad->isVisible()) return;
+        for (const char digit : {'1', '2', '3', '4'}) QTest::keyClick(keypad, digit);
+        if (auto* start = keypad->findChild<QPushButton*>(QStringLiteral("startCaptureButton")))
+            QTest::mouseClick(start, Qt::LeftButton);
+    });
+    keypadTimer.start(20);
+
+    shell::Options options;
+    options.cameraSource = "pattern";
+    auto window = std::make_unique<CVistrel2Dlg>(options, data.string() + "/");
+    if (!window->OnInitDialog()) {
+        std::fprintf(stderr, "the window did not start\n");
+        return f;
+    }
+    if (!QTest::qWaitFor([&] { return window->displayMode() == screen::DisplayMode::Live; }, 10000)) {
+        std::fprintf(stderr, "the window did not enter Live\n");
+        return f;
+    }
+    keypadTimer.stop();
+    auto* picture = window->findChild<library::PictureWidget*>(QStringLiteral("c1020"));
+    if (picture == nullptr) return f;
+    PaintCounter counter(picture);
+
+    // The camera opens, the picture area takes the camera's shape: two seconds before measuring.
+    QTest::qWait(2000);
+    f.pictureSize = picture->pixelSize();
+    const auto threads0 = ThreadCpu();
+    const double cpu0 = ProcessCpuSeconds();
+    const auto t0 = Clock::now();
+    counter.counting = true;
+    QTest::qWait(static_cast<int>(seconds * 1000));
+    counter.counting = false;
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    const auto threads1 = ThreadCpu();
+    f.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    f.load = LoadAverage();
+    f.cpuSeconds = cpu;
+    f.painted = counter.frames;
+    f.paintedOneToOne = counter.oneToOne;
+    for (const auto& [tid, named] : threads1) {
+        const auto before = threads0.find(tid);
+        const double used = named.second - (before != threads0.end() ? before->second.second : 0.0);
+        if (tid == getpid())
+            f.uiCpu += used;
+        else if (named.first.find("pooled") != std::string::npos)
+            f.pooledCpu += used;
+    }
+
+    const std::string recording = window->examination().state().recordingFile();
+    window->close();
+    window.reset();
+    const std::string name = fs::path(recording).filename().string();
+    if (const auto clip = FindRecording(home, name))
+        CountTurns(*clip, f);
+    else
+        std::fprintf(stderr, "the recording %s was not found below %s\n", name.c_str(), home.c_str());
+    f.ok = f.recordedFrames > 0;
+    return f;
+}
+
+// ---- The baseline: ffmpeg encoding the same frames
+// ----------------------------------------------------------
+
+// CPU seconds ffmpeg spends encoding `frames` raw full-HD BGR frames (the test picture) read from a pipe.
+std::optional<double> FfmpegCpu(const std::vector<cv::Mat>& pictures, int frames, double bitsPerSecond,
+                                const fs::path& out) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return std::nullopt;
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const std::string rate = std::to_string(static_cast<long long>(bitsPerSecond));
+    const std::string fps = std::to_string(kFps);
+    const std::string target = out.string();
+    std::vector<const char*> args = {
+        "ffmpeg", "-hide_banner", "-loglevel",  "error", "-nostdin",   "-f", "rawvideo",     "-pix_fmt",
+        "bgr24",  "-s",           size.c_str(), "-r",    fps.c_str(),  "-i", "pipe:3",       "-c:v",
+        "wmv2",   "-threads",     "1",          "-b:v",  rate.c_str(), "-y", target.c_str(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[0], 3);
+        close(pipeEnds[1]);
+        execvp("ffmpeg", const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    close(pipeEnds[0]);
+    if (pid < 0) {
+        close(pipeEnds[1]);
+        return std::nullopt;
+    }
+    bool fed = true;
+    for (int i = 0; i < frames && fed; ++i) {
+        const cv::Mat& picture = pictures[static_cast<std::size_t>(i) % pictures.size()];
+        const auto* bytes = picture.data;
+        std::size_t left = picture.total() * picture.elemSize();
+        while (left > 0) {
+            const ssize_t n = write(pipeEnds[1], bytes, left);
+            if (n <= 0) {
+                fed = false;
+                break;
+            }
+            bytes += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    close(pipeEnds[1]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fed)
+        return std::nullopt;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ffmpegPerFrameMs) {
+    std::printf("\n%s  (load: %s)\n", title, f.load.c_str());
+    if (!f.ok) {
+        std::printf("  the window did not reach Live or left no recording\n");
+        return;
+    }
+    const double cores = f.cpuSeconds / f.seconds;
+    const double perFrameMs = f.cpuSeconds * 1000.0 / (f.seconds * kFps);
+    const double duplicated =
+        f.writingTurns ? 100.0 * static_cast<double>(f.duplicatingTurns) / static_cast<double>(f.writingTurns)
+                       : 0;
+    const double shown = static_cast<double>(f.painted) / f.seconds;
+    std::printf("  picture area %dx%d; %.1f s measured\n", f.pictureSize.width(), f.pictureSize.height(),
+                f.seconds);
+    std::printf("  whole process  %.2f core = %.1f ms CPU per frame      goal <= 0.45 core (aim 0.35)\n",
+                cores, perFrameMs);
+    std::printf("    of which     UI thread %.2f core, Qt pooled threads %.2f core, the rest %.2f core\n",
+                f.uiCpu / f.seconds, f.pooledCpu / f.seconds,
+                (f.cpuSeconds - f.uiCpu - f.pooledCpu) / f.seconds);
+    if (ffmpegPerFrameMs)
+        std::printf("  ratio          %.2fx ffmpeg's encoding per frame         goal <= 2.2x (aim 1.7x)\n",
+                    perFrameMs / *ffmpegPerFrameMs);
+    std::printf(
+        "  duplicated     %.2f %% of %lld writing turns after the first 2 s (%lld frames recorded)   goal < "
+        "1 %%\n",
+        duplicated, f.writingTurns, f.recordedFrames);
+    std::printf("  shown          %.2f frames painted per second (%lld of them one to one)   goal >= 29.5\n",
+                shown, f.paintedOneToOne);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 30.0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(3.0, std::atof(argv[i + 1]));
+    }
+    const fs::path home = fs::temp_directory_path() / ("vistrel-bench-live-" + std::to_string(getpid()));
+    fs::create_directories(home);
+    // A full-HD screen on the offscreen platform, so the window lays out as on an examination-room monitor.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        const fs::path screen = home / "screen.json";
+        std::ofstream(screen) << R"({"screens":[{"name":"bench","x":0,"y":0,"width":)" << kWidth
+                              << R"(,"height":)" << kHeight
+                              << R"(,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screen.string().c_str());
+    }
+    qputenv("XDG_DATA_HOME", (home / "xdg").string().c_str());
+    QApplication app(argc, argv);
+    platform::SetMessageResponder([](const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return QMessageBox::Ok;
+    });
+
+    std::printf(
+        "whole program in Live, %dx%d at %d fps from the test picture, %.0f s per case, %u hardware "
+        "threads\n",
+        kWidth, kHeight, kFps, seconds, std::thread::hardware_concurrency());
+    const LiveFigures quiet = RunLive(home, seconds);
+
+    // ffmpeg encodes as many frames as the program recorded in the measured time, at the recording's bit
+    // rate.
+    std::optional<double> ffmpegPerFrameMs;
+    const int frames = static_cast<int>(seconds * kFps);
+    if (quiet.ok) {
+        devices::PatternSource pattern(kWidth, kHeight, kFps);
+        std::vector<cv::Mat> pictures(30);
+        for (int i = 0; i < 30; ++i) pattern.render(i, pictures[static_cast<std::size_t>(i)]);
+        const auto full = FfmpegCpu(pictures, frames, quiet.bitsPerSecond, home / "ffmpeg.wmv");
+        const auto startup = FfmpegCpu(pictures, kFps, quiet.bitsPerSecond, home / "ffmpeg-short.wmv");
+        if (full && startup && *full > *startup) {
+            ffmpegPerFrameMs = (*full - *startup) * 1000.0 / (frames - kFps);
+            std::printf(
+                "\nffmpeg -c:v wmv2 -threads 1 -b:v %.0f (the recording's rate), %d frames from raw bgr24:"
+                " %.2f s CPU, start-up (%d frames) %.2f s: %.1f ms CPU per frame\n",
+                quiet.bitsPerSecond, frames, *full, kFps, *startup, *ffmpegPerFrameMs);
+        } else {
+            std::printf("\nffmpeg baseline unavailable (is ffmpeg installed?)\n");
+        }
+    }
+    PrintLive("Live, machine otherwise as it is", quiet, ffmpegPerFrameMs);
+
+    LiveFigures busy;
+    {
+        BusyCore core;
+        if (core.running()) busy = RunLive(home, seconds);
+    }
+    PrintLive("Live, a second process keeping one core busy", busy, ffmpegPerFrameMs);
+
+    fs::remove_all(home);
+    return quiet.ok && busy.ok ? 0 : 1;
+}
