@@ -13,7 +13,7 @@
 // Peak memory (resident high-water mark, reset before each run) is printed for the re-stamp and the
 // export of 1500 and of 3000 frames: it must not grow with the clip's length.
 //
-//   bench_trim [--clip PATH] [--runs N]
+//   bench_trim [--clip PATH] [--runs N] [--only trim|re-stamp|export]   (--only: that one, for a profiler)
 //
 // The clip is the one bench_playback writes to /tmp (written here when missing) and reused.
 #include <sys/resource.h>
@@ -162,14 +162,17 @@ void Report(const char* what, int frames, const Series& ours, const Series& thei
 int main(int argc, char** argv) {
     std::string clip = "/tmp/vistrel_bench_playback_1080p.wmv";
     int runs = 3;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--clip" && i + 1 < argc) {
             clip = argv[++i];
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
         } else if (a == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_trim [--clip PATH] [--runs N]\n");
+            std::fprintf(stderr, "usage: bench_trim [--clip PATH] [--runs N] [--only trim|re-stamp|export]\n");
             return 2;
         }
     }
@@ -202,6 +205,22 @@ int main(int argc, char** argv) {
     }
     std::printf("ffmpeg start-up (one frame): %.3f s wall, %.3f s CPU\n", startWmv.median().wall,
                 startWmv.median().cpu);
+
+    if (!only.empty()) {
+        bool ok = false;
+        for (int r = 0; r < runs; ++r) {
+            Cost c;
+            if (only == "trim") c = Measure([&] { return Trim(clip, work + "trim.wmv"); }, RUSAGE_SELF);
+            if (only == "re-stamp")
+                c = Measure([&] { return Restamp(clip, work + "restamp.wmv", kClipFrames); }, RUSAGE_SELF);
+            if (only == "export")
+                c = Measure([&] { return Export(clip, work + "export.mp4", kClipFrames); }, RUSAGE_SELF);
+            ok = c.wall > 0;
+            std::printf("%s: %.2f s wall, %.2f s CPU\n", only.c_str(), c.wall, c.cpu);
+        }
+        fs::remove_all(work);
+        return ok ? 0 : 2;
+    }
 
     Series trimOurs, trimTheirs, stampOurs, stampTheirs, exportOurs, exportTheirs;
     for (int r = 0; r < runs; ++r) {

@@ -170,8 +170,8 @@ bool AvClipReader::seekByTime(long long index) {
 
 bool AvClipReader::seekToFrame(long long index) {
     if (m_decoder == nullptr || index < 0) return false;
-    if (index == m_next && !m_ended) return true;
-    if (index > m_next && index - m_next < 12) {
+    if (index == m_next && m_hasPending) return true;
+    if (index >= m_next && index - m_next < 12 && !m_ended) {
         // Close ahead: decoding on is as quick as a jump.
     } else if (seekByTime(index)) {
         return true;
@@ -183,6 +183,8 @@ bool AvClipReader::seekToFrame(long long index) {
     bool ok = true;
     while (ok && m_next < index) ok = read(skipped);
     av_frame_free(&skipped);
+    // The frame itself is decoded now, so a position past the end fails here and not at the next read.
+    if (ok && !m_hasPending) ok = m_hasPending = decode(m_pending);
     return ok;
 }
 

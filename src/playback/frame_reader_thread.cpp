@@ -44,7 +44,8 @@ void FrameReaderThread::run() {
         {
             std::lock_guard lock(m_mutex);
             m_queue.push_back(std::move(frame));
-            if (spare && m_spare.size() < kDepth) m_spare.push_back(std::move(spare));
+            // Only pictures are worth keeping: an empty frame is made in no time, a picture costs page faults.
+            if (spare && spare->buf[0] != nullptr && m_spare.size() < kDepth) m_spare.push_back(std::move(spare));
         }
         m_changed.notify_all();
     }
@@ -68,9 +69,9 @@ bool FrameReaderThread::take(AvFramePtr& frame) {
 
 void FrameReaderThread::recycle(AvFramePtr frame) {
     if (!frame) return;
-    // A picture the encoder still holds, or one of the decoder's, is let go: the decoder's returns to its
-    // pool. A picture of our own that nobody else holds is written into again.
-    if (!av_frame_is_writable(frame.get())) av_frame_unref(frame.get());
+    // A picture the encoder still holds, or one of the decoder's, is let go (the decoder's returns to its
+    // pool); a picture of our own that nobody else holds is written into again.
+    if (!av_frame_is_writable(frame.get())) return;
     std::lock_guard lock(m_mutex);
     if (m_spare.size() < kDepth) m_spare.push_back(std::move(frame));
 }

@@ -2,6 +2,8 @@
 // back by ffprobe and by a fresh decoder.
 #include "playback/trim_worker.h"
 
+#include <cstdio>
+
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "capture/capture_stamp.h"
 #include "clip_support.h"
+#include "playback/mp4_export.h"
 #include "storage/folder_scan.h"
 
 namespace {
@@ -147,6 +150,56 @@ TEST_F(TrimWorkerTest, RestampPaintsTheNewIdOnEveryFrameAndKeepsRateSizeDateAndT
         EXPECT_LT(diff(frames[i], expectNew, timeBox), diff(frames[i], unstamped, timeBox) / 3);
         EXPECT_EQ(clips::FrameNumber(frames[i]), static_cast<int>(i));
     }
+}
+
+// What ffprobe says of a clip's container and stream, for comparing a copy with a file of the program's
+// own video writer.
+std::string ContainerOf(const std::string& path) {
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "format=format_name:stream=codec_name,codec_tag_string,pix_fmt,time_base,r_frame_rate -of "
+        "default=noprint_wrappers=1 '" +
+        path + "' 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) text += line;
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// Players and the other readers of the library see a copy as they see a recording: the same container,
+// codec tag, picture format, time base and rate as the video writer gives a file of that kind.
+TEST_F(TrimWorkerTest, CopiesHaveTheContainerAndCodecOfTheProgramsWriter) {
+    const cv::Size size(96, 64);
+    ASSERT_TRUE(clips::WriteClip(m_source, 60, size, 25));
+    const std::string writerMp4 = m_folder + "writer.mp4";
+    {
+        cv::VideoWriter writer(writerMp4, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 25, size);
+        ASSERT_TRUE(writer.isOpened());
+        for (int n = 0; n < 10; ++n) writer.write(clips::NumberedFrame(n, size));
+    }
+    TrimJob job;
+    job.source = m_source;
+    job.target = m_folder + "0000567821240615103045.wmv";
+    job.id = 5678;
+    TrimWorker worker;
+    ASSERT_EQ(Run(job, worker), TrimOutcome::kCompleted);
+    playback::Mp4Export exporter;
+    const std::string exported = m_folder + "export.mp4";
+    ASSERT_TRUE(exporter.open(m_source, exported));
+    ASSERT_TRUE(exporter.start({}, {}));
+    exporter.join();
+    ASSERT_TRUE(exporter.succeeded());
+
+    const std::string recording = ContainerOf(m_source);
+    ASSERT_NE(recording.find("format_name=asf"), std::string::npos) << recording;
+    ASSERT_NE(recording.find("codec_tag_string=WMV2"), std::string::npos) << recording;
+    EXPECT_EQ(ContainerOf(job.target), recording);
+    const std::string mp4 = ContainerOf(writerMp4);
+    ASSERT_NE(mp4.find("codec_tag_string=mp4v"), std::string::npos) << mp4;
+    EXPECT_EQ(ContainerOf(exported), mp4);
 }
 
 TEST_F(TrimWorkerTest, FailuresAreReportedAndLeaveNothing) {
