@@ -6,8 +6,20 @@
 
 namespace library {
 
+namespace {
+
+// The folder of a file's path, with its '/'; "" for a bare name.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
 LibraryController::LibraryController(std::string dataFile, std::string saveFolder, QObject* parent)
-    : QObject(parent), m_index(std::make_unique<storage::FileIndex>(std::move(dataFile), std::move(saveFolder))) {
+    : QObject(parent),
+      m_index(std::make_unique<storage::FileIndex>(dataFile, std::move(saveFolder))),
+      m_audit(std::make_unique<storage::AuditLog>(FolderOf(dataFile))) {
     // Workers file captures from their own threads; the redraw happens where the cells live.
     connect(this, &LibraryController::listChanged, this, &LibraryController::Redraw, Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QColor>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include "library/navigation.h"
 #include "library/views.h"
 #include "screen/mode_table.h"
+#include "storage/audit_log.h"
 #include "storage/file_index.h"
 
 namespace library {
@@ -64,6 +66,32 @@ public:
     // that come together are drawn once.
     void MarkListChanged();
 
+    // The commands of a cell's right-click menu that work on the library alone; `cell` is TargetCell.
+    // DeleteCapture takes the capture's full path once the player has let go of it: the file goes to the
+    // trash and leaves the data file, the list, the panes and the view; the counters follow.
+    void DeleteCapture(const std::string& fullPath);
+    // A pane shows nothing; its capture stays on disk and in the list.
+    void CancelDisplay(int cell);
+    // The patient of the cell's capture becomes current and the list shows all of that patient's captures.
+    void SearchById(int cell);
+    // Every capture whose date contains `dateText` (YYYY, YYYYMM, YYYYMMDD or any part of it), oldest first.
+    void SearchDate(const std::string& dateText);
+    // A copy of the cell's capture filed under reference category k (ID 9k000000); false when nothing was
+    // copied (a failed copy was reported).
+    bool SetAsReference(int cell, int k);
+    // Category k's captures are listed and its ID becomes current.
+    void ShowReferenceCategory(int k);
+    // Every category's captures, sorted by name; the current ID stays.
+    void ShowAllReferences();
+    // A capture written under a new name was checked complete: it joins the data file (not the list).
+    // False when the data file could not take it (told once; it is listed in memory all the same).
+    bool AppendToIndex(const std::string& fullPath);
+    // The capture's line leaves the data file (told once when the file cannot be rewritten).
+    void RemoveCaptureLine(const std::string& fullPath);
+    // One line of the audit file for a delete, a change of ID or a reference copy; a file that cannot be
+    // written is told once.
+    void Audit(std::string_view action, const std::string& oldFullPath, const std::string& newFullPath);
+
 public slots:
     // The views of the current mode, the thumbnails, the counters and the ID readout, from the lists.
     void Redraw();
@@ -84,6 +112,8 @@ private:
     SearchState m_search;
     std::atomic<int> m_currentId{0};
     std::atomic<bool> m_dataFileFailureTold{false};
+    std::unique_ptr<storage::AuditLog> m_audit;
+    bool m_auditFailureTold = false;
     std::atomic<bool> m_redrawPending{false};
 };
 

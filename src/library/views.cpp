@@ -175,6 +175,9 @@ bool LibraryViews::CellIsEmpty(int cell) const {
         return l.listTop < 0 || i >= l.idFileList.size() || l.idFileList[i].empty();
     }
     if (screen::IsPaneCell(cell)) return l.fourStillList[cell - screen::kFirstPaneCell].empty();
+    // In Playback the view shows the player's clip, whatever still was selected before.
+    if (cell == screen::kViewCell && m_hooks.mode() == screen::DisplayMode::Playback)
+        return !m_hooks.playbackFile || m_hooks.playbackFile().empty();
     if (cell == screen::kViewCell) return l.selectedCapture.empty();
     return false;
 }

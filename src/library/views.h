@@ -66,6 +66,7 @@ public:
     const CellState& state() const { return m_state; }
     void setBackground(const QColor& c) { m_background = c; }  // the window background (margins, large area)
 
+    // True when the cell holds no capture; the view in Playback holds the player's clip.
     bool CellIsEmpty(int cell) const;
     std::string CellPath(int cell) const;  // full path, empty when the cell names no capture
 

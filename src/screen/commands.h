@@ -41,6 +41,34 @@ enum class Command {
     SelectCamera3,
     SelectCamera4,
     SelectCamera5,
+    DeleteCapture,            // menu 32788 of the cell menus: the capture of the target cell to the trash
+    CancelDisplay,            // menu 32786: the target pane shows nothing, its capture stays
+    SearchById,               // menu 32789: the target capture's patient becomes current
+    SearchByDate,             // menu 32787: every capture of the target capture's day (Shift: a date typed)
+    DateSearch,               // button 1050: every capture of a date typed on the date keypad
+    ChangeId,                 // menu 32790: the target capture filed again under another patient ID
+    SetAsReference0,          // the "set as reference file" submenu: a copy into category 0 ... 9
+    SetAsReference1,
+    SetAsReference2,
+    SetAsReference3,
+    SetAsReference4,
+    SetAsReference5,
+    SetAsReference6,
+    SetAsReference7,
+    SetAsReference8,
+    SetAsReference9,
+    ReferenceMenu,            // button 1054: the categories' menu
+    ShowReference0,           // menu 152: the captures of category 0 ... 9
+    ShowReference1,
+    ShowReference2,
+    ShowReference3,
+    ShowReference4,
+    ShowReference5,
+    ShowReference6,
+    ShowReference7,
+    ShowReference8,
+    ShowReference9,
+    AllReferences,            // menu 32886 "All files": every category's captures
 };
 
 }  // namespace screen

@@ -5,15 +5,16 @@ namespace screen {
 namespace {
 
 MenuItem Item(int id, const char* text, MenuCheck check = MenuCheck::None) {
-    return {id, text, false, check, false};
+    return {id, text, false, check, false, {}};
 }
 
 MenuItem Separator() {
-    return {0, {}, true, MenuCheck::None, false};
+    return {0, {}, true, MenuCheck::None, false, {}};
 }
 
-// Device names are shown as the driver gives them, so a '&' in one is doubled for the toolkit.
-std::string PlainText(const std::string& name) {
+}  // namespace
+
+std::string MenuPlainText(const std::string& name) {
     std::string text;
     for (char c : name) {
         if (c == '&') text += '&';
@@ -21,8 +22,6 @@ std::string PlainText(const std::string& name) {
     }
     return text;
 }
-
-}  // namespace
 
 const std::vector<MenuItem>& GeneralMenuItems() {
     static const std::vector<MenuItem> items = {
@@ -76,7 +75,7 @@ std::vector<MenuItem> FillCameraItems(std::vector<MenuItem> items, const std::ve
             continue;
         }
         if (k >= static_cast<int>(names.size())) continue;  // no camera to fill it
-        item.text = PlainText(names[static_cast<std::size_t>(k)]);
+        item.text = MenuPlainText(names[static_cast<std::size_t>(k)]);
         item.checked = k == currentCamera;
         filled.push_back(std::move(item));
     }

@@ -39,7 +39,11 @@ struct MenuItem {
     bool separator = false;
     MenuCheck check = MenuCheck::None;
     bool checked = false;
+    std::vector<MenuItem> submenu;  // a submenu's rows (the item itself then has no command)
 };
+
+// A name the user or a driver chose, shown as it is: a '&' in it is doubled for the toolkit.
+std::string MenuPlainText(const std::string& name);
 
 // The rows of menu 153 and of menu 154 as the resources hold them (the live menu with its five
 // "Camera n" items), nothing checked.

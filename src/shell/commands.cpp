@@ -15,6 +15,16 @@ namespace {
 using screen::Command;
 namespace id = screen::id;
 
+template <int K>
+void SetAsReference(CVistrel2Dlg& w) {
+    w.library().SetAsReference(w.library().views().state().targetCell, K);
+}
+
+template <int K>
+void ShowReference(CVistrel2Dlg& w) {
+    w.library().ShowReferenceCategory(K);
+}
+
 struct CommandRow {
     Command command;
     int controlId;  // the button that triggers it; 0 for keys only
@@ -60,6 +70,36 @@ constexpr CommandRow kCommands[] = {
     {Command::SelectCamera3, 0, [](CVistrel2Dlg& w) { w.SelectCamera(2); }},
     {Command::SelectCamera4, 0, [](CVistrel2Dlg& w) { w.SelectCamera(3); }},
     {Command::SelectCamera5, 0, [](CVistrel2Dlg& w) { w.SelectCamera(4); }},
+    {Command::DeleteCapture, 0, [](CVistrel2Dlg& w) { w.DeleteCapture(); }},
+    {Command::CancelDisplay, 0,
+     [](CVistrel2Dlg& w) { w.library().CancelDisplay(w.library().views().state().targetCell); }},
+    {Command::SearchById, 0,
+     [](CVistrel2Dlg& w) { w.library().SearchById(w.library().views().state().targetCell); }},
+    {Command::SearchByDate, 0, [](CVistrel2Dlg& w) { w.SearchByDate(); }},
+    {Command::DateSearch, id::Date, [](CVistrel2Dlg& w) { w.DateSearch(); }},
+    {Command::ChangeId, 0, [](CVistrel2Dlg& w) { w.ChangeId(); }},
+    {Command::SetAsReference0, 0, &SetAsReference<0>},
+    {Command::SetAsReference1, 0, &SetAsReference<1>},
+    {Command::SetAsReference2, 0, &SetAsReference<2>},
+    {Command::SetAsReference3, 0, &SetAsReference<3>},
+    {Command::SetAsReference4, 0, &SetAsReference<4>},
+    {Command::SetAsReference5, 0, &SetAsReference<5>},
+    {Command::SetAsReference6, 0, &SetAsReference<6>},
+    {Command::SetAsReference7, 0, &SetAsReference<7>},
+    {Command::SetAsReference8, 0, &SetAsReference<8>},
+    {Command::SetAsReference9, 0, &SetAsReference<9>},
+    {Command::ReferenceMenu, id::SetRefer, [](CVistrel2Dlg& w) { w.ShowReferenceMenu(); }},
+    {Command::ShowReference0, 0, &ShowReference<0>},
+    {Command::ShowReference1, 0, &ShowReference<1>},
+    {Command::ShowReference2, 0, &ShowReference<2>},
+    {Command::ShowReference3, 0, &ShowReference<3>},
+    {Command::ShowReference4, 0, &ShowReference<4>},
+    {Command::ShowReference5, 0, &ShowReference<5>},
+    {Command::ShowReference6, 0, &ShowReference<6>},
+    {Command::ShowReference7, 0, &ShowReference<7>},
+    {Command::ShowReference8, 0, &ShowReference<8>},
+    {Command::ShowReference9, 0, &ShowReference<9>},
+    {Command::AllReferences, 0, [](CVistrel2Dlg& w) { w.library().ShowAllReferences(); }},
 };
 
 // The keys the window looks at; every other key is Key::Other.

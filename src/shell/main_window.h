@@ -83,6 +83,15 @@ public:
     void ShowAbout();
     // The live menu's camera items: camera k becomes the setting and the capture loop starts again on it.
     void SelectCamera(int k);
+    // The cells' right-click menus (released at a point of the window) and their commands on TargetCell.
+    void ShowCellMenu(QPoint pos);
+    void DeleteCapture();
+    void SearchByDate();
+    void ChangeId();
+    // The date button: a date typed on the keypad lists that day's (month's, year's) captures.
+    void DateSearch();
+    // The reference button's menu of the categories.
+    void ShowReferenceMenu();
 
     capture::ExaminationController& examination() { return *m_examination; }
     playback::PlaybackController& playback() { return *m_playback; }
@@ -126,6 +135,9 @@ private:
     // neither does; run on every tick and whenever a worker starts or stops.
     void FollowKeepAwake();
     void CountDownCameraRestart();
+    void LeavePlaybackBlank();
+    void ChangeStillId(int cell, const std::string& oldPath, const std::string& newPath, int newId);
+    void ChangeRecordingId(const std::string& oldPath, const std::string& newPath, int newId);
 
     shell::Options m_options;
     shell::ProgramState m_state;

@@ -1,4 +1,5 @@
-// Mouse input of the main window: the playback slider first, then the library's cell gestures.
+// Mouse input of the main window: the playback slider first, then the library's cell gestures; the right
+// button opens a cell's menu.
 #include "shell/main_window.h"
 
 #include <QMouseEvent>
@@ -25,6 +26,10 @@ void CVistrel2Dlg::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CVistrel2Dlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && m_library) {
+        ShowCellMenu(event->position().toPoint());
+        return QWidget::mouseReleaseEvent(event);
+    }
     if (event->button() != Qt::LeftButton || !m_library) return QWidget::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
     if (displayMode() == screen::DisplayMode::Playback &&

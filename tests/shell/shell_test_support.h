@@ -10,7 +10,9 @@
 
 #include <functional>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +126,63 @@ inline KeypadAnswerer::Answer TypeThenPress(QString digits, const char* button) 
         for (QChar digit : digits) QTest::keyClick(keypad, digit.toLatin1());
         ClickButton(keypad, button);
     };
+}
+
+// One line per item of a popup as the examiner sees it: the text, "[x]" when checked, "(disabled)" when it
+// cannot be chosen, "-" for a separator, and a submenu's title followed by " >".
+inline QStringList DescribePopup(const QMenu* menu) {
+    QStringList lines;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines << QStringLiteral("-");
+            continue;
+        }
+        QString line = action->text();
+        if (action->menu() != nullptr) line += QStringLiteral(" >");
+        if (action->isChecked()) line += QStringLiteral(" [x]");
+        if (!action->isEnabled()) line += QStringLiteral(" (disabled)");
+        lines << line;
+    }
+    return lines;
+}
+
+// The item of a popup or of one of its submenus by its command id.
+inline QAction* PopupItem(const QMenu* menu, int itemId) {
+    return menu->findChild<QAction*>(QStringLiteral("m%1").arg(itemId));
+}
+
+// Chooses an item of the open popup with the mouse; an item of a submenu opens its submenu first.
+inline void ClickPopupItem(QMenu* menu, int itemId, Qt::KeyboardModifiers modifiers = {}) {
+    QAction* action = PopupItem(menu, itemId);
+    QVERIFY2(action != nullptr, qPrintable(QString::number(itemId)));
+    auto* owner = qobject_cast<QMenu*>(action->parent());
+    QVERIFY(owner != nullptr);
+    if (owner != menu) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(owner->menuAction()).center());
+        QVERIFY(QTest::qWaitFor([owner] { return owner->isVisible(); }, 2000));
+    }
+    QTest::mouseClick(owner, Qt::LeftButton, modifiers, owner->actionGeometry(action).center());
+}
+
+// Runs `open`, which opens a popup; `answer` gets the popup once it shows (the popup runs its own event
+// loop, so it is answered from a timer). Returns what the popup showed; empty when none opened.
+inline QStringList AnswerPopup(const std::function<void()>& open, const std::function<void(QMenu*)>& answer) {
+    QStringList shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible() || !shown.isEmpty()) return;
+        // A submenu opened by the answer is a popup of its own; only the first one is described.
+        shown = DescribePopup(menu);
+        answer(menu);
+    });
+    timer.start(20);
+    open();
+    return shown;
+}
+
+inline void ClosePopup(QMenu* menu) {
+    QTest::keyClick(menu, Qt::Key_Escape);
 }
 
 }  // namespace testing_support

@@ -42,54 +42,19 @@ private slots:
 
 namespace {
 
-// One line per item as the examiner sees it: the text, "[x]" when checked, "(disabled)" when it cannot be
-// chosen; "-" for a separator.
-QStringList Describe(const QMenu* menu) {
-    QStringList lines;
-    for (const QAction* action : menu->actions()) {
-        if (action->isSeparator()) {
-            lines << QStringLiteral("-");
-            continue;
-        }
-        QString line = action->text();
-        if (action->isChecked()) line += QStringLiteral(" [x]");
-        if (!action->isEnabled()) line += QStringLiteral(" (disabled)");
-        lines << line;
-    }
-    return lines;
-}
-
-QAction* ItemOf(const QMenu* menu, int itemId) {
-    return menu->findChild<QAction*>(QStringLiteral("m%1").arg(itemId));
-}
-
-// Chooses an item of the open popup with the mouse.
-void ClickItem(QMenu* menu, int itemId) {
-    QAction* action = ItemOf(menu, itemId);
-    QVERIFY2(action != nullptr, qPrintable(QString::number(itemId)));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-}
-
-// Clicks the menu button; `answer` gets the popup once it is open (the popup runs its own event loop, so
-// it is answered from a timer). Returns what the popup showed; empty when none opened.
+// Clicks the menu button; `answer` gets the popup once it is open. Returns what the popup showed.
 QStringList ClickMenuButton(CVistrel2Dlg& window, const std::function<void(QMenu*)>& answer) {
-    QStringList shown;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr || !menu->isVisible() || !shown.isEmpty()) return;
-        shown = Describe(menu);
-        answer(menu);
-    });
-    timer.start(20);
     auto* button = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Menu));
     if (button == nullptr || !button->isVisible()) return {};
-    QTest::mouseClick(button, Qt::LeftButton);
-    return shown;
+    return testing_support::AnswerPopup([button] { QTest::mouseClick(button, Qt::LeftButton); }, answer);
+}
+
+void ClickItem(QMenu* menu, int itemId) {
+    testing_support::ClickPopupItem(menu, itemId);
 }
 
 void CloseMenu(QMenu* menu) {
-    QTest::keyClick(menu, Qt::Key_Escape);
+    testing_support::ClosePopup(menu);
 }
 
 const QString kAboutItem = QStringLiteral("バージョン情報 Vistrel(&A)...");

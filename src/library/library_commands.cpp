@@ -1,0 +1,138 @@
+// The library's commands from a cell's right-click menu and the reference menu: delete, cancel a pane,
+// the searches by ID and by date, and the reference categories.
+#include "library/library_controller.h"
+
+#include <QString>
+
+#include "platform/desktop.h"
+#include "platform/message_box.h"
+#include "screen/layout.h"
+#include "storage/capture_names.h"
+#include "storage/copy_replacing.h"
+#include "storage/reference_names.h"
+#include "storage/search_keys.h"
+
+namespace library {
+
+namespace {
+
+const char kTemporaryNotice[] = "一時ファイルです。\nプログラムを終了すると、自動的に削除されます。";
+
+// Does `rel` name the capture at `fullPath`? The lists hold relative paths; a legacy one is shorter than
+// the 31 characters the data file keeps, so it is looked for inside them.
+bool Names(const std::string& fullPath, const std::string& rel) {
+    return !rel.empty() && storage::RelativePathOf(fullPath).find(rel) != std::string::npos;
+}
+
+}  // namespace
+
+void LibraryController::DeleteCapture(const std::string& fullPath) {
+    if (fullPath.empty()) return;
+    if (storage::IsTemporaryName(fullPath)) {
+        platform::ShowMessage(QString::fromUtf8(kTemporaryNotice));
+        return;
+    }
+    platform::QtDesktop desktop;
+    if (storage::CaptureExists(fullPath)) storage::RecycleCapture(fullPath, desktop);
+    RemoveCaptureLine(fullPath);
+    const bool listed = m_index->DropFromLists(fullPath, m_currentId);
+    // The view shows nothing afterwards; a capture it named must not come back with the next redraw.
+    if (Names(fullPath, m_index->Snapshot().selectedCapture)) m_index->SetSelectedCapture({});
+    Audit("delete", fullPath, {});
+    if (!listed) platform::ShowMessage(QStringLiteral("DelfnCurPics error"));
+
+    m_views->DrawThumbnailList(m_index->Snapshot().listTop);
+    switch (m_hooks.mode()) {
+        case screen::DisplayMode::FourStills:
+            m_views->ShowFourStills(screen::kAllPanes);
+            break;
+        case screen::DisplayMode::SingleStill:
+            m_views->ShowSingleStill({});
+            break;
+        default:
+            break;
+    }
+    DrawCountersAndId();
+}
+
+void LibraryController::CancelDisplay(int cell) {
+    if (!screen::IsPaneCell(cell)) return;
+    m_index->SetFourStill(cell - screen::kFirstPaneCell, {});
+    m_views->ShowFourStills(screen::kAllPanes);
+}
+
+void LibraryController::SearchById(int cell) {
+    if (m_views->CellIsEmpty(cell)) return;
+    const std::string path = m_views->CellPath(cell);
+    if (!storage::CaptureExists(path)) return;
+    const std::optional<int> id = storage::IdForSearch(path);
+    if (!id) return;
+    m_currentId = *id;
+    m_index->QueryId(*id, false);
+    m_index->SetListTop(0);
+    m_views->DrawThumbnailList(0);
+    DrawCountersAndId();
+}
+
+void LibraryController::SearchDate(const std::string& dateText) {
+    m_search.dateMatchCount = m_index->DateQuery(dateText).dateMatchCount;
+    m_index->SetListTop(0);
+    m_views->DrawThumbnailList(0);
+    DrawCountersAndId();
+}
+
+bool LibraryController::SetAsReference(int cell, int k) {
+    if (m_views->CellIsEmpty(cell)) return false;
+    const std::string path = m_views->CellPath(cell);
+    if (!storage::CaptureExists(path)) return false;
+    const std::optional<std::string> reference = storage::ReferencePath(path, k);
+    if (!reference) return false;
+    // Only a complete copy is filed: a failed one is told and leaves the old reference, if any, as it was.
+    if (!storage::CopyFileReplacing(path, *reference)) {
+        platform::ShowMessage(QString::fromStdString("Failed to save the reference copy.\n" + *reference));
+        return false;
+    }
+    AppendToIndex(*reference);
+    Audit("reference", path, *reference);
+    return true;
+}
+
+void LibraryController::ShowReferenceCategory(int k) {
+    const int id = storage::ReferenceId(k);
+    m_currentId = id;
+    m_index->QueryId(id, false);
+    m_index->SetListTop(0);
+    m_views->DrawThumbnailList(0);
+    DrawCountersAndId();
+}
+
+void LibraryController::ShowAllReferences() {
+    m_index->ReferenceQuery();
+    m_index->SetListTop(0);
+    m_views->DrawThumbnailList(0);
+    DrawCountersAndId();
+}
+
+bool LibraryController::AppendToIndex(const std::string& fullPath) {
+    const bool saved = m_index->AppendToIndex(fullPath);
+    if (!saved) ReportDataFileFailure();
+    return saved;
+}
+
+void LibraryController::RemoveCaptureLine(const std::string& fullPath) {
+    m_index->RemoveCaptureLine(fullPath);
+    if (!m_index->DataFileSaved()) ReportDataFileFailure();
+}
+
+void LibraryController::Audit(std::string_view action, const std::string& oldFullPath,
+                              const std::string& newFullPath) {
+    const std::string oldRel = oldFullPath.empty() ? std::string() : storage::RelativePathOf(oldFullPath);
+    const std::string newRel = newFullPath.empty() ? std::string() : storage::RelativePathOf(newFullPath);
+    const int oldId = oldRel.empty() ? 0 : storage::IdOfRelativePath(oldRel);
+    const int newId = newRel.empty() ? 0 : storage::IdOfRelativePath(newRel);
+    if (m_audit->Append(action, oldRel, newRel, oldId, newId) || m_auditFailureTold) return;
+    m_auditFailureTold = true;
+    platform::ShowMessage(QString::fromStdString(m_audit->Path() + " can't be written."));
+}
+
+}  // namespace library

@@ -1,0 +1,590 @@
+// The library's right-click menus on the real main window, with right clicks delivered as mouse events:
+// which menu each cell offers, delete, the searches by ID and by date, the change of an image's ID and the
+// reference categories, over real files in a temporary data folder.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include <QDate>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "dialogs/keypad_day_retr.h"
+#include "dialogs/keypad_get_id.h"
+#include "library/cell_widget.h"
+#include "screen/cell_menus.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+#include "storage/partial_name.h"
+#include "storage/settings.h"
+
+using testing_support::AnswerPopup;
+using testing_support::ClickButton;
+using testing_support::ClickPopupItem;
+using testing_support::ClosePopup;
+using testing_support::KeypadAnswerer;
+using testing_support::MessageRecorder;
+using testing_support::TempHome;
+using testing_support::TypeThenPress;
+
+class LibraryCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menusFollowTheCellAndTheMode();
+    void deleteMovesToTrashAndClosesTheList();
+    void deletingThePlayedRecordingStopsThePlayer();
+    void searchByDateThenById();
+    void shiftAndTheDateButtonAskForTheDate();
+    void changeOfAStillsIdStampsTheNewId();
+    void changeOfARecordingsIdMovesIt();
+    void changeOfARecordingThatFailsKeepsTheOriginal();
+    void referenceCategories();
+};
+
+namespace {
+
+const QString kStill = QStringLiteral("2024/0000123420240615103045.jpg");
+const QString kClip = QStringLiteral("2024/0000123420240615104000.wmv");
+const QString kTemporary = QStringLiteral("2024/0000123421240615110000.wmv");
+const QString kOtherMorning = QStringLiteral("2024/0000555520240615090000.jpg");
+const QString kOtherNoon = QStringLiteral("2024/0000555520240615120000.jpg");
+const QString kDayBefore = QStringLiteral("2024/0000123420240614090000.jpg");
+const QString kYearBefore = QStringLiteral("2023/0000123420230615080000.jpg");
+const QString kFirstOfJune = QStringLiteral("2024/0000777720240601080000.jpg");
+const QString kLegacy = QStringLiteral("2019/12345620190101120000.jpg");
+constexpr int kClipFrames = 30;
+
+bool WriteStill(const QString& path, int shade) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    cv::Mat still(240, 320, CV_8UC3, cv::Scalar(shade, 255 - shade, 90));
+    cv::putText(still, "ID:00001234", {1, 18}, cv::FONT_HERSHEY_SIMPLEX, 0.7, {0, 0, 0}, 1, cv::LINE_AA);
+    return cv::imwrite(path.toStdString(), still);
+}
+
+bool WriteClip(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    cv::VideoWriter writer(path.toStdString(), cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30.0,
+                           cv::Size(320, 240), true);
+    if (!writer.isOpened()) return false;
+    for (int i = 0; i < kClipFrames; ++i) writer.write(cv::Mat(240, 320, CV_8UC3, cv::Scalar(i * 8, 100, 50)));
+    writer.release();
+    return QFileInfo(path).size() > 0;
+}
+
+// The library every test starts from: patient 1234's stills, a recording and a temporary recording, two
+// stills of patient 5555 on the same day, a still of 7777 earlier that month and a legacy still.
+struct Library {
+    TempHome home;
+    QString save() const { return home.dataFolder() + QStringLiteral("gazou/"); }
+    QString path(const QString& rel) const { return save() + rel; }
+    bool write() const {
+        int shade = 20;
+        for (const QString& rel : {kStill, kOtherMorning, kOtherNoon, kDayBefore, kYearBefore, kFirstOfJune, kLegacy}) {
+            if (!WriteStill(path(rel), shade)) return false;
+            shade += 30;
+        }
+        return WriteClip(path(kClip)) && WriteClip(path(kTemporary));
+    }
+    QStringList dataLines() const {
+        const QString text = QString::fromUtf8(testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_data.txt")));
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList auditLines() const {
+        const QString text =
+            QString::fromUtf8(testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_audit.log")));
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool inTrash(const QString& rel) const {
+        return QFileInfo::exists(home.trashFiles() + QLatin1Char('/') + rel.section(QLatin1Char('/'), -1));
+    }
+};
+
+// Starts the window on patient 1234's four stills (the keypad cancelled after typing the ID).
+bool Start(CVistrel2Dlg& window, KeypadAnswerer& keypad) {
+    window.resize(1280, 720);
+    return testing_support::StartPastKeypad(window, keypad) &&
+           window.displayMode() == screen::DisplayMode::FourStills;
+}
+
+QPoint Centre(const CVistrel2Dlg& window, int cell) {
+    const screen::Rect r = *window.layoutResult().cellRects[static_cast<std::size_t>(cell)];
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+QStringList List(CVistrel2Dlg& window) {
+    QStringList list;
+    for (const std::string& entry : window.library().index().Snapshot().idFileList)
+        list << QString::fromStdString(entry);
+    return list;
+}
+
+// The slot showing a capture of the list (scrolling the list when needed), -1 when it is not listed.
+int SlotOf(CVistrel2Dlg& window, const QString& rel) {
+    const int i = static_cast<int>(List(window).indexOf(rel));
+    if (i < 0) return -1;
+    storage::FileIndex& index = window.library().index();
+    const int top = index.Snapshot().listTop;
+    if (i >= top && i < top + 10) return i - top;
+    index.SetListTop(i);
+    window.library().views().DrawThumbnailList(i);
+    return 0;
+}
+
+int PaneOf(CVistrel2Dlg& window, const QString& rel) {
+    const auto panes = window.library().index().Snapshot().fourStillList;
+    for (int i = 0; i < 4; ++i)
+        if (QString::fromStdString(panes[static_cast<std::size_t>(i)]) == rel) return screen::kFirstPaneCell + i;
+    return -1;
+}
+
+// Right-clicks a cell; `answer` gets the menu if one opens. Returns what the menu showed.
+QStringList RightClick(CVistrel2Dlg& window, int cell, const std::function<void(QMenu*)>& answer,
+                       Qt::KeyboardModifiers modifiers = {}) {
+    return AnswerPopup([&] { QTest::mouseClick(&window, Qt::RightButton, modifiers, Centre(window, cell)); },
+                       answer);
+}
+
+// Chooses a command of a cell's menu.
+void Choose(CVistrel2Dlg& window, int cell, int item, Qt::KeyboardModifiers modifiers = {}) {
+    const QStringList shown =
+        RightClick(window, cell, [item, modifiers](QMenu* menu) { ClickPopupItem(menu, item, modifiers); }, modifiers);
+    QVERIFY2(!shown.isEmpty(), qPrintable(QStringLiteral("no menu on cell %1").arg(cell)));
+}
+
+// Answers the next modal dialog of type T from a timer inside its own event loop.
+template <typename T>
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(T*)> answer) : m_answer(std::move(answer)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog == m_last || !dialog->isVisible()) return;
+            m_last = dialog;
+            ++answered;
+            m_answer(dialog);
+        });
+        m_timer.start(20);
+    }
+    int answered = 0;
+
+private:
+    std::function<void(T*)> m_answer;
+    QTimer m_timer;
+    QPointer<T> m_last;  // cleared when that dialog is gone: the next one may live at the same address
+};
+
+// Clears the keypad and types the digits on its buttons.
+void TypeOnKeys(QWidget* keypad, const QString& digits) {
+    ClickButton(keypad, "keyAC");
+    for (QChar d : digits) ClickButton(keypad, qPrintable(QStringLiteral("key") + d));
+}
+
+const QStringList kFourStillsMenu = {
+    QStringLiteral("削除、ゴミ箱へ(&D)"), QStringLiteral("画像のIDで検索"), QStringLiteral("画像の日付で検索"),
+    QStringLiteral("画像IDの変更"),       QStringLiteral("別名で保存"),     QStringLiteral("参照ファイルに設定 >"),
+    QStringLiteral("画像表示の取り消し")};
+
+}  // namespace
+
+void LibraryCommandsTest::menusFollowTheCellAndTheMode() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+
+    // Patient 1234 has five captures: slot 5 is empty, and the temporary recording gets no menu.
+    QCOMPARE(List(window).size(), 5);
+    QVERIFY(RightClick(window, 5, ClosePopup).isEmpty());
+    QVERIFY(RightClick(window, SlotOf(window, kTemporary), ClosePopup).isEmpty());
+    QCOMPARE(RightClick(window, SlotOf(window, kStill), ClosePopup), QStringList{QStringLiteral("削除、ゴミ箱へ(&D)")});
+
+    // A pane in FourStills: menu 147, its submenu named after the reference categories of the settings.
+    const int pane = PaneOf(window, kStill);
+    QVERIFY(pane >= 0);
+    QStringList subTexts;
+    QCOMPARE(RightClick(window, pane,
+                        [&](QMenu* menu) {
+                            for (int k = 0; k < 10; ++k) {
+                                const int id = screen::menu::SetAsReference[static_cast<std::size_t>(k)];
+                                subTexts << testing_support::PopupItem(menu, id)->text();
+                            }
+                            ClosePopup(menu);
+                        }),
+             kFourStillsMenu);
+    QCOMPARE(window.library().views().state().targetCell, pane);
+    for (int k = 0; k < 10; ++k)
+        QCOMPARE(subTexts[k], QString::fromStdString(window.state().settings.Get(storage::kRef0Text + k)));
+
+    // The pane shown alone: the view offers menu 156, without the cancel item; the hidden panes none.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(window, pane));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::SingleStill);
+    QCOMPARE(RightClick(window, screen::kViewCell, ClosePopup), kFourStillsMenu.mid(0, 6));
+
+    // Back to the four panes: cancelling a pane's display empties that pane only, the file and list stay.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(window, screen::kViewCell));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
+    const auto before = window.library().index().Snapshot();
+    Choose(window, pane, screen::menu::CancelDisplay);
+    const auto after = window.library().index().Snapshot();
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        QCOMPARE(after.fourStillList[k], i == pane - screen::kFirstPaneCell ? std::string() : before.fourStillList[k]);
+    }
+    QCOMPARE(after.idFileList, before.idFileList);
+    QVERIFY(QFileInfo::exists(lib.path(kStill)));
+    QVERIFY(messages.messages.isEmpty());
+    window.close();
+}
+
+void LibraryCommandsTest::deleteMovesToTrashAndClosesTheList() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+    storage::FileIndex& index = window.library().index();
+
+    // The entry at the top of the scrolled list is deleted: the list scrolls up by one.
+    const int i = static_cast<int>(List(window).indexOf(kStill));
+    QVERIFY(i >= 1);
+    index.SetListTop(i);
+    const QString previous = List(window)[i - 1];
+    const auto before = index.Snapshot();
+    Choose(window, 0, screen::menu::Delete);
+    QVERIFY(lib.inTrash(kStill));
+    QVERIFY(!QFileInfo::exists(lib.path(kStill)));
+    QVERIFY(!lib.dataLines().contains(kStill));
+    QVERIFY(!List(window).contains(kStill));
+    const auto after = index.Snapshot();
+    QCOMPARE(after.listTop, i - 1);
+    QCOMPARE(List(window)[after.listTop], previous);
+    QCOMPARE(after.idMatchCount, before.idMatchCount - 1);
+    QCOMPARE(after.fileTotal, before.fileTotal - 1);
+    for (const std::string& pane : after.fourStillList) QVERIFY(QString::fromStdString(pane) != kStill);
+
+    // A still of another patient, listed by a date search: only the total drops.
+    QVERIFY(QMetaObject::invokeMethod(&window, [&] { window.library().SearchDate("20240615"); }));
+    const auto dated = index.Snapshot();
+    Choose(window, SlotOf(window, kOtherNoon), screen::menu::Delete);
+    QVERIFY(lib.inTrash(kOtherNoon));
+    QCOMPARE(index.Snapshot().idMatchCount, dated.idMatchCount);
+    QCOMPARE(index.Snapshot().fileTotal, dated.fileTotal - 1);
+
+    // The temporary recording cannot be deleted from a menu-less cell; the command itself refuses it.
+    window.library().views().state().targetCell = SlotOf(window, kTemporary);
+    window.commands().trigger(screen::Command::DeleteCapture);
+    QCOMPARE(messages.messages.last(),
+             QStringLiteral("一時ファイルです。\nプログラムを終了すると、自動的に削除されます。"));
+    QVERIFY(QFileInfo::exists(lib.path(kTemporary)));
+
+    const QStringList audit = lib.auditLines();
+    QCOMPARE(audit.size(), 2);
+    QVERIFY2(audit[0].contains(QStringLiteral("delete")) && audit[0].contains(kStill), qPrintable(audit[0]));
+    QVERIFY2(audit[1].contains(kOtherNoon), qPrintable(audit[1]));
+    window.close();
+}
+
+void LibraryCommandsTest::deletingThePlayedRecordingStopsThePlayer() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+
+    const int slot = SlotOf(window, kClip);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(window, slot));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
+    QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(kClip));
+
+    Choose(window, slot, screen::menu::Delete);
+    QVERIFY(!window.playback().player().running());
+    QCOMPARE(window.displayMode(), screen::DisplayMode::SingleStill);
+    // The view is blank, and stays blank when the lists are drawn again.
+    QVERIFY(window.library().index().Snapshot().selectedCapture.empty());
+    window.library().Redraw();
+    auto* view = window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::View));
+    QVERIFY(view != nullptr);
+    const QImage shown = view->image();
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(230, 230, 230));
+    QVERIFY(lib.inTrash(kClip));
+    QVERIFY(!lib.dataLines().contains(kClip));
+    QVERIFY(messages.messages.isEmpty());
+    window.close();
+}
+
+void LibraryCommandsTest::searchByDateThenById() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+
+    // The day of the pane's still, every patient, oldest first, the temporary recording last.
+    Choose(window, PaneOf(window, kStill), screen::menu::SearchByDate);
+    QCOMPARE(List(window), (QStringList{kOtherMorning, kStill, kClip, kOtherNoon, kTemporary}));
+    QCOMPARE(window.library().search().dateMatchCount, 5);
+    QCOMPARE(window.library().index().Snapshot().listTop, 0);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::FourStills);
+
+    // Patient 5555's still shown alone, then searched by its ID: 5555 becomes current.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(window, SlotOf(window, kOtherMorning)));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::SingleStill);
+    Choose(window, screen::kViewCell, screen::menu::SearchById);
+    QCOMPARE(window.library().currentId(), 5555);
+    QCOMPARE(List(window), (QStringList{kOtherNoon, kOtherMorning}));
+    QCOMPARE(window.library().index().Snapshot().idMatchCount, 2);
+    QCOMPARE(window.displayMode(), screen::DisplayMode::SingleStill);
+
+    window.close();
+}
+
+void LibraryCommandsTest::shiftAndTheDateButtonAskForTheDate() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+    const int pane = PaneOf(window, kStill);
+
+    // With Shift the keypad opens on the capture's date; 202406 lists the whole of June.
+    int offered = -1;
+    QString typed = QStringLiteral("202406");
+    DialogAnswerer<dialogs::CDayretr> dates([&](dialogs::CDayretr* k) {
+        offered = k->EnteredDate;
+        QTest::keyClick(k, Qt::Key_Delete);
+        for (QChar d : typed) QTest::keyClick(k, d.toLatin1());
+        ClickButton(k, "okButton");
+    });
+    Choose(window, pane, screen::menu::SearchByDate, Qt::ShiftModifier);
+    QCOMPARE(offered, 20240615);
+    QCOMPARE(List(window),
+             (QStringList{kFirstOfJune, kDayBefore, kOtherMorning, kStill, kClip, kOtherNoon, kTemporary}));
+
+    // 615 matches the 15th of June of every year.
+    typed = QStringLiteral("615");
+    Choose(window, pane, screen::menu::SearchByDate, Qt::ShiftModifier);
+    QCOMPARE(List(window), (QStringList{kYearBefore, kOtherMorning, kStill, kClip, kOtherNoon, kTemporary}));
+    QCOMPARE(window.library().search().dateMatchCount, 6);
+
+    // The date button opens on today the first time, on the last date searched afterwards.
+    typed = QStringLiteral("20190101");
+    auto* dateButton = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Date));
+    QVERIFY(dateButton != nullptr && dateButton->isVisible());
+    QTest::mouseClick(dateButton, Qt::LeftButton);
+    QCOMPARE(offered, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt());
+    QCOMPARE(List(window), QStringList{kLegacy});
+    QCOMPARE(window.library().search().lastSearchDate, 20190101);
+    typed = QStringLiteral("2023");
+    QTest::mouseClick(dateButton, Qt::LeftButton);
+    QCOMPARE(offered, 20190101);
+    QCOMPARE(List(window), QStringList{kYearBefore});
+    QCOMPARE(dates.answered, 4);
+    window.close();
+}
+
+void LibraryCommandsTest::changeOfAStillsIdStampsTheNewId() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+    const int pane = PaneOf(window, kStill);
+
+    int oldShown = -1, offered = -1;
+    QString typed = QStringLiteral("5678");
+    DialogAnswerer<dialogs::CGetID> ids([&](dialogs::CGetID* k) {
+        oldShown = k->OldId;
+        offered = k->NewId;
+        if (typed.isEmpty()) return ClickButton(k, "cancelButton");
+        TypeOnKeys(k, typed);
+        ClickButton(k, "okButton");
+    });
+    Choose(window, pane, screen::menu::ChangeId);
+    QCOMPARE(oldShown, 1234);
+    QCOMPARE(offered, 1234);
+
+    // The new still: the old one's picture with the new ID box, drawn here independently.
+    const QString moved = QStringLiteral("2024/0000567820240615103045.jpg");
+    const cv::Mat written = cv::imread(lib.path(moved).toStdString(), cv::IMREAD_COLOR);
+    QVERIFY(!written.empty());
+    cv::Mat expected = cv::imread(lib.path(kStill).toStdString(), cv::IMREAD_COLOR);
+    cv::rectangle(expected, {0, 0}, {142, 21}, {255, 255, 255}, -1, cv::LINE_AA);
+    cv::putText(expected, "ID:00005678", {1, 18}, cv::FONT_HERSHEY_SIMPLEX, 0.7, {0, 0, 0}, 1, cv::LINE_AA);
+    const cv::Rect box(0, 0, 143, 22);
+    QVERIFY2(cv::norm(written(box), expected(box), cv::NORM_L1) / box.area() < 12.0, "the ID box differs");
+    cv::Mat stale = cv::imread(lib.path(kStill).toStdString(), cv::IMREAD_COLOR);
+    QVERIFY2(cv::norm(written(box), stale(box), cv::NORM_L1) / box.area() > 3.0, "the old ID is still there");
+    const cv::Rect rest(0, 40, written.cols, written.rows - 40);
+    QVERIFY(cv::norm(written(rest), expected(rest), cv::NORM_L1) / rest.area() < 6.0);
+
+    // Filed and shown in the same pane; the old still stays under 1234.
+    QVERIFY(lib.dataLines().contains(moved));
+    QCOMPARE(PaneOf(window, moved), pane);
+    QVERIFY(QFileInfo::exists(lib.path(kStill)));
+    QVERIFY(lib.dataLines().contains(kStill));
+    QVERIFY(lib.auditLines().size() == 1 && lib.auditLines()[0].contains(moved));
+
+    // The next change offers 5678.
+    typed.clear();
+    Choose(window, PaneOf(window, kDayBefore), screen::menu::ChangeId);
+    QCOMPARE(offered, 5678);
+    QCOMPARE(ids.answered, 2);
+    QVERIFY(messages.messages.isEmpty());
+    window.close();
+}
+
+namespace {
+
+int DecodedFrames(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                                              QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                              QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                                              QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return -1;
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().toInt();
+}
+
+// Opens the recording from its slot and asks for its change to `newId` from the view's menu.
+void ChangeRecording(CVistrel2Dlg& window, const QString& newId) {
+    QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(window, SlotOf(window, kClip)));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
+    DialogAnswerer<dialogs::CGetID> ids([&](dialogs::CGetID* k) {
+        TypeOnKeys(k, newId);
+        ClickButton(k, "okButton");
+    });
+    Choose(window, screen::kViewCell, screen::menu::ChangeId);
+    QCOMPARE(ids.answered, 1);
+}
+
+}  // namespace
+
+void LibraryCommandsTest::changeOfARecordingsIdMovesIt() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+
+    ChangeRecording(window, QStringLiteral("4321"));
+    const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
+    QVERIFY(QFileInfo::exists(lib.path(moved)));
+    QCOMPARE(DecodedFrames(lib.path(moved)), kClipFrames);
+    QVERIFY(!QFileInfo::exists(lib.path(kClip)));
+    QVERIFY(!lib.inTrash(kClip));
+    QVERIFY(lib.dataLines().contains(moved));
+    QVERIFY(!lib.dataLines().contains(kClip));
+    // Nothing staged is left beside it.
+    QCOMPARE(QDir(lib.save() + QStringLiteral("2024")).entryList({QStringLiteral("*partial*")}, QDir::Files),
+             QStringList());
+
+    // The player holds the new clip at its first frame with the markers at both ends.
+    QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(moved));
+    QVERIFY(!window.playback().player().running());
+    QCOMPARE(window.playback().state().PlayPosition.load(), 0);
+    QCOMPARE(window.playback().state().TrimStart.load(), 0);
+    QCOMPARE(window.playback().state().TrimEnd.load(), window.layoutResult().sliderWidth);
+    QVERIFY(List(window).contains(moved));
+    QVERIFY(!List(window).contains(kClip));
+    QVERIFY(lib.auditLines().size() == 1 && lib.auditLines()[0].contains(moved) && lib.auditLines()[0].contains(kClip));
+    QVERIFY(messages.messages.isEmpty());
+    window.close();
+}
+
+void LibraryCommandsTest::changeOfARecordingThatFailsKeepsTheOriginal() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+
+    // Something the copy cannot replace stands where the new clip is made.
+    const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
+    const QString blocked = QString::fromStdString(storage::PartialPathFor(lib.path(moved).toStdString(), ".restamped.asf"));
+    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    const QStringList linesBefore = lib.dataLines();
+    const QByteArray clipBefore = testing_support::ReadAll(lib.path(kClip));
+
+    ChangeRecording(window, QStringLiteral("4321"));
+    QVERIFY(!messages.messages.isEmpty());
+    QVERIFY(!QFileInfo::exists(lib.path(moved)));
+    QCOMPARE(testing_support::ReadAll(lib.path(kClip)), clipBefore);
+    QCOMPARE(lib.dataLines(), linesBefore);
+    QVERIFY(List(window).contains(kClip));
+    QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(kClip));
+    QVERIFY(lib.auditLines().isEmpty());
+    window.close();
+}
+
+void LibraryCommandsTest::referenceCategories() {
+    Library lib;
+    QVERIFY(lib.write());
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
+    QVERIFY(Start(window, keypad));
+
+    // The pane's still into category 3: an exact copy under 93000000, filed.
+    Choose(window, PaneOf(window, kStill), screen::menu::SetAsReference[3]);
+    const QString category3 = QStringLiteral("2024/9300000020240615103045.jpg");
+    QCOMPARE(testing_support::ReadAll(lib.path(category3)), testing_support::ReadAll(lib.path(kStill)));
+    QCOMPARE(lib.dataLines().last(), category3);
+
+    // A legacy still, found by the date button and shown alone, into category 0.
+    DialogAnswerer<dialogs::CDayretr> dates([](dialogs::CDayretr* k) {
+        QTest::keyClick(k, Qt::Key_Delete);
+        for (char d : std::string("20190101")) QTest::keyClick(k, d);
+        ClickButton(k, "okButton");
+    });
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Date)), Qt::LeftButton);
+    QCOMPARE(List(window), QStringList{kLegacy});
+    QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(window, 0));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::SingleStill);
+    Choose(window, screen::kViewCell, screen::menu::SetAsReference[0]);
+    const QString category0 = QStringLiteral("2019/9000000020190101120000.jpg");
+    QVERIFY(QFileInfo::exists(lib.path(category0)));
+    QCOMPARE(lib.dataLines().last(), category0);
+
+    // The reference button: "All files" lists both, sorted, and leaves the current ID alone.
+    auto* referButton = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::SetRefer));
+    QVERIFY(referButton != nullptr && referButton->isVisible());
+    const QStringList shown = AnswerPopup([&] { QTest::mouseClick(referButton, Qt::LeftButton); },
+                                          [](QMenu* m) { ClickPopupItem(m, screen::menu::AllReferences); });
+    QCOMPARE(shown.size(), 12);
+    QCOMPARE(shown.last(), QStringLiteral("All files"));
+    QCOMPARE(shown[3], QString::fromStdString(window.state().settings.Get(storage::kRef0Text + 3)));
+    QCOMPARE(List(window), (QStringList{category0, category3}));
+    QCOMPARE(window.library().index().Snapshot().idMatchCount, 2);
+    QCOMPARE(window.library().currentId(), 1234);
+
+    // Category 3 becomes the current ID.
+    AnswerPopup([&] { QTest::mouseClick(referButton, Qt::LeftButton); },
+                [](QMenu* m) { ClickPopupItem(m, screen::menu::ShowReference[3]); });
+    QCOMPARE(window.library().currentId(), 93000000);
+    QCOMPARE(List(window), QStringList{category3});
+
+    const QStringList audit = lib.auditLines();
+    QCOMPARE(audit.size(), 2);
+    QVERIFY(audit[0].contains(QStringLiteral("reference")) && audit[0].contains(category3));
+    QVERIFY(audit[1].contains(category0));
+    QVERIFY(messages.messages.isEmpty());
+    window.close();
+}
+
+QTEST_MAIN(LibraryCommandsTest)
+#include "test_library_commands.moc"
