@@ -18,6 +18,7 @@
 #include "dialogs/keypad_day_retr.h"
 #include "dialogs/keypad_get_id.h"
 #include "library/cell_widget.h"
+#include "platform/message_box.h"
 #include "screen/cell_menus.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -408,7 +409,6 @@ void LibraryCommandsTest::changeOfAStillsIdStampsTheNewId() {
     DialogAnswerer<dialogs::CGetID> ids([&](dialogs::CGetID* k) {
         oldShown = k->OldId;
         offered = k->NewId;
-        if (typed.isEmpty()) return ClickButton(k, "cancelButton");
         TypeOnKeys(k, typed);
         ClickButton(k, "okButton");
     });
@@ -437,12 +437,18 @@ void LibraryCommandsTest::changeOfAStillsIdStampsTheNewId() {
     QVERIFY(lib.dataLines().contains(kStill));
     QVERIFY(lib.auditLines().size() == 1 && lib.auditLines()[0].contains(moved));
 
-    // The next change offers 5678.
-    typed.clear();
+    // The next change offers 5678. A still that cannot be read is told and nothing is written or filed.
+    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(testing_support::WriteAll(lib.path(kDayBefore), "not a picture"));
+    typed = QStringLiteral("2222");
     Choose(window, PaneOf(window, kDayBefore), screen::menu::ChangeId);
     QCOMPARE(offered, 5678);
     QCOMPARE(ids.answered, 2);
-    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(messages.messages, QStringList{QStringLiteral("file?")});
+    const QString unread = QStringLiteral("2024/0000222220240614090000.jpg");
+    QVERIFY(!QFileInfo::exists(lib.path(unread)));
+    QVERIFY(!lib.dataLines().contains(unread));
+    QCOMPARE(lib.auditLines().size(), 1);
     window.close();
 }
 
@@ -508,26 +514,44 @@ void LibraryCommandsTest::changeOfARecordingsIdMovesIt() {
 void LibraryCommandsTest::changeOfARecordingThatFailsKeepsTheOriginal() {
     Library lib;
     QVERIFY(lib.write());
-    MessageRecorder messages;
+    // "overwrite OK?" is answered Yes; every other box is only recorded.
+    QStringList messages;
+    platform::SetMessageResponder([&](const QString& text) {
+        messages << text;
+        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
+    });
     KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
     CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
     QVERIFY(Start(window, keypad));
-
-    // Something the copy cannot replace stands where the new clip is made.
-    const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
-    const QString blocked = QString::fromStdString(storage::PartialPathFor(lib.path(moved).toStdString(), ".restamped.asf"));
-    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
     const QStringList linesBefore = lib.dataLines();
     const QByteArray clipBefore = testing_support::ReadAll(lib.path(kClip));
+    const auto untouched = [&] {
+        QCOMPARE(testing_support::ReadAll(lib.path(kClip)), clipBefore);
+        QCOMPARE(lib.dataLines(), linesBefore);
+        QVERIFY(List(window).contains(kClip));
+        QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(kClip));
+        QVERIFY(lib.auditLines().isEmpty());
+    };
 
+    // Its own ID again: nothing to do, and the clip is not lost on the way.
+    ChangeRecording(window, QStringLiteral("1234"));
+    QVERIFY(messages.isEmpty());
+    untouched();
+
+    // A clip of the new name exists and may be replaced, but the copy cannot be made (something stands
+    // where it is written): the existing clip, the original and its line all stay.
+    const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
+    QVERIFY(WriteClip(lib.path(moved)));
+    const QByteArray existing = testing_support::ReadAll(lib.path(moved));
+    const QString blocked =
+        QString::fromStdString(storage::PartialPathFor(lib.path(moved).toStdString(), ".restamped.asf"));
+    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
     ChangeRecording(window, QStringLiteral("4321"));
-    QVERIFY(!messages.messages.isEmpty());
-    QVERIFY(!QFileInfo::exists(lib.path(moved)));
-    QCOMPARE(testing_support::ReadAll(lib.path(kClip)), clipBefore);
-    QCOMPARE(lib.dataLines(), linesBefore);
-    QVERIFY(List(window).contains(kClip));
-    QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(kClip));
-    QVERIFY(lib.auditLines().isEmpty());
+    QCOMPARE(messages.first(), QStringLiteral("overwrite OK?"));
+    QCOMPARE(messages.size(), 2);  // and the failure
+    QCOMPARE(testing_support::ReadAll(lib.path(moved)), existing);
+    untouched();
+    platform::SetMessageResponder({});
     window.close();
 }
 
