@@ -2,6 +2,8 @@
 // the searches by ID and by date, and the reference categories.
 #include "library/library_controller.h"
 
+#include <array>
+
 #include <QString>
 
 #include "platform/desktop.h"
@@ -35,17 +37,26 @@ void LibraryController::DeleteCapture(const std::string& fullPath) {
     platform::QtDesktop desktop;
     if (storage::CaptureExists(fullPath)) storage::RecycleCapture(fullPath, desktop);
     RemoveCaptureLine(fullPath);
+    const std::array<std::string, 5> panesBefore = m_index->Snapshot().fourStillList;
     const bool listed = m_index->DropFromLists(fullPath, m_currentId);
+    const storage::QueryResult lists = m_index->Snapshot();
     // The view shows nothing afterwards; a capture it named must not come back with the next redraw.
-    if (Names(fullPath, m_index->Snapshot().selectedCapture)) m_index->SetSelectedCapture({});
+    if (Names(fullPath, lists.selectedCapture)) m_index->SetSelectedCapture({});
     Audit("delete", fullPath, {});
     if (!listed) platform::ShowMessage(QStringLiteral("DelfnCurPics error"));
 
-    m_views->DrawThumbnailList(m_index->Snapshot().listTop);
+    m_views->DrawThumbnailList(lists.listTop);
     switch (m_hooks.mode()) {
-        case screen::DisplayMode::FourStills:
-            m_views->ShowFourStills(screen::kAllPanes);
+        case screen::DisplayMode::FourStills: {
+            // Only the panes that showed the capture change; the others keep their pictures.
+            int emptied = 0;
+            for (int i = 0; i < 4; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i);
+                if (panesBefore[k] != lists.fourStillList[k]) emptied |= 1 << i;
+            }
+            if (emptied != 0) m_views->ShowFourStills(emptied);
             break;
+        }
         case screen::DisplayMode::SingleStill:
             m_views->ShowSingleStill({});
             break;
