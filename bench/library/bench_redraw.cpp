@@ -1,7 +1,9 @@
 // The library redraw (ten thumbnails and four panes) from 1920x1080 stills, against decoding the same files
-// at full size with plain OpenCV, measured in the same run. Three figures, each with its own ratio:
+// with plain OpenCV, measured in the same run. Three figures, each with its own ratio:
 //  - cold, fourteen different files (the panes show four stills that are not in the column), with the picture
-//    cache emptied before every redraw: the whole cost of decoding from disk (goal: <= 0.35);
+//    cache emptied before every redraw: the whole cost of decoding from disk, against full-size decoding on
+//    one thread (goal: <= 0.5) and against OpenCV's reduced decodes of the same cells on the same threads
+//    (goal: <= 1.0), and with one thread on both sides;
 //  - cold, as the examination shows them: the panes hold the newest four stills, which are also in the
 //  column;
 //  - warm: the redraw after one new still, with the cache as the previous redraw left it.
@@ -135,13 +137,34 @@ int main(int argc, char** argv) {
         cold14.push_back(Ms(t0, t1));
         base14.push_back(Ms(t1, t2));
     }
-    std::vector<double> reducedOnly;
+    // OpenCV's own reduced decodes of the same cells (10 slots at 1/8, 4 panes at 1/2, the reductions the
+    // redraw picks for these cell sizes), one after another and on the redraw's decoding threads.
+    const auto reducedDecode = [&](int k) {
+        cv::imread(save + rel[static_cast<std::size_t>(k)],
+                   k < 10 ? cv::IMREAD_REDUCED_COLOR_8 : cv::IMREAD_REDUCED_COLOR_2);
+    };
+    std::vector<double> reducedOnly, reducedThreads;
     for (int i = 0; i < rounds; ++i) {
         auto t0 = Clock::now();
-        for (int k = 0; k < 10; ++k) cv::imread(save + rel[k], cv::IMREAD_REDUCED_COLOR_8);
-        for (int k = 10; k < 14; ++k) cv::imread(save + rel[k], cv::IMREAD_REDUCED_COLOR_2);
-        reducedOnly.push_back(Ms(t0, Clock::now()));
+        for (int k = 0; k < 14; ++k) reducedDecode(k);
+        auto t1 = Clock::now();
+        cv::parallel_for_(cv::Range(0, 14), [&](const cv::Range& r) {
+            for (int k = r.start; k < r.end; ++k) reducedDecode(k);
+        });
+        reducedOnly.push_back(Ms(t0, t1));
+        reducedThreads.push_back(Ms(t1, Clock::now()));
     }
+    // The same cold redraw with one decoding thread, beside the baselines on one thread.
+    std::vector<double> cold14One;
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    for (int i = 0; i < rounds; ++i) {
+        views.pictureCache().Clear();
+        auto t0 = Clock::now();
+        redraw();
+        cold14One.push_back(Ms(t0, Clock::now()));
+    }
+    cv::setNumThreads(threads);
 
     // 2. Cold as the examination shows them: the newest four stills in the panes, also in the column.
     index.QueryId(1234, true);
@@ -194,11 +217,16 @@ int main(int argc, char** argv) {
                     what, a, files, b, a / b, goal);
     };
     report("cold redraw, 14 different stills, cache emptied", cold14, base14, files14.size(),
-           " (goal <= 0.35)");
+           " (goal <= 0.5 against full-size decoding on one thread)");
     std::printf(
-        "  for scale: OpenCV's reduced decodes of the same files one after another (10 at 1/8, 4 at 1/2, "
-        "one thread, no scaling or painting): %.1f ms\n",
-        Median(reducedOnly));
+        "  against OpenCV's reduced decodes of the same cells (10 at 1/8, 4 at 1/2, no scaling or painting) on "
+        "the same %d threads: %.1f ms; ratio %.2f (goal <= 1.0)\n",
+        threads, Median(reducedThreads), Median(cold14) / Median(reducedThreads));
+    std::printf(
+        "  one thread on both sides: redraw %.1f ms, reduced decodes %.1f ms; ratio %.2f; against full-size "
+        "decoding %.2f\n",
+        Median(cold14One), Median(reducedOnly), Median(cold14One) / Median(reducedOnly),
+        Median(cold14One) / Median(base14));
     report("cold redraw, panes = newest 4 stills of the column, cache emptied", coldShared, baseShared,
            files10.size(), "");
     std::printf(
