@@ -1,12 +1,22 @@
-// Measures the live examination with the built-in test picture at 30 fps: frames written to the recording
-// per second, the share of loop turns that had to duplicate a frame, frames handed to the window per
-// second, the longest gap between two shown frames (stills are taken every 1.5 s meanwhile) and the
-// process CPU use. The baseline, measured in the same run, is cv::VideoWriter alone encoding the same
-// pictures as fast as it can.
+// Measures the capture threads (the capture loop, the recording's encoder and the still writer) with the
+// built-in test picture at 30 fps, against ffmpeg encoding the same frames in the same run.
 //
-//   bench_capture [--seconds N]   (default 5; 20 for the full measurement)
+// The capture side: CPU time of every thread of the process but the benchmark's own main thread (which only
+// sleeps), per recorded frame. The baseline: ffmpeg turning the same stamped frames, raw bgr24 of the same
+// size, into WMV2 on one thread (`-c:v wmv2 -threads 1`); its start-up, measured on a one-frame input with the
+// same command, is subtracted (the raw figure is printed too). Both sides run --runs times and the medians are
+// compared. The capture side includes drawing the test picture (the camera's part); that share is printed
+// beside it, measured on its own.
+//
+//   bench_capture [--seconds N] [--runs N] [--size WxH] [--stills]
+//     defaults: 5 s, 3 runs, 1920x1080, no stills (--stills asks for one every 1.5 s, as an examiner might;
+//     ffmpeg has no such work, so the ratio is then not like for like)
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,51 +24,64 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <opencv2/videoio.hpp>
-
 #include "capture/capture_session.h"
+#include "capture/capture_stamp.h"
 #include "devices/pattern_source.h"
+#include "storage/capture_names.h"
 #include "storage/settings.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+double ClockSeconds(clockid_t id) {
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// CPU of every thread of this process, ended ones included, except the calling thread.
+double OtherThreadsCpuSeconds() {
+    return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct LoopFigures {
-    double seconds = 0, writtenPerSecond = 0, duplicatingShare = 0, shownPerSecond = 0, cpuShare = 0;
-    double longestGapMs = 0, longestGapAfterStillMs = 0;
-    std::int64_t stills = 0, failedReads = 0;
+    double seconds = 0, writtenPerSecond = 0, duplicatingShare = 0, shownPerSecond = 0;
+    double cpuSeconds = 0, cpuPerFrameMs = 0;
+    std::int64_t framesWritten = 0, stills = 0, failedReads = 0;
 };
 
-LoopFigures RunLoop(cv::Size size, double seconds, const fs::path& dir) {
+LoopFigures RunLoop(cv::Size size, double seconds, bool stillsOn, const fs::path& dir) {
     storage::Settings settings;
     settings.Set(storage::kSaveFolder, (dir / "save").string() + "/");
     settings.Set(storage::kCaptureSize, std::to_string(size.width) + "," + std::to_string(size.height));
     settings.Set(storage::kCaptureFps, "30");
     capture::CaptureState state;
     state.CurrentId = 1234;
-    capture::FrameSlot slot;
-
-    std::mutex mutex;
-    std::vector<Clock::time_point> shown;
-    shown.reserve(static_cast<std::size_t>(seconds * 40) + 100);
-    slot.setNotify([&] {
-        std::lock_guard lock(mutex);
-        shown.push_back(Clock::now());
-    });
+    capture::FrameSlot slot;  // no display size: the window's scaling is not part of this measurement
 
     capture::CaptureSessionSetup setup;
     setup.settings = &settings;
@@ -70,101 +93,150 @@ LoopFigures RunLoop(cv::Size size, double seconds, const fs::path& dir) {
     };
     capture::CaptureSession session(setup);
 
-    std::vector<Clock::time_point> stillTimes;
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = OtherThreadsCpuSeconds();
     const auto t0 = Clock::now();
     session.start();
     while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        state.StillRequest = true;
-        stillTimes.push_back(Clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(stillsOn ? 1500 : 100));
+        if (stillsOn) state.StillRequest = true;
     }
     session.stop();
     session.join();
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpu = CpuSeconds() - cpu0;
+    const double cpu = OtherThreadsCpuSeconds() - cpu0;
 
     const auto stats = session.stats();
     LoopFigures f;
-    // Rates over the examination itself, from the first frame shown (opening the source is not counted).
     const double recorded = std::max(0.001, state.RecordingMillis.load() / 1000.0);
     f.seconds = recorded;
-    f.writtenPerSecond = stats.framesWritten / recorded;
+    f.framesWritten = stats.framesWritten;
+    f.writtenPerSecond = static_cast<double>(stats.framesWritten) / recorded;
     f.duplicatingShare =
-        stats.writingTurns ? static_cast<double>(stats.duplicatingTurns) / stats.writingTurns : 0;
-    f.shownPerSecond = stats.framesPublished / recorded;
-    f.cpuShare = cpu / wall;
+        stats.writingTurns ? static_cast<double>(stats.duplicatingTurns) / static_cast<double>(stats.writingTurns)
+                           : 0;
+    f.shownPerSecond = static_cast<double>(stats.framesPublished) / recorded;
+    f.cpuSeconds = cpu;
+    f.cpuPerFrameMs = cpu * 1000.0 / static_cast<double>(std::max<std::int64_t>(1, stats.framesWritten));
     f.stills = stats.stillsSaved;
     f.failedReads = stats.failedReads;
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-        const double gap = std::chrono::duration<double, std::milli>(shown[i] - shown[i - 1]).count();
-        f.longestGapMs = std::max(f.longestGapMs, gap);
-        for (const auto& still : stillTimes) {
-            if (shown[i - 1] <= still + std::chrono::milliseconds(100) && shown[i] >= still)
-                f.longestGapAfterStillMs = std::max(f.longestGapAfterStillMs, gap);
-        }
-    }
+    fs::remove_all(dir / "save");
     return f;
 }
 
-struct EncodeFigures {
-    double framesPerSecond = 0, cpuPerFrameMs = 0;
-};
-
-// Plain OpenCV: the same pictures (pre-drawn) written as fast as the encoder goes.
-EncodeFigures RunPlainEncode(cv::Size size, int frames, const fs::path& dir) {
+// The first `frames` pictures of the test source, stamped as the loop stamps them, as raw bgr24.
+bool WriteRawFrames(cv::Size size, int frames, const fs::path& path) {
     devices::PatternSource pattern(size.width, size.height, 30);
-    std::vector<cv::Mat> pictures(30);
-    for (int i = 0; i < 30; ++i) pattern.render(i, pictures[i]);
-    cv::VideoWriter writer((dir / "plain.wmv").string(), cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30.0,
-                           size);
-    const double cpu0 = CpuSeconds();
-    const auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) writer.write(pictures[i % 30]);
-    writer.release();
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpu = CpuSeconds() - cpu0;
-    return {frames / wall, cpu / frames * 1000.0};
+    std::ofstream out(path, std::ios::binary);
+    cv::Mat picture;
+    const storage::CaptureTime time = storage::LocalCaptureTime(std::chrono::system_clock::now());
+    for (int i = 0; i < frames; ++i) {
+        pattern.render(i, picture);
+        capture::CaptureStamp(picture, time, 1234);
+        out.write(reinterpret_cast<const char*>(picture.data),
+                  static_cast<std::streamsize>(picture.total() * picture.elemSize()));
+    }
+    return static_cast<bool>(out);
+}
+
+// Drawing the test picture alone, per frame (the part of the capture loop that stands in for a camera).
+double PatternCpuPerFrameMs(cv::Size size, int frames) {
+    devices::PatternSource pattern(size.width, size.height, 30);
+    cv::Mat picture;
+    const double cpu0 = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < frames; ++i) pattern.render(i, picture);
+    return (ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0) * 1000.0 / frames;
+}
+
+// ffmpeg's CPU (user + system) for encoding the raw file; negative when it failed.
+double FfmpegCpuSeconds(cv::Size size, const fs::path& raw, const fs::path& out) {
+    const std::string dims = std::to_string(size.width) + "x" + std::to_string(size.height);
+    std::vector<std::string> args = {"ffmpeg", "-nostdin",  "-v",     "error", "-f",      "rawvideo",
+                                     "-pix_fmt", "bgr24",  "-s",     dims,    "-r",      "30",
+                                     "-i",     raw.string(), "-c:v", "wmv2",  "-threads", "1",
+                                     "-y",     out.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 5.0;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1.0, std::atof(argv[i + 1]));
+    int runs = 3;
+    bool stillsOn = false;
+    cv::Size size(1920, 1080);
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--seconds") == 0 && hasValue) seconds = std::max(1.0, std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--runs") == 0 && hasValue) runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--size") == 0 && hasValue)
+            std::sscanf(argv[++i], "%dx%d", &size.width, &size.height);
+        else if (std::strcmp(argv[i], "--stills") == 0) stillsOn = true;
     }
     const fs::path dir = fs::temp_directory_path() / ("vistrel-bench-capture-" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
-    std::printf("capture loop, test picture, 30 fps, %.0f s per case, %u hardware threads\n", seconds,
-                std::thread::hardware_concurrency());
-    for (const cv::Size size : {cv::Size(1280, 720), cv::Size(1920, 1080)}) {
-        const LoopFigures loop = RunLoop(size, seconds, dir);
-        const int frames = static_cast<int>(loop.writtenPerSecond * loop.seconds);
-        const EncodeFigures plain = RunPlainEncode(size, std::max(frames, 30), dir);
-        const double loopCpuPerFrameMs = loop.cpuShare * 1000.0 / std::max(1.0, loop.writtenPerSecond);
-        std::printf("\n%dx%d\n", size.width, size.height);
+    std::printf("capture threads, test picture %dx%d at 30 fps, %.0f s x %d runs, stills %s, load %s\n",
+                size.width, size.height, seconds, runs, stillsOn ? "every 1.5 s" : "none",
+                LoadAverage().c_str());
+
+    std::vector<double> loopMs, frameCounts;
+    for (int r = 0; r < runs; ++r) {
+        const LoopFigures f = RunLoop(size, seconds, stillsOn, dir);
+        loopMs.push_back(f.cpuPerFrameMs);
+        frameCounts.push_back(static_cast<double>(f.framesWritten));
         std::printf(
-            "  recording   %.2f frames written/s (goal 30)   duplicating turns %.2f %% (goal < 1 %%)\n",
-            loop.writtenPerSecond, loop.duplicatingShare * 100.0);
-        std::printf(
-            "  live        %.2f frames shown/s (goal >= 29)   longest gap %.1f ms, around a still %.1f ms"
-            " (frame time 33.3 ms), %lld stills, %lld failed reads\n",
-            loop.shownPerSecond, loop.longestGapMs, loop.longestGapAfterStillMs,
-            static_cast<long long>(loop.stills), static_cast<long long>(loop.failedReads));
-        std::printf(
-            "  CPU         capture loop %.0f %% of one core = %.1f ms per recorded frame (drawing the test"
-            " picture included)\n",
-            loop.cpuShare * 100.0, loopCpuPerFrameMs);
-        std::printf("  baseline    cv::VideoWriter alone: %.1f frames/s, %.1f ms CPU per frame\n",
-                    plain.framesPerSecond, plain.cpuPerFrameMs);
-        std::printf(
-            "  ratios      written/goal %.3f   plain encoder headroom %.2fx of 30 fps   loop CPU per frame /"
-            " plain %.2f\n",
-            loop.writtenPerSecond / 30.0, plain.framesPerSecond / 30.0,
-            loopCpuPerFrameMs / plain.cpuPerFrameMs);
+            "  run %d  %.2f ms CPU per recorded frame (%.0f %% of a core)   %lld frames, %.2f written/s,"
+            " duplicating turns %.2f %%, %.2f shown/s, %lld stills, %lld failed reads\n",
+            r + 1, f.cpuPerFrameMs, f.cpuSeconds / f.seconds * 100.0, static_cast<long long>(f.framesWritten),
+            f.writtenPerSecond, f.duplicatingShare * 100.0, f.shownPerSecond, static_cast<long long>(f.stills),
+            static_cast<long long>(f.failedReads));
     }
+    const int frames = std::max(30, static_cast<int>(Median(frameCounts)));
+
+    // ffmpeg on the same number of the same frames, and on one frame for its start-up.
+    const fs::path raw = dir / "frames.bgr", rawOne = dir / "one.bgr", out = dir / "ffmpeg.wmv";
+    if (!WriteRawFrames(size, frames, raw) || !WriteRawFrames(size, 1, rawOne)) {
+        std::fprintf(stderr, "cannot write the raw frames under %s\n", dir.c_str());
+        fs::remove_all(dir);
+        return 1;
+    }
+    std::vector<double> fullCpu, startCpu;
+    for (int r = 0; r < runs; ++r) {
+        const double one = FfmpegCpuSeconds(size, rawOne, out);
+        const double full = FfmpegCpuSeconds(size, raw, out);
+        if (one < 0 || full < 0) {
+            std::fprintf(stderr, "ffmpeg failed\n");
+            fs::remove_all(dir);
+            return 1;
+        }
+        startCpu.push_back(one);
+        fullCpu.push_back(full);
+    }
+    const double ffRawMs = Median(fullCpu) * 1000.0 / frames;
+    const double ffMs = (Median(fullCpu) - Median(startCpu)) * 1000.0 / (frames - 1);
+    const double patternMs = PatternCpuPerFrameMs(size, 60);
+    const double loopMedian = Median(loopMs);
+
+    std::printf("\n  capture threads   %.2f ms CPU per frame (median of %d; min %.2f, max %.2f)\n", loopMedian,
+                runs, *std::min_element(loopMs.begin(), loopMs.end()),
+                *std::max_element(loopMs.begin(), loopMs.end()));
+    std::printf("    of which drawing the test picture about %.2f ms (measured alone)\n", patternMs);
+    std::printf(
+        "  ffmpeg wmv2 -threads 1, %d frames bgr24: %.2f ms CPU per frame after start-up (start-up %.0f ms),"
+        " %.2f ms raw\n",
+        frames, ffMs, Median(startCpu) * 1000.0, ffRawMs);
+    std::printf("  ratio  capture threads / ffmpeg  %.2fx   (goal <= 1.3x, aim 1.15x)\n", loopMedian / ffMs);
+    std::printf("         without the test picture  %.2fx   raw (start-up included) %.2fx\n",
+                (loopMedian - patternMs) / ffMs, loopMedian / ffRawMs);
+    std::printf("  load after  %s\n", LoadAverage().c_str());
     fs::remove_all(dir);
     return 0;
 }
