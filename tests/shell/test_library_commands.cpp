@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include <QDate>
 #include <QPointer>
@@ -106,12 +107,24 @@ struct Library {
     }
 };
 
-// Starts the window on patient 1234's four stills (the keypad cancelled after typing the ID).
-bool Start(CVistrel2Dlg& window, KeypadAnswerer& keypad) {
-    window.resize(1280, 720);
-    return testing_support::StartPastKeypad(window, keypad) &&
-           window.displayMode() == screen::DisplayMode::FourStills;
-}
+// Every test's start: the library on disk, and the real window up on patient 1234's four stills (the
+// start-up keypad cancelled after typing the ID). Message boxes are recorded.
+class Session {
+public:
+    bool start() {
+        if (!m_lib.write()) return false;
+        m_window.resize(1280, 720);
+        return testing_support::StartPastKeypad(m_window, m_keypad) &&
+               m_window.displayMode() == screen::DisplayMode::FourStills;
+    }
+    std::tuple<Library&, MessageRecorder&, CVistrel2Dlg&> parts() { return {m_lib, m_messages, m_window}; }
+
+private:
+    Library m_lib;
+    MessageRecorder m_messages;
+    KeypadAnswerer m_keypad{TypeThenPress(QStringLiteral("1234"), "cancelButton")};
+    CVistrel2Dlg m_window{{}, m_lib.home.dataFolder().toStdString()};
+};
 
 QPoint Centre(const CVistrel2Dlg& window, int cell) {
     const screen::Rect r = *window.layoutResult().cellRects[static_cast<std::size_t>(cell)];
@@ -194,12 +207,9 @@ const QStringList kFourStillsMenu = {
 }  // namespace
 
 void LibraryCommandsTest::menusFollowTheCellAndTheMode() {
-    Library lib;
-    QVERIFY(lib.write());
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
 
     // Patient 1234 has five captures: slot 5 is empty, and the temporary recording gets no menu.
     QCOMPARE(List(window).size(), 5);
@@ -246,12 +256,9 @@ void LibraryCommandsTest::menusFollowTheCellAndTheMode() {
 }
 
 void LibraryCommandsTest::deleteMovesToTrashAndClosesTheList() {
-    Library lib;
-    QVERIFY(lib.write());
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
     storage::FileIndex& index = window.library().index();
 
     // The entry at the top of the scrolled list is deleted: the list scrolls up by one.
@@ -295,12 +302,9 @@ void LibraryCommandsTest::deleteMovesToTrashAndClosesTheList() {
 }
 
 void LibraryCommandsTest::deletingThePlayedRecordingStopsThePlayer() {
-    Library lib;
-    QVERIFY(lib.write());
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
 
     const int slot = SlotOf(window, kClip);
     QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(window, slot));
@@ -324,12 +328,9 @@ void LibraryCommandsTest::deletingThePlayedRecordingStopsThePlayer() {
 }
 
 void LibraryCommandsTest::searchByDateThenById() {
-    Library lib;
-    QVERIFY(lib.write());
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
 
     // The day of the pane's still, every patient, oldest first, the temporary recording last.
     Choose(window, PaneOf(window, kStill), screen::menu::SearchByDate);
@@ -351,12 +352,9 @@ void LibraryCommandsTest::searchByDateThenById() {
 }
 
 void LibraryCommandsTest::shiftAndTheDateButtonAskForTheDate() {
-    Library lib;
-    QVERIFY(lib.write());
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
     const int pane = PaneOf(window, kStill);
 
     // With Shift the keypad opens on the capture's date; 202406 lists the whole of June.
@@ -396,12 +394,9 @@ void LibraryCommandsTest::shiftAndTheDateButtonAskForTheDate() {
 }
 
 void LibraryCommandsTest::changeOfAStillsIdStampsTheNewId() {
-    Library lib;
-    QVERIFY(lib.write());
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
     const int pane = PaneOf(window, kStill);
 
     int oldShown = -1, offered = -1;
@@ -479,12 +474,9 @@ void ChangeRecording(CVistrel2Dlg& window, const QString& newId) {
 }  // namespace
 
 void LibraryCommandsTest::changeOfARecordingsIdMovesIt() {
-    Library lib;
-    QVERIFY(lib.write());
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
 
     ChangeRecording(window, QStringLiteral("4321"));
     const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
@@ -512,17 +504,15 @@ void LibraryCommandsTest::changeOfARecordingsIdMovesIt() {
 }
 
 void LibraryCommandsTest::changeOfARecordingThatFailsKeepsTheOriginal() {
-    Library lib;
-    QVERIFY(lib.write());
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, recorder, window] = session.parts();
     // "overwrite OK?" is answered Yes; every other box is only recorded.
     QStringList messages;
     platform::SetMessageResponder([&](const QString& text) {
         messages << text;
         return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
     });
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
     const QStringList linesBefore = lib.dataLines();
     const QByteArray clipBefore = testing_support::ReadAll(lib.path(kClip));
     const auto untouched = [&] {
@@ -551,17 +541,14 @@ void LibraryCommandsTest::changeOfARecordingThatFailsKeepsTheOriginal() {
     QCOMPARE(messages.size(), 2);  // and the failure
     QCOMPARE(testing_support::ReadAll(lib.path(moved)), existing);
     untouched();
-    platform::SetMessageResponder({});
+    QVERIFY(recorder.messages.isEmpty());
     window.close();
 }
 
 void LibraryCommandsTest::referenceCategories() {
-    Library lib;
-    QVERIFY(lib.write());
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    CVistrel2Dlg window({}, lib.home.dataFolder().toStdString());
-    QVERIFY(Start(window, keypad));
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
 
     // The pane's still into category 3: an exact copy under 93000000, filed.
     Choose(window, PaneOf(window, kStill), screen::menu::SetAsReference[3]);
