@@ -13,9 +13,14 @@
 // Peak memory (resident high-water mark, reset before each run) is printed for the re-stamp and the
 // export of 1500 and of 3000 frames: it must not grow with the clip's length.
 //
-//   bench_trim [--clip PATH] [--runs N] [--only trim|re-stamp|export]   (--only: that one, for a profiler)
+// With --one-core the process and ffmpeg are held to one processor: the copy's two threads then share it,
+// and the ratio is that of the work each side does (the one-thread figure).
+//
+//   bench_trim [--clip PATH] [--runs N] [--one-core] [--only trim|re-stamp|export]
+//   (--only: runs that one alone, for a profiler)
 //
 // The clip is the one bench_playback writes to /tmp (written here when missing) and reused.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -167,12 +172,20 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--clip" && i + 1 < argc) {
             clip = argv[++i];
+        } else if (a == "--one-core") {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            if (sched_setaffinity(0, sizeof one, &one) != 0) {
+                std::perror("sched_setaffinity");
+                return 1;
+            }
         } else if (a == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else if (a == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_trim [--clip PATH] [--runs N] [--only trim|re-stamp|export]\n");
+            std::fprintf(stderr, "usage: bench_trim [--clip PATH] [--runs N] [--one-core] [--only trim|re-stamp|export]\n");
             return 2;
         }
     }
@@ -194,7 +207,11 @@ int main(int argc, char** argv) {
         std::ifstream loadavg("/proc/loadavg");
         std::string load;
         std::getline(loadavg, load);
-        std::printf("load average: %s; %d runs each, medians\n", load.c_str(), runs);
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        sched_getaffinity(0, sizeof allowed, &allowed);
+        std::printf("load average: %s; %d runs each, medians; %d processor(s)\n", load.c_str(), runs,
+                    CPU_COUNT(&allowed));
     }
 
     // ffmpeg's start-up: the same command lines on a one-frame clip.
