@@ -357,9 +357,16 @@ void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ff
     std::printf("    of which     UI thread %.2f core, Qt pooled threads %.2f core, the rest %.2f core\n",
                 f.uiCpu / f.seconds, f.pooledCpu / f.seconds,
                 (f.cpuSeconds - f.uiCpu - f.pooledCpu) / f.seconds);
-    if (ffmpegPerFrameMs)
+    if (ffmpegPerFrameMs) {
         std::printf("  ratio          %.2fx ffmpeg's encoding per frame         goal <= 2.2x (aim 1.7x)\n",
                     perFrameMs / *ffmpegPerFrameMs);
+        // The capture loop, encoder and still threads: everything but the interface thread and Qt's pool
+        // (drawing the test picture included, which a camera does not cost).
+        const double workerMs = (f.cpuSeconds - f.uiCpu - f.pooledCpu) * 1000.0 / (f.seconds * kFps);
+        std::printf(
+            "  worker threads %.1f ms per frame = %.2fx ffmpeg's encoding    goal <= 1.3x (aim 1.15x)\n",
+            workerMs, workerMs / *ffmpegPerFrameMs);
+    }
     std::printf(
         "  duplicated     %.2f %% of %lld writing turns after the first 2 s (%lld frames recorded)   goal < "
         "1 %%\n",
