@@ -340,6 +340,10 @@ std::optional<double> FfmpegCpu(const std::vector<cv::Mat>& pictures, int frames
 
 void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ffmpegPerFrameMs) {
     std::printf("\n%s  (load: %s)\n", title, f.load.c_str());
+    // Other work on the machine starves the test picture and the encoder; such a run says little.
+    if (std::atof(f.load.c_str()) > std::thread::hardware_concurrency())
+        std::printf("  (the machine was busier than its %u cores: these figures are not representative)\n",
+                    std::thread::hardware_concurrency());
     if (!f.ok) {
         std::printf("  the window did not reach Live or left no recording\n");
         return;
