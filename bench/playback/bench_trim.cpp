@@ -148,6 +148,8 @@ bool Export(const std::string& clip, const std::string& target, int frames) {
     return exporter.succeeded() && exporter.framesWritten() == frames;
 }
 
+// Ratios above 1: Vistrel is faster. Each run of Vistrel is paired with the ffmpeg run after it, which saw
+// about the same load; the pairs' lowest, median and highest ratios show the spread.
 void Report(const char* what, int frames, const Series& ours, const Series& theirs, Cost startup) {
     const Cost o = ours.median(), t = theirs.median();
     const double ourFps = frames / o.wall;
@@ -158,13 +160,23 @@ void Report(const char* what, int frames, const Series& ours, const Series& thei
     std::printf("%-9s %4d frames  vistrel %6.1f fps  ffmpeg %6.1f fps (raw %6.1f)  ratio %.2fx (raw %.2fx)  "
                 "[floor 0.9x, goal 1.0x]\n",
                 what, frames, ourFps, netFps, rawFps, ourFps / netFps, ourFps / rawFps);
-    std::printf("%-9s            per CPU second: vistrel %6.1f  ffmpeg %6.1f  ratio %.2fx\n", "", ourCpuFps,
-                theirCpuFps, ourCpuFps / theirCpuFps);
+    std::vector<double> wall, cpu;
+    for (std::size_t i = 0; i < ours.wall.size() && i < theirs.wall.size(); ++i) {
+        wall.push_back(std::max(1e-6, theirs.wall[i] - startup.wall) / ours.wall[i]);
+        cpu.push_back(std::max(1e-6, theirs.cpu[i] - startup.cpu) / ours.cpu[i]);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-9s            run pairs: ratio min %.2fx median %.2fx max %.2fx\n", "", wall.front(),
+                Median(wall), wall.back());
+    std::printf("%-9s            per CPU second: vistrel %6.1f  ffmpeg %6.1f  ratio %.2fx (pairs %.2f-%.2fx)\n",
+                "", ourCpuFps, theirCpuFps, ourCpuFps / theirCpuFps, cpu.front(), cpu.back());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string clip = "/tmp/vistrel_bench_playback_1080p.wmv";
     int runs = 3;
     std::string only;
@@ -259,6 +271,12 @@ int main(int argc, char** argv) {
                                    "ff_export.mp4'"));
     }
     Report("export", kClipFrames, exportOurs, exportTheirs, startMp4.median());
+    {
+        std::ifstream loadavg("/proc/loadavg");
+        std::string load;
+        std::getline(loadavg, load);
+        std::printf("load average after the runs: %s\n", load.c_str());
+    }
 
     // Peak memory against the clip's length.
     for (const auto& [name, frames] : {std::pair{half, 1500}, std::pair{clip, kClipFrames}}) {
