@@ -1,20 +1,34 @@
-// bench_playback: plays a 1920x1080 WMV2 recording with the player at its 30 fps pacing and reports the
-// frames drawn per second, the share of late frames and the decoding cost per frame against
-// `ffmpeg -i clip -pix_fmt bgr24 -f null -` on the same frames (its process start taken out; also with
-// one thread); then times slider seeks (pointer move to frame in the frame slot) for random jumps and
-// for drags.
+// bench_playback: the player's decoding, playing and seeking on a 1920x1080 WMV2 recording.
 //
-//   bench_playback [--full] [--clip PATH]
+//   1. Decoding cost, like for like: the player's decoder reading the first frames flat out against
+//      `ffmpeg -i clip -pix_fmt bgr24 -f null -` on the same frames, the median of the same number of runs
+//      on both sides, start-up (process, opening, first frame) taken out on both sides, with ffmpeg's
+//      default threads and with one decoding and one filter thread (the player decodes and converts on
+//      one thread). Wall time and CPU time per frame.
+//   2. Playing at the 30 fps pacing: frames per second, the share of late frames and the CPU of the whole
+//      process (all threads, from /proc/self/stat) while playing.
+//   3. Seeking in the paused player as the slider does: random jumps and drags (request to frame in the
+//      frame slot).
+//   2 and 3 run twice: on the machine as it is, and with one core kept busy by a spinning child process.
 //
-// The clip (3000 frames) is written once to /tmp and reused. The default run plays its first 600 frames;
-// --full plays all 3000.
+//   bench_playback [--full] [--clip PATH] [--runs N]
+//
+// The clip (3000 frames) is written once to /tmp and reused. The default run decodes and plays its first
+// 600 frames; --full all 3000.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +40,7 @@
 
 #include "capture/frame_slot.h"
 #include "playback/player.h"
+#include "playback/player_decoder.h"
 #include "storage/settings.h"
 
 namespace {
@@ -41,39 +56,116 @@ double MillisSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// Wall time of one ffmpeg run decoding the first `frames` frames to BGR and dropping them.
-double FfmpegRunMillis(const std::string& clip, int frames, const std::string& options) {
-    const std::string cmd = "ffmpeg -v error -nostdin " + options + " -i '" + clip + "' -frames:v " +
-                            std::to_string(frames) + " -pix_fmt bgr24 -f null - 2>/dev/null";
-    const Clock::time_point t0 = Clock::now();
-    if (std::system(cmd.c_str()) != 0) return -1;
-    return MillisSince(t0);
-}
-
-struct FfmpegBaseline {
-    double wholeRunPerFrame = -1;  // the run's wall time over its frames: process start and open included
-    double perFrame = -1;          // start-up taken out: (t(frames) - t(1)) / (frames - 1)
-};
-
-// ffmpeg's start (process, libraries, probing the file) is about 0.2-0.3 s, which would spread over the
-// frames as decoding time the player does not have to match; it is measured with a one-frame run and
-// taken out. Best of three runs each, as the machine allows.
-FfmpegBaseline Ffmpeg(const std::string& clip, int frames, const std::string& options) {
-    double whole = -1, one = -1;
-    for (int run = 0; run < 3; ++run) {
-        const double a = FfmpegRunMillis(clip, frames, options);
-        const double b = FfmpegRunMillis(clip, 1, options);
-        if (a < 0 || b < 0) return {};
-        whole = whole < 0 ? a : std::min(whole, a);
-        one = one < 0 ? b : std::min(one, b);
-    }
-    return {whole / frames, (whole - one) / (frames - 1)};
+double Median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+double RusageMillis(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// CPU time of the whole process, all threads (utime + stime of /proc/self/stat), in milliseconds.
+double ProcessCpuMillis() {
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // Fields 3 (state) to 13 come before utime (14) and stime (15).
+    for (int n = 3; n <= 13; ++n) fields >> field;
+    fields >> utime >> stime;
+    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// One core kept busy by a child process spinning until it is killed.
+class BusyCore {
+public:
+    BusyCore() {
+        m_child = fork();
+        if (m_child == 0) {
+            volatile unsigned long spin = 0;
+            for (;;) spin = spin + 1;
+        }
+    }
+    ~BusyCore() {
+        if (m_child <= 0) return;
+        kill(m_child, SIGKILL);
+        int status = 0;
+        waitpid(m_child, &status, 0);
+    }
+    bool running() const { return m_child > 0; }
+
+private:
+    pid_t m_child = -1;
+};
+
+struct Cost {
+    double wallMillis = -1;  // per frame
+    double cpuMillis = -1;   // per frame
+};
+
+// One ffmpeg run decoding the first `frames` frames to BGR and dropping them: wall and CPU time in total.
+bool FfmpegRun(const std::string& clip, int frames, const std::string& options, double& wall, double& cpu) {
+    const std::string cmd = "ffmpeg -v error -nostdin " + options + " -i '" + clip + "' -frames:v " +
+                            std::to_string(frames) + " -pix_fmt bgr24 -f null - 2>/dev/null";
+    const double cpu0 = RusageMillis(RUSAGE_CHILDREN);
+    const Clock::time_point t0 = Clock::now();
+    if (std::system(cmd.c_str()) != 0) return false;
+    wall = MillisSince(t0);
+    cpu = RusageMillis(RUSAGE_CHILDREN) - cpu0;
+    return true;
+}
+
+// ffmpeg's start (process, libraries, probing the file, the first frame: 0.2-0.3 s) is measured with a
+// one-frame run and taken out: (t(frames) - t(1)) / (frames - 1). Median of `runs` runs.
+Cost Ffmpeg(const std::string& clip, int frames, const std::string& options, int runs, double* wholeRun) {
+    std::vector<double> wall, cpu, whole;
+    for (int run = 0; run < runs; ++run) {
+        double w = 0, c = 0, w1 = 0, c1 = 0;
+        if (!FfmpegRun(clip, frames, options, w, c) || !FfmpegRun(clip, 1, options, w1, c1)) return {};
+        wall.push_back((w - w1) / (frames - 1));
+        cpu.push_back((c - c1) / (frames - 1));
+        whole.push_back(w / frames);
+    }
+    if (wholeRun) *wholeRun = Median(whole);
+    return {Median(wall), Median(cpu)};
+}
+
+// The player's decoder reading the first `frames` frames flat out, its cache filling as when playing.
+// Opening and the first frame are taken out as for ffmpeg. Median of `runs` runs.
+Cost PlayerDecode(const std::string& clip, int frames, int runs) {
+    std::vector<double> wall, cpu;
+    for (int run = 0; run < runs; ++run) {
+        playback::PlayerDecoder decoder;
+        cv::Mat frame;
+        if (!decoder.open(clip) || !decoder.readNext(frame)) return {};
+        const double cpu0 = RusageMillis(RUSAGE_SELF);
+        const Clock::time_point t0 = Clock::now();
+        for (int n = 1; n < frames; ++n)
+            if (!decoder.readNext(frame)) return {};
+        wall.push_back(MillisSince(t0) / (frames - 1));
+        cpu.push_back((RusageMillis(RUSAGE_SELF) - cpu0) / (frames - 1));
+    }
+    return {Median(wall), Median(cpu)};
 }
 
 struct Bench {
@@ -108,10 +200,83 @@ struct Bench {
     }
 };
 
+struct Play {
+    playback::PlayerStats stats;
+    double millis = 0;
+    double cores = 0;  // CPU of the whole process over the play time
+};
+
+// Plays the first `frames` frames at the player's pacing: the end marker stops it, and it then pauses on
+// the start marker.
+Play PlayOnce(const std::string& clip, int frames) {
+    Play play;
+    Bench b(clip);
+    b.player->ShowFirstFrame();
+    b.state.TrimEnd = frames;
+    const double cpu0 = ProcessCpuMillis();
+    const Clock::time_point t0 = Clock::now();
+    b.player->Play();
+    while (!(b.state.Paused.load() && b.player->stats().framesDrawn > 0)) std::this_thread::sleep_for(5ms);
+    play.millis = MillisSince(t0);
+    play.cores = (ProcessCpuMillis() - cpu0) / play.millis;
+    play.stats = b.player->stats();
+    return play;
+}
+
+struct Seeks {
+    std::vector<double> jumps, drags;
+};
+
+// A paused player asked for other frames, as a slider press or drag does.
+Seeks SeekOnce(const std::string& clip) {
+    Seeks s;
+    Bench b(clip);
+    b.player->ShowFirstFrame();
+    std::mt19937 random(20240615);
+    b.seek(0);
+    for (int i = 0; i < 40; ++i)
+        s.jumps.push_back(b.seek(std::uniform_int_distribution<int>(0, kClipFrames - 1)(random)));
+    // Drags: the pointer moves a few slider pixels per mouse event, either way, from a random start.
+    for (int d = 0; d < 8; ++d) {
+        int frame = std::uniform_int_distribution<int>(0, kClipFrames - 1)(random);
+        b.seek(frame);
+        for (int i = 0; i < 25; ++i) {
+            frame =
+                std::clamp(frame + std::uniform_int_distribution<int>(-12, 12)(random), 0, kClipFrames - 1);
+            s.drags.push_back(b.seek(frame));
+        }
+    }
+    return s;
+}
+
+void ReportPlay(const char* label, const Play& play, int frames) {
+    const double late = 100.0 * play.stats.lateFrames / std::max<std::int64_t>(play.stats.framesDrawn, 1);
+    std::printf("\nplaying %d frames at 30 fps pacing, %s (load %s)\n", frames, label, LoadAverage().c_str());
+    std::printf("  frames drawn           %lld in %.0f ms = %.2f frames/s (pacing target 30.03)\n",
+                static_cast<long long>(play.stats.framesDrawn), play.millis,
+                play.stats.framesDrawn * 1000.0 / play.millis);
+    std::printf("  late frames            %lld = %.2f %%  (goal < 1 %%: %s)\n",
+                static_cast<long long>(play.stats.lateFrames), late, late < 1 ? "met" : "NOT met");
+    std::printf("  whole-process CPU      %.3f core  (goal <= 0.4: %s)\n", play.cores,
+                play.cores <= 0.4 ? "met" : "NOT met");
+    std::printf("  decode while playing   %.2f ms/frame (reader thread, cache filling included)\n",
+                play.stats.decodeNanos / 1e6 / std::max<std::int64_t>(play.stats.framesDrawn, 1));
+}
+
+void ReportSeeks(const char* label, const Seeks& s, double plainOpenCv) {
+    const double dragP95 = Percentile(s.drags, 0.95);
+    std::printf("\nseeking in the paused player, %s (load %s)\n", label, LoadAverage().c_str());
+    std::printf("  random jumps  p50 %.0f ms  p95 %.0f ms  (plain OpenCV set+read p95 %.0f ms)\n",
+                Percentile(s.jumps, 0.5), Percentile(s.jumps, 0.95), plainOpenCv);
+    std::printf("  drags         p50 %.0f ms  p95 %.0f ms  (goal p95 <= 150 ms: %s)\n", Percentile(s.drags, 0.5),
+                dragP95, dragP95 <= 150 ? "met" : "NOT met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool full = false;
+    int runs = 3;
     std::string clip = "/tmp/vistrel_bench_playback_1080p.wmv";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -119,8 +284,10 @@ int main(int argc, char** argv) {
             full = true;
         else if (a == "--clip" && i + 1 < argc)
             clip = argv[++i];
+        else if (a == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: bench_playback [--full] [--clip PATH]\n");
+            std::fprintf(stderr, "usage: bench_playback [--full] [--clip PATH] [--runs N]\n");
             return 2;
         }
     }
@@ -132,70 +299,38 @@ int main(int argc, char** argv) {
         }
     }
     const int frames = full ? kClipFrames : 600;
+    std::printf("load at start %s; %u cores\n", LoadAverage().c_str(), std::thread::hardware_concurrency());
 
-    // Playing: the end marker stops the player after `frames` frames; it then pauses on the start marker.
-    double playMillis = 0;
-    playback::PlayerStats play;
-    {
-        Bench b(clip);
-        b.player->ShowFirstFrame();
-        b.state.TrimEnd = frames;
-        const Clock::time_point t0 = Clock::now();
-        b.player->Play();
-        while (!(b.state.Paused.load() && b.player->stats().framesDrawn > 0))
-            std::this_thread::sleep_for(5ms);
-        playMillis = MillisSince(t0);
-        play = b.player->stats();
-    }
-    // Default ffmpeg, and ffmpeg held to one decoding thread and one filter thread as the player's reader
-    // decodes (WMV2 decoding is single-threaded in FFmpeg either way; the BGR conversion may not be).
-    const FfmpegBaseline ffmpeg = Ffmpeg(clip, frames, "");
-    const FfmpegBaseline ffmpegOne = Ffmpeg(clip, frames, "-threads 1 -filter_threads 1");
-    const double decodePerFrame = play.decodeNanos / 1e6 / std::max<std::int64_t>(play.framesDrawn, 1);
-    std::printf("\nplaying %d frames of 1920x1080 WMV2 at 30 fps pacing\n", frames);
-    std::printf("  frames drawn           %lld in %.0f ms = %.2f frames/s (pacing target 30.03)\n",
-                static_cast<long long>(play.framesDrawn), playMillis, play.framesDrawn * 1000.0 / playMillis);
-    std::printf("  late frames            %lld = %.1f %% (goal < 1 %%)\n",
-                static_cast<long long>(play.lateFrames),
-                100.0 * play.lateFrames / std::max<std::int64_t>(play.framesDrawn, 1));
-    std::printf(
-        "  player decode          %.2f ms/frame (read into BGR, filling its cache of frames included)\n",
-        decodePerFrame);
-    if (ffmpeg.perFrame > 0 && ffmpegOne.perFrame > 0) {
-        std::printf(
-            "  ffmpeg whole run       %.2f ms/frame (-pix_fmt bgr24 -f null, process start included)\n",
-            ffmpeg.wholeRunPerFrame);
-        std::printf("  ffmpeg decode baseline %.2f ms/frame (process start taken out)\n", ffmpeg.perFrame);
-        std::printf(
-            "  ffmpeg -threads 1      %.2f ms/frame (one decoding and one filter thread, start taken out)\n",
-            ffmpegOne.perFrame);
-        // The goal is held against the faster of the two baselines.
-        const double baseline = std::min(ffmpeg.perFrame, ffmpegOne.perFrame);
-        std::printf("  ratio player/ffmpeg    %.2f (goal <= 1.5; %.2f against the whole ffmpeg run)\n",
-                    decodePerFrame / baseline, decodePerFrame / ffmpeg.wholeRunPerFrame);
+    // 1. Decoding cost. The player decodes and converts on one thread whatever the machine has, so its
+    // one-thread figure is its default one.
+    const Cost player = PlayerDecode(clip, frames, runs);
+    double ffmpegWhole = -1;
+    const Cost ffmpeg = Ffmpeg(clip, frames, "", runs, &ffmpegWhole);
+    const Cost ffmpegOne = Ffmpeg(clip, frames, "-threads 1 -filter_threads 1", runs, nullptr);
+    std::printf("\ndecoding %d frames of 1920x1080 WMV2 to BGR, median of %d runs, start-up taken out\n",
+                frames, runs);
+    std::printf("  player decoder         %.2f ms/frame wall, %.2f ms/frame CPU (one thread)\n",
+                player.wallMillis, player.cpuMillis);
+    if (ffmpeg.wallMillis > 0 && ffmpegOne.wallMillis > 0 && player.wallMillis > 0) {
+        std::printf("  ffmpeg whole run       %.2f ms/frame (raw: process start included)\n", ffmpegWhole);
+        std::printf("  ffmpeg default threads %.2f ms/frame wall, %.2f ms/frame CPU\n", ffmpeg.wallMillis,
+                    ffmpeg.cpuMillis);
+        std::printf("  ffmpeg -threads 1      %.2f ms/frame wall, %.2f ms/frame CPU\n", ffmpegOne.wallMillis,
+                    ffmpegOne.cpuMillis);
+        const double ratio = player.wallMillis / ffmpeg.wallMillis;
+        const double ratioOne = player.wallMillis / ffmpegOne.wallMillis;
+        const char* verdict = ratio <= 1.2 ? "aim met" : ratio <= 1.4 ? "goal met" : "NOT met";
+        const char* verdictOne = ratioOne <= 1.2 ? "aim met" : ratioOne <= 1.4 ? "goal met" : "NOT met";
+        std::printf("  ratio, default threads %.2f  (goal <= 1.4, aim 1.2: %s; CPU ratio %.2f)\n", ratio, verdict,
+                    player.cpuMillis / ffmpeg.cpuMillis);
+        std::printf("  ratio, one thread      %.2f  (goal <= 1.4, aim 1.2: %s; CPU ratio %.2f)\n", ratioOne,
+                    verdictOne, player.cpuMillis / ffmpegOne.cpuMillis);
+        std::printf("  ratio to the raw run   %.2f\n", player.wallMillis / ffmpegWhole);
     } else {
-        std::printf("  ffmpeg baseline        not available\n");
+        std::printf("  a baseline is not available\n");
     }
 
-    // Seeking: a paused player asked for another frame, as a slider press or drag does.
-    Bench b(clip);
-    b.player->ShowFirstFrame();
-    std::mt19937 random(20240615);
-    std::vector<double> jumps, drags;
-    b.seek(0);
-    for (int i = 0; i < 40; ++i)
-        jumps.push_back(b.seek(std::uniform_int_distribution<int>(0, kClipFrames - 1)(random)));
-    // Drags: the pointer moves a few slider pixels per mouse event, either way, from a random start.
-    for (int d = 0; d < 8; ++d) {
-        int frame = std::uniform_int_distribution<int>(0, kClipFrames - 1)(random);
-        b.seek(frame);
-        for (int i = 0; i < 25; ++i) {
-            frame =
-                std::clamp(frame + std::uniform_int_distribution<int>(-12, 12)(random), 0, kClipFrames - 1);
-            drags.push_back(b.seek(frame));
-        }
-    }
-    const double jumpBaseline = [&] {
+    const double plainOpenCv = [&] {
         // Plain OpenCV: set the frame position and read, on its own decoder.
         cv::VideoCapture cap(clip);
         std::vector<double> t;
@@ -209,11 +344,18 @@ int main(int argc, char** argv) {
         }
         return Percentile(t, 0.95);
     }();
-    std::printf("\nseeking in the paused player (request to frame in the slot)\n");
-    std::printf("  random jumps  p50 %.0f ms  p95 %.0f ms  (plain OpenCV set+read p95 %.0f ms, ratio %.2f)\n",
-                Percentile(jumps, 0.5), Percentile(jumps, 0.95), jumpBaseline,
-                Percentile(jumps, 0.95) / jumpBaseline);
-    std::printf("  drags         p50 %.0f ms  p95 %.0f ms  (goal p95 < 150 ms)\n", Percentile(drags, 0.5),
-                Percentile(drags, 0.95));
+
+    // 2 and 3 on the machine as it is, then with one core busy.
+    ReportPlay("machine as it is", PlayOnce(clip, frames), frames);
+    ReportSeeks("machine as it is", SeekOnce(clip), plainOpenCv);
+    {
+        BusyCore busy;
+        if (!busy.running()) {
+            std::printf("\ncannot start the busy child\n");
+            return 1;
+        }
+        ReportPlay("one core kept busy", PlayOnce(clip, frames), frames);
+        ReportSeeks("one core kept busy", SeekOnce(clip), plainOpenCv);
+    }
     return 0;
 }

@@ -4,8 +4,6 @@
 #include <array>
 #include <chrono>
 
-#include <opencv2/videoio.hpp>
-
 #include "capture/still_writer.h"
 #include "playback/playback_deinterlace.h"
 #include "playback/player_decoder.h"
@@ -152,17 +150,18 @@ bool Player::RequestStill() {
 
 bool Player::ShowFirstFrame() {
     PlayerState& s = *m_setup.state;
-    cv::VideoCapture decoder;
+    // The player's own decoder, so frame 0 looks exactly as it does while playing; no cache for one frame.
+    PlayerDecoder decoder(0);
     const std::string file = s.playbackFile();
-    if (file.empty() || !decoder.open(file, cv::CAP_ANY)) {
+    if (file.empty() || !decoder.open(file)) {
         s.FrameCount = 0;
         return false;
     }
     // A container that does not tell its length shows the length the player learned by playing it.
-    const double count = decoder.get(cv::CAP_PROP_FRAME_COUNT);
-    s.FrameCount = count > 0 ? static_cast<int>(count) : learned(file).frames;
+    const int count = decoder.frameCount();
+    s.FrameCount = count > 0 ? count : learned(file).frames;
     cv::Mat frame;
-    if (!decoder.read(frame) || frame.empty()) return false;
+    if (!decoder.readNext(frame) || frame.empty()) return false;
     publish(frame, true);
     return true;
 }

@@ -49,7 +49,9 @@ struct PlayerSetup {
     PlayerCallbacks callbacks;
     // Tells whether a capture exists (storage::CaptureExists when empty).
     std::function<bool(const std::string&)> captureExists;
-    std::size_t cacheBytes = std::size_t{256} << 20;  // decoded frames kept for moves back
+    // Decoded frames kept for moves back; the decoder holds at most this and a few frames more (see
+    // PlayerDecoder).
+    std::size_t cacheBytes = std::size_t{256} << 20;
 };
 
 // Counters of the running or last worker, for the benchmark and the tests.

@@ -3,19 +3,22 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace playback {
 
 namespace {
 
-// More spare buffers than this are never needed: every read takes one and every drop gives one back.
-constexpr std::size_t kMaxSpareBuffers = 4;
-
 // New frame buffers (the cache filling up: 256 MB of full-HD frames) get their pages in one call instead
 // of a page fault every 4 KB, 1,500 of them per frame; on a virtual machine every fault is an exit to the
-// host, and filling the cache took about 20 ms per frame, ten of them in faults. Memory comes from and
-// goes back to OpenCV's own allocator.
+// host. Memory comes from and goes back to OpenCV's own allocator.
 class PrefaultingAllocator final : public cv::MatAllocator {
 public:
     cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step,
@@ -50,6 +53,9 @@ cv::MatAllocator* FrameAllocator() {
     return &allocator;
 }
 
+// After a failed jump the decoder's position is unknown: the next target is reached by a jump again.
+constexpr int kPositionUnknown = -1000000;
+
 }  // namespace
 
 bool FrameUnshared(const cv::Mat& frame) {
@@ -58,91 +64,129 @@ bool FrameUnshared(const cv::Mat& frame) {
     return frame.u != nullptr && __atomic_load_n(&frame.u->refcount, __ATOMIC_ACQUIRE) == 1;
 }
 
-PlayerDecoder::PlayerDecoder(std::size_t cacheBytes) : m_cacheLimit(cacheBytes) {}
+PlayerDecoder::PlayerDecoder(std::size_t cacheBytes) : m_cacheBytes(cacheBytes) {}
+
+PlayerDecoder::~PlayerDecoder() {
+    release();
+    av_frame_free(&m_picture);
+}
 
 bool PlayerDecoder::open(const std::string& path) {
     release();
-    m_path = path;
-    if (!m_capture.open(path, cv::CAP_ANY)) return false;
-    const double count = m_capture.get(cv::CAP_PROP_FRAME_COUNT);
-    m_frameCount = count > 0 ? static_cast<int>(count) : 0;
+    if (m_picture == nullptr) m_picture = av_frame_alloc();
+    if (m_picture == nullptr || !m_reader.open(path)) {
+        m_reader.close();
+        return false;
+    }
+    m_opened = true;
+    m_frameCount = m_reader.frameCount();
     m_next = 0;
     return true;
 }
 
-bool PlayerDecoder::isOpened() const {
-    return m_capture.isOpened();
-}
-
 void PlayerDecoder::release() {
-    m_capture.release();
+    m_reader.close();
+    if (m_picture) av_frame_unref(m_picture);
+    sws_freeContext(m_convert);
+    m_convert = nullptr;
+    m_opened = false;
     m_frameCount = 0;
     m_next = 0;
     m_lru.clear();
     m_byIndex.clear();
-    m_cacheBytes = 0;
-    m_spare.clear();
+    m_buffers.clear();
+    m_cacheFrames = 0;
+}
+
+cv::Mat PlayerDecoder::freeBuffer(int rows, int cols) {
+    for (cv::Mat& buffer : m_buffers) {
+        if (!FrameUnshared(buffer)) continue;
+        if (buffer.rows != rows || buffer.cols != cols) {
+            buffer.release();
+            buffer.allocator = FrameAllocator();
+            buffer.create(rows, cols, CV_8UC3);
+        }
+        return buffer;
+    }
+    cv::Mat fresh;
+    fresh.allocator = FrameAllocator();
+    fresh.create(rows, cols, CV_8UC3);
+    if (m_buffers.size() < m_cacheFrames + kSpareBuffers) {
+        m_buffers.push_back(fresh);
+        ++m_stats.buffersMade;
+    } else {
+        ++m_stats.unkeptBuffers;
+    }
+    return fresh;
+}
+
+bool PlayerDecoder::decodeNext(cv::Mat& frame) {
+    if (!m_opened || !m_reader.read(m_picture)) return false;
+    const int width = m_picture->width, height = m_picture->height;
+    if (width <= 0 || height <= 0) return false;
+    if (m_buffers.empty()) {
+        // The cache's size in frames follows from the first frame's.
+        const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 3;
+        m_cacheFrames = m_cacheBytes / frameBytes;
+    }
+    m_convert = sws_getCachedContext(m_convert, width, height, static_cast<AVPixelFormat>(m_picture->format),
+                                     width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (m_convert == nullptr) return false;
+    cv::Mat out = freeBuffer(height, width);
+    std::uint8_t* planes[4] = {out.data, nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(out.step[0]), 0, 0, 0};
+    if (sws_scale(m_convert, m_picture->data, m_picture->linesize, 0, height, planes, strides) != height)
+        return false;
+    frame = std::move(out);
+    return true;
+}
+
+bool PlayerDecoder::skipNext() {
+    if (!m_opened || !m_reader.read(m_picture)) return false;
+    ++m_next;
+    ++m_stats.skippedFrames;
+    return true;
 }
 
 bool PlayerDecoder::readNext(cv::Mat& frame) {
-    // Never the buffer of a frame still on screen or in the cache: a spare nobody holds, or a new one.
-    // The read decodes into a spare of the right size in place.
     cv::Mat fresh;
-    if (!m_spare.empty()) {
-        fresh = std::move(m_spare.back());
-        m_spare.pop_back();
-    } else {
-        fresh.allocator = FrameAllocator();
-    }
-    if (!m_capture.isOpened() || !m_capture.read(fresh) || fresh.empty()) return false;
+    if (!decodeNext(fresh)) return false;
     ++m_stats.sequentialReads;
     remember(m_next, fresh);
     ++m_next;
-    frame = fresh;
+    frame = std::move(fresh);
     return true;
 }
 
 bool PlayerDecoder::frameAt(int index, cv::Mat& frame, const std::function<bool()>& superseded,
                             bool* abandoned) {
     if (abandoned) *abandoned = false;
-    if (index < 0 || !m_capture.isOpened()) return false;
+    if (index < 0 || !m_opened) return false;
     if (cached(index, frame)) {
         ++m_stats.cacheHits;
         return true;
     }
     if (index >= m_next && index - m_next <= kForwardReach) {
+        // The frames on the way are decoded but not converted: a jump back to one of them costs a key
+        // frame's run of decodes, less than converting every frame a drag passes.
         ++m_stats.forwardSkips;
         while (m_next < index) {
             if (superseded && superseded()) {
                 if (abandoned) *abandoned = true;
                 return false;
             }
-            // The frames passed on the way are kept too: a drag that turns back finds them in the cache.
-            cv::Mat passed;
-            if (!readNext(passed)) return false;
-            ++m_stats.skippedFrames;
+            if (!skipNext()) return false;
         }
         return readNext(frame);
     }
+    // The reader jumps to the key frame before the target and decodes on to it; a recording cut short
+    // (no index, no timestamps to trust) is read again from its start.
     ++m_stats.seeks;
-    if (m_capture.set(cv::CAP_PROP_POS_FRAMES, index)) {
-        m_next = index;
-        if (readNext(frame)) return true;
+    if (!m_reader.seekToFrame(index)) {
+        m_next = kPositionUnknown;
+        return false;
     }
-    // A recording cut short has lost its index and cannot seek: read it again from the start.
-    const int count = m_frameCount;
-    if (!m_capture.open(m_path, cv::CAP_ANY)) return false;
-    m_frameCount = count;
-    m_next = 0;
-    while (m_next < index) {
-        if (superseded && superseded()) {
-            if (abandoned) *abandoned = true;
-            return false;
-        }
-        if (!m_capture.grab()) return false;
-        ++m_next;
-        ++m_stats.skippedFrames;
-    }
+    m_next = index;
     return readNext(frame);
 }
 
@@ -155,27 +199,18 @@ bool PlayerDecoder::cached(int index, cv::Mat& frame) {
 }
 
 void PlayerDecoder::remember(int index, const cv::Mat& frame) {
-    const std::size_t bytes = frame.total() * frame.elemSize();
-    if (bytes > m_cacheLimit) return;
+    if (m_cacheFrames == 0) return;
     if (const auto it = m_byIndex.find(index); it != m_byIndex.end()) {
-        m_cacheBytes -= it->second->second.total() * it->second->second.elemSize();
         m_lru.erase(it->second);
         m_byIndex.erase(it);
     }
     m_lru.emplace_front(index, frame);
     m_byIndex[index] = m_lru.begin();
-    m_cacheBytes += bytes;
-    while (m_cacheBytes > m_cacheLimit && !m_lru.empty()) {
-        auto& oldest = m_lru.back();
-        m_cacheBytes -= oldest.second.total() * oldest.second.elemSize();
-        m_byIndex.erase(oldest.first);
-        recycle(std::move(oldest.second));
+    while (m_lru.size() > m_cacheFrames) {
+        m_byIndex.erase(m_lru.back().first);
         m_lru.pop_back();
     }
-}
-
-void PlayerDecoder::recycle(cv::Mat frame) {
-    if (m_spare.size() < kMaxSpareBuffers && FrameUnshared(frame)) m_spare.push_back(std::move(frame));
+    m_stats.peakCachedFrames = std::max<std::int64_t>(m_stats.peakCachedFrames, m_lru.size());
 }
 
 }  // namespace playback

@@ -9,28 +9,49 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
+
+#include "playback/av_clip_reader.h"
+
+extern "C" {
+struct AVFrame;
+struct SwsContext;
+}
 
 namespace playback {
 
 // The player's decoder: sequential reads for playing, exact frames for the slider and the keys.
-// OpenCV's frame seek lands 16 or more frames before the target and decodes forward, which costs
-// 150-450 ms on a full-HD recording. Most slider moves are short, so a target a little ahead of the
-// decoder is reached by reading forward, and the frames read are kept (bounded in bytes) for moves back.
+//
+// Frames are decoded with libavcodec and converted to BGR with libswscale (bicubic, as OpenCV's own
+// reader converts, so the pictures are the same to the byte) straight into buffers the decoder keeps and
+// reuses: no copy of a decoded frame and, once its buffers exist, no new memory while playing.
+//
+// Memory: the decoder holds at most cacheFrames() + kSpareBuffers frame buffers, where cacheFrames() is
+// cacheBytes over the size of one BGR frame (256 MB: 43 full-HD frames, 342 MB with the spares). The
+// cache keeps the frames read last, most recent first, for moves back; the spares are for frames held
+// outside the cache (the frame slot, the window painting, the frames read ahead, the one being decoded).
+// Only when all of them are held elsewhere is a frame decoded into a buffer of its own, which is not kept.
+//
 // A frame handed out is never written into while anyone else holds it: it may be in the frame slot and
-// in the cache at once. Only a buffer the cache let go of and nobody else holds is decoded into again.
+// in the cache at once. Only a buffer nobody but the decoder holds is decoded into again.
 class PlayerDecoder {
 public:
-    // A target up to this many frames ahead is reached by reading forward, not by a seek.
-    static constexpr int kForwardReach = 30;
+    // A target up to this many frames ahead is reached by decoding forward, not by a jump to the key
+    // frame before it (recordings have a key frame every 12 frames).
+    static constexpr int kForwardReach = 12;
+    // Frame buffers beyond the cache's own.
+    static constexpr std::size_t kSpareBuffers = 12;
+    static constexpr std::size_t kDefaultCacheBytes = std::size_t{256} << 20;
 
-    explicit PlayerDecoder(std::size_t cacheBytes = std::size_t{256} << 20);
+    explicit PlayerDecoder(std::size_t cacheBytes = kDefaultCacheBytes);
+    ~PlayerDecoder();
+    PlayerDecoder(const PlayerDecoder&) = delete;
+    PlayerDecoder& operator=(const PlayerDecoder&) = delete;
 
     bool open(const std::string& path);
-    bool isOpened() const;
+    bool isOpened() const { return m_opened; }
     void release();
 
-    // CAP_PROP_FRAME_COUNT as the container reports it (may be an estimate); 0 when unknown.
+    // Frames as the container counts them (or its duration times its rate); 0 when it tells neither.
     int frameCount() const { return m_frameCount; }
     // Index of the frame the next sequential read returns.
     int next() const { return m_next; }
@@ -43,28 +64,38 @@ public:
     bool frameAt(int index, cv::Mat& frame, const std::function<bool()>& superseded = {},
                  bool* abandoned = nullptr);
 
+    // Frames the cache keeps, known once the first frame is decoded (0 before).
+    std::size_t cacheFrames() const { return m_cacheFrames; }
+
     struct Stats {
         std::int64_t sequentialReads = 0, cacheHits = 0, forwardSkips = 0, seeks = 0, skippedFrames = 0;
+        std::int64_t buffersMade = 0;     // frame buffers the decoder keeps, made so far (never dropped)
+        std::int64_t unkeptBuffers = 0;   // frames decoded into a buffer of their own: all kept ones held
+        std::int64_t peakCachedFrames = 0;
     };
     Stats stats() const { return m_stats; }
 
 private:
+    bool decodeNext(cv::Mat& frame);
+    bool skipNext();
+    cv::Mat freeBuffer(int rows, int cols);
     void remember(int index, const cv::Mat& frame);
     bool cached(int index, cv::Mat& frame);
-    void recycle(cv::Mat frame);
 
-    cv::VideoCapture m_capture;
-    std::string m_path;
+    AvClipReader m_reader;
+    AVFrame* m_picture = nullptr;  // the decoder's picture, reused
+    SwsContext* m_convert = nullptr;
+    bool m_opened = false;
     int m_frameCount = 0;
     int m_next = 0;
-    std::size_t m_cacheLimit;
-    std::size_t m_cacheBytes = 0;
+    std::size_t m_cacheBytes;
+    std::size_t m_cacheFrames = 0;
     std::list<std::pair<int, cv::Mat>> m_lru;  // most recent first
     std::unordered_map<int, std::list<std::pair<int, cv::Mat>>::iterator> m_byIndex;
-    // Buffers of frames the cache dropped that nobody else held: the next reads decode into them. A
-    // full-HD frame is 6 MB, and memory the process has not touched yet costs a page fault every 4 KB,
-    // which made a fresh buffer for every frame cost about as much as decoding it.
-    std::vector<cv::Mat> m_spare;
+    // Every buffer the decoder keeps. A full-HD frame is 6 MB, and memory the process has not touched yet
+    // costs a page fault every 4 KB, which made a fresh buffer for every frame cost about as much as
+    // decoding it.
+    std::vector<cv::Mat> m_buffers;
     Stats m_stats;
 };
 

@@ -21,8 +21,13 @@ namespace playback {
 // with the frames read ahead in its cache (a pause right after them finds them there).
 class PlayerReadAhead {
 public:
-    // Frames decoded but not yet taken; the reader waits while this many are waiting.
-    static constexpr std::size_t kDepth = 3;
+    // Frames decoded but not yet taken; the reader waits while this many are waiting. A quarter of a
+    // second of frames: on a busy machine the reader may get no turn for a while without a frame being
+    // late.
+    static constexpr std::size_t kDepth = 8;
+    // The frames waiting, the one on screen, the one the window may still paint and the one being decoded
+    // fit in the decoder's spare buffers, whatever the size of its cache.
+    static_assert(kDepth + 3 <= PlayerDecoder::kSpareBuffers);
 
     struct Frame {
         int index = 0;
