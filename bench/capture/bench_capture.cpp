@@ -2,7 +2,7 @@
 // built-in test picture at 30 fps, against ffmpeg encoding the same frames in the same run.
 //
 // The capture side: CPU time of every thread of the process but the benchmark's own main thread (which only
-// sleeps), per recorded frame. The baseline: ffmpeg turning the same stamped frames, raw bgr24 of the same
+// sleeps), per recorded frame, from the first frame shown to the recording closed. The baseline: ffmpeg turning the same stamped frames, raw bgr24 of the same
 // size, into WMV2 on one thread (`-c:v wmv2 -threads 1`); its start-up, measured on a one-frame input with the
 // same command, is subtracted (the raw figure is printed too). Both sides run --runs times and the medians are
 // compared. The capture side includes drawing the test picture (the camera's part); that share is printed
@@ -12,6 +12,7 @@
 //     defaults: 5 s, 3 runs, 1920x1080, no stills (--stills asks for one every 1.5 s, as an examiner might;
 //     ffmpeg has no such work, so the ratio is then not like for like)
 
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,9 +50,12 @@ double ClockSeconds(clockid_t id) {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// CPU of every thread of this process, ended ones included, except the calling thread.
+clockid_t g_mainThreadClock = CLOCK_THREAD_CPUTIME_ID;
+
+// CPU of every thread of this process, ended ones included, except the benchmark's main thread (callable
+// from any thread).
 double OtherThreadsCpuSeconds() {
-    return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - ClockSeconds(g_mainThreadClock);
 }
 
 std::string LoadAverage() {
@@ -82,6 +86,12 @@ LoopFigures RunLoop(cv::Size size, double seconds, bool stillsOn, const fs::path
     capture::CaptureState state;
     state.CurrentId = 1234;
     capture::FrameSlot slot;  // no display size: the window's scaling is not part of this measurement
+    // The loop's start-up (opening the source, drawing the test picture's texture, opening the encoder) is
+    // left out as ffmpeg's is: counting starts when the first frame is handed to the window.
+    std::atomic<double> cpuAtFirstFrame{-1.0};
+    slot.setNotify([&] {
+        if (cpuAtFirstFrame.load() < 0) cpuAtFirstFrame = OtherThreadsCpuSeconds();
+    });
 
     capture::CaptureSessionSetup setup;
     setup.settings = &settings;
@@ -93,7 +103,6 @@ LoopFigures RunLoop(cv::Size size, double seconds, bool stillsOn, const fs::path
     };
     capture::CaptureSession session(setup);
 
-    const double cpu0 = OtherThreadsCpuSeconds();
     const auto t0 = Clock::now();
     session.start();
     while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
@@ -102,7 +111,7 @@ LoopFigures RunLoop(cv::Size size, double seconds, bool stillsOn, const fs::path
     }
     session.stop();
     session.join();
-    const double cpu = OtherThreadsCpuSeconds() - cpu0;
+    const double cpu = OtherThreadsCpuSeconds() - cpuAtFirstFrame.load();
 
     const auto stats = session.stats();
     LoopFigures f;
@@ -115,7 +124,8 @@ LoopFigures RunLoop(cv::Size size, double seconds, bool stillsOn, const fs::path
                            : 0;
     f.shownPerSecond = static_cast<double>(stats.framesPublished) / recorded;
     f.cpuSeconds = cpu;
-    f.cpuPerFrameMs = cpu * 1000.0 / static_cast<double>(std::max<std::int64_t>(1, stats.framesWritten));
+    // The first frame was written before counting started.
+    f.cpuPerFrameMs = cpu * 1000.0 / static_cast<double>(std::max<std::int64_t>(1, stats.framesWritten - 1));
     f.stills = stats.stillsSaved;
     f.failedReads = stats.failedReads;
     fs::remove_all(dir / "save");
@@ -180,6 +190,7 @@ int main(int argc, char** argv) {
             std::sscanf(argv[++i], "%dx%d", &size.width, &size.height);
         else if (std::strcmp(argv[i], "--stills") == 0) stillsOn = true;
     }
+    pthread_getcpuclockid(pthread_self(), &g_mainThreadClock);
     const fs::path dir = fs::temp_directory_path() / ("vistrel-bench-capture-" + std::to_string(::getpid()));
     fs::create_directories(dir);
 

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/capture_stamp.h"
+#include "capture/frame_pool.h"
 #include "capture/recording_schedule.h"
 #include "capture/recording_writer.h"
 #include "capture/still_writer.h"
@@ -201,18 +202,25 @@ void CaptureSession::CaptureLoop() {
         message(CaptureMessage::kRecordingFailed, recordingFile);
     };
 
+    // Frames are read into reused buffers; see FramePool.
+    FramePool pool;
+
     // One turn per camera frame until the examination ends.
     while (state.Capturing.load()) {
         ++m_turns;
-        // A fresh buffer every turn: frames already handed to the slot, the encoder or the still writer
-        // are never written into again.
-        cv::Mat next;
+        // A buffer nobody else holds: frames already handed to the slot, the encoder or the still writer
+        // are never written into again; their buffers come back once they are done with them.
+        cv::Mat next = pool.take(size, CV_8UC3);
         const bool good = source->read(next) && ConformFrame(next, size);
         if (good) {
             frame = next;
         } else {
             // The camera gave nothing usable: repeat the last good frame; its old stamp is painted over.
-            frame = lastGood.clone();
+            // Into a pooled buffer again: the source may have left `next` pointing elsewhere.
+            next = cv::Mat();
+            next = pool.take(size, CV_8UC3);
+            lastGood.copyTo(next);
+            frame = next;
             ++m_failedReads;
         }
 

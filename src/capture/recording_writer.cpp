@@ -1,5 +1,7 @@
 #include "capture/recording_writer.h"
 
+#include <utility>
+
 #include "capture/recording_room.h"
 
 namespace capture {
@@ -18,6 +20,7 @@ bool RecordingWriter::open(const std::string& path, double fps, cv::Size size) {
     if (!m_writer.isOpened()) return false;
     m_path = path;
     m_closing = false;
+    m_head = m_count = 0;
     m_framesWritten = 0;
     m_failed = false;
     m_thread = std::thread(&RecordingWriter::run, this);
@@ -27,8 +30,11 @@ bool RecordingWriter::open(const std::string& path, double fps, cv::Size size) {
 void RecordingWriter::write(const cv::Mat& frame, int times) {
     if (times <= 0 || !m_thread.joinable()) return;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_queue.size() < kQueueDepth; });
-    m_queue.push_back(Entry{frame, times});
+    m_changed.wait(lock, [this] { return m_count < kQueueDepth; });
+    Entry& entry = m_queue[(m_head + m_count) % kQueueDepth];
+    entry.frame = frame;
+    entry.times = times;
+    ++m_count;
     m_changed.notify_all();
 }
 
@@ -55,10 +61,11 @@ void RecordingWriter::run() {
         Entry entry;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return !m_queue.empty() || m_closing; });
-            if (m_queue.empty()) return;  // closing and everything written
-            entry = std::move(m_queue.front());
-            m_queue.pop_front();
+            m_changed.wait(lock, [this] { return m_count > 0 || m_closing; });
+            if (m_count == 0) return;  // closing and everything written
+            std::swap(entry, m_queue[m_head]);
+            m_head = (m_head + 1) % kQueueDepth;
+            --m_count;
         }
         m_changed.notify_all();  // room for the loop again
         for (int i = 0; i < entry.times; ++i) {
@@ -66,6 +73,7 @@ void RecordingWriter::run() {
             m_writer.write(entry.frame);
             ++m_framesWritten;
         }
+        entry.frame.release();  // the buffer goes back to whoever reuses it
         checkFile(false);
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,7 +35,8 @@ public:
     bool open(const std::string& path, double fps, cv::Size size);
     bool isOpen() const { return m_thread.joinable(); }
 
-    // Queues the frame to be written `times` times. The frame must not be changed afterwards.
+    // Queues the frame to be written `times` times. The frame must not be changed afterwards; the queue
+    // keeps it by reference (no copy) and lets go of it once it is encoded, so its buffer can be reused.
     void write(const cv::Mat& frame, int times);
 
     // Writes what is queued, finalises the file and ends the thread. Safe to call more than once.
@@ -62,7 +63,9 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Entry> m_queue;
+    // A fixed ring of kQueueDepth entries: queueing a frame allocates nothing.
+    std::array<Entry, kQueueDepth> m_queue;
+    std::size_t m_head = 0, m_count = 0;
     bool m_closing = false;
     std::atomic<std::int64_t> m_framesWritten{0};
     std::atomic<bool> m_failed{false};
