@@ -152,10 +152,10 @@ Cost Ffmpeg(const std::string& clip, int frames, const std::string& options, int
 
 // The player's decoder reading the first `frames` frames flat out, its cache filling as when playing.
 // Opening and the first frame are taken out as for ffmpeg. Median of `runs` runs.
-Cost PlayerDecode(const std::string& clip, int frames, int runs) {
+Cost PlayerDecode(const std::string& clip, int frames, int runs, std::size_t cacheBytes) {
     std::vector<double> wall, cpu;
     for (int run = 0; run < runs; ++run) {
-        playback::PlayerDecoder decoder;
+        playback::PlayerDecoder decoder(cacheBytes);
         cv::Mat frame;
         if (!decoder.open(clip) || !decoder.readNext(frame)) return {};
         const double cpu0 = RusageMillis(RUSAGE_SELF);
@@ -275,6 +275,7 @@ void ReportSeeks(const char* label, const Seeks& s, double plainOpenCv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines as they come, also into a file
     bool full = false;
     int runs = 3;
     std::string clip = "/tmp/vistrel_bench_playback_1080p.wmv";
@@ -303,7 +304,8 @@ int main(int argc, char** argv) {
 
     // 1. Decoding cost. The player decodes and converts on one thread whatever the machine has, so its
     // one-thread figure is its default one.
-    const Cost player = PlayerDecode(clip, frames, runs);
+    const Cost player = PlayerDecode(clip, frames, runs, playback::PlayerDecoder::kDefaultCacheBytes);
+    const Cost playerNoCache = PlayerDecode(clip, frames, runs, 0);
     double ffmpegWhole = -1;
     const Cost ffmpeg = Ffmpeg(clip, frames, "", runs, &ffmpegWhole);
     const Cost ffmpegOne = Ffmpeg(clip, frames, "-threads 1 -filter_threads 1", runs, nullptr);
@@ -311,6 +313,8 @@ int main(int argc, char** argv) {
                 frames, runs);
     std::printf("  player decoder         %.2f ms/frame wall, %.2f ms/frame CPU (one thread)\n",
                 player.wallMillis, player.cpuMillis);
+    std::printf("  player, no cache       %.2f ms/frame wall, %.2f ms/frame CPU (its spare buffers only)\n",
+                playerNoCache.wallMillis, playerNoCache.cpuMillis);
     if (ffmpeg.wallMillis > 0 && ffmpegOne.wallMillis > 0 && player.wallMillis > 0) {
         std::printf("  ffmpeg whole run       %.2f ms/frame (raw: process start included)\n", ffmpegWhole);
         std::printf("  ffmpeg default threads %.2f ms/frame wall, %.2f ms/frame CPU\n", ffmpeg.wallMillis,

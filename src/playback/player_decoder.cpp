@@ -141,13 +141,6 @@ bool PlayerDecoder::decodeNext(cv::Mat& frame) {
     return true;
 }
 
-bool PlayerDecoder::skipNext() {
-    if (!m_opened || !m_reader.read(m_picture)) return false;
-    ++m_next;
-    ++m_stats.skippedFrames;
-    return true;
-}
-
 bool PlayerDecoder::readNext(cv::Mat& frame) {
     cv::Mat fresh;
     if (!decodeNext(fresh)) return false;
@@ -167,15 +160,17 @@ bool PlayerDecoder::frameAt(int index, cv::Mat& frame, const std::function<bool(
         return true;
     }
     if (index >= m_next && index - m_next <= kForwardReach) {
-        // The frames on the way are decoded but not converted: a jump back to one of them costs a key
-        // frame's run of decodes, less than converting every frame a drag passes.
         ++m_stats.forwardSkips;
         while (m_next < index) {
             if (superseded && superseded()) {
                 if (abandoned) *abandoned = true;
                 return false;
             }
-            if (!skipNext()) return false;
+            // The frames passed on the way are kept too: a drag that turns back finds them in the cache
+            // instead of jumping to a key frame and decoding on from there.
+            cv::Mat passed;
+            if (!readNext(passed)) return false;
+            ++m_stats.skippedFrames;
         }
         return readNext(frame);
     }

@@ -35,9 +35,10 @@ namespace playback {
 // in the cache at once. Only a buffer nobody but the decoder holds is decoded into again.
 class PlayerDecoder {
 public:
-    // A target up to this many frames ahead is reached by decoding forward, not by a jump to the key
-    // frame before it (recordings have a key frame every 12 frames).
-    static constexpr int kForwardReach = 12;
+    // A target up to this many frames ahead is reached by reading forward, not by a jump: the container's
+    // jump lands on a key frame up to about a second and a half before the target and decodes on from
+    // there without keeping what it passes.
+    static constexpr int kForwardReach = 30;
     // Frame buffers beyond the cache's own.
     static constexpr std::size_t kSpareBuffers = 12;
     static constexpr std::size_t kDefaultCacheBytes = std::size_t{256} << 20;
@@ -77,7 +78,6 @@ public:
 
 private:
     bool decodeNext(cv::Mat& frame);
-    bool skipNext();
     cv::Mat freeBuffer(int rows, int cols);
     void remember(int index, const cv::Mat& frame);
     bool cached(int index, cv::Mat& frame);

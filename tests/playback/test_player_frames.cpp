@@ -151,12 +151,13 @@ TEST_F(PlayerFramesTest, PlayedFramesAreByteForByteOpenCvsAndWithinOneLevelOfFfm
 }
 
 TEST_F(PlayerFramesTest, FramesReachedByJumpsStepsAndTheCacheAreTheFramesOfTheFile) {
-    playback::PlayerDecoder decoder;
+    // A cache of four frames, so moves back jump to a key frame.
+    playback::PlayerDecoder decoder(4 * static_cast<std::size_t>(kSize.area()) * 3);
     ASSERT_TRUE(decoder.open(m_clip));
     EXPECT_EQ(decoder.frameCount(), kFrames);
-    // Forward within reach, jumps far ahead and back, to the last frame, onto a key frame, and back to
-    // frames the cache holds.
-    const int targets[] = {0, 5, 17, 39, 16, 3, 30, 29, 12, 24, 2, 38, 17, 5};
+    // Forward within reach, back into the cache, back past it, far ahead, to the last frame and onto a
+    // key frame.
+    const int targets[] = {0, 5, 3, 17, 39, 16, 30, 29, 12, 24, 2, 38, 17};
     for (const int target : targets) {
         cv::Mat frame;
         ASSERT_TRUE(decoder.frameAt(target, frame)) << target;
