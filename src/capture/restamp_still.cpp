@@ -21,22 +21,8 @@ bool WriteReplacing(const std::vector<uchar>& bytes, const std::string& target) 
     const std::string partial = storage::PartialPathFor(target, "");
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(partial.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(partial.c_str());
-        return false;
-    }
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return storage::CommitPartial(fd, storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  partial, target);
 }
 
 }  // namespace

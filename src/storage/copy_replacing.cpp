@@ -39,21 +39,7 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
         }
     }
     ::close(in);
-    if (ok && ::fsync(out) != 0) ok = false;
-    if (::close(out) != 0) ok = false;
-    if (ok && std::rename(partial.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(partial.c_str());
-        return false;
-    }
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return CommitPartial(out, ok, partial, target);
 }
 
 }  // namespace storage

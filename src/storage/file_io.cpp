@@ -76,17 +76,21 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     const std::string tempPath = path + ".tmp";
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, content.data(), content.size());
+    return CommitPartial(fd, WriteAll(fd, content.data(), content.size()), tempPath, path);
+}
+
+bool CommitPartial(int fd, bool written, const std::string& partial, const std::string& target) {
+    bool ok = written;
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) ok = false;
+    if (ok && ::rename(partial.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {
-        ::unlink(tempPath.c_str());
+        ::unlink(partial.c_str());
         return false;
     }
     // Make the rename itself durable.
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

@@ -32,4 +32,9 @@ bool AppendToFile(const std::string& path, const std::string& data);
 // Writes all bytes to an open descriptor, retrying short writes.
 bool WriteAll(int fd, const char* data, std::size_t size);
 
+// Completes a file written to `partial` through the open descriptor `fd` (`written`: every write so far
+// succeeded): syncs and closes it, renames it over `target` and syncs the folder so the rename lasts. When
+// anything failed the partial file is removed and the target is left as it was; false then.
+bool CommitPartial(int fd, bool written, const std::string& partial, const std::string& target);
+
 }  // namespace storage
