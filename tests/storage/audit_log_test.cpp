@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -22,12 +22,14 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The part after the time stamp, which the test cannot know to the second.
+// The part after the time stamp ("YYYY-MM-DD hh:mm:ss" and a tab), which the test cannot know to the second.
 std::string AfterStamp(const std::string& line) {
-    static const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\t)");
-    std::smatch match;
-    if (!std::regex_search(line, match, stamp)) return "<no time stamp: " + line + ">";
-    return match.suffix();
+    const std::string shape = "dddd-dd-dd dd:dd:dd\t";
+    bool stamped = line.size() >= shape.size();
+    for (std::size_t i = 0; stamped && i < shape.size(); ++i)
+        stamped = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == shape[i];
+    if (!stamped) return "<no time stamp: " + line + ">";
+    return line.substr(shape.size());
 }
 
 TEST(AuditLog, IsNamedInTheDataFolder) {
