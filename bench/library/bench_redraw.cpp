@@ -55,7 +55,7 @@ double Ms(Clock::time_point a, Clock::time_point b) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 50) : 9;
+    const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 99) : 15;
     QTemporaryDir dir;
     const std::string save = QDir(dir.path()).filePath("save").toStdString() + "/";
     QDir().mkpath(QString::fromStdString(save + "2024"));
@@ -99,11 +99,8 @@ int main(int argc, char** argv) {
     hooks.enterMode = [](screen::DisplayMode) {};
     library::LibraryViews views(cells, hooks);
 
-    // The order of the main window's timer: the panes, then the column.
-    const auto redraw = [&] {
-        views.ShowFourStills(15);
-        views.DrawThumbnailList(0);
-    };
+    // The window's redraw after a change of the list: the panes and the column in one go.
+    const auto redraw = [&] { views.ShowFourStillsAndList(0); };
     // The distinct files the cells show now, as full paths.
     const auto shownFiles = [&] {
         const storage::QueryResult q = index.Snapshot();
@@ -126,63 +123,65 @@ int main(int argc, char** argv) {
     std::vector<std::string> files14 = shownFiles();
     redraw();  // warm the operating system's file cache for both sides
     DecodeAllFullSize(files14);
-    std::vector<double> cold14, base14;
-    for (int i = 0; i < rounds; ++i) {
-        views.pictureCache().Clear();
-        auto t0 = Clock::now();
-        redraw();
-        auto t1 = Clock::now();
-        check(DecodeAllFullSize(files14), files14.size());
-        auto t2 = Clock::now();
-        cold14.push_back(Ms(t0, t1));
-        base14.push_back(Ms(t1, t2));
-    }
     // OpenCV's own reduced decodes of the same cells (10 slots at 1/8, 4 panes at 1/2, the reductions the
-    // redraw picks for these cell sizes), one after another and on the redraw's decoding threads.
+    // redraw picks for these cell sizes), side by side on the redraw's decoding threads, or one after
+    // another on one.
     const auto reducedDecode = [&](int k) {
         cv::imread(save + rel[static_cast<std::size_t>(k)],
                    k < 10 ? cv::IMREAD_REDUCED_COLOR_8 : cv::IMREAD_REDUCED_COLOR_2);
     };
-    std::vector<double> reducedOnly, reducedThreads;
-    for (int i = 0; i < rounds; ++i) {
-        auto t0 = Clock::now();
-        for (int k = 0; k < 14; ++k) reducedDecode(k);
-        auto t1 = Clock::now();
+    const auto reducedDecodes = [&] {
         cv::parallel_for_(cv::Range(0, 14), [&](const cv::Range& r) {
             for (int k = r.start; k < r.end; ++k) reducedDecode(k);
         });
-        reducedOnly.push_back(Ms(t0, t1));
-        reducedThreads.push_back(Ms(t1, Clock::now()));
-    }
-    // The same cold redraw with one decoding thread, beside the baselines on one thread.
-    std::vector<double> cold14One;
-    const int threads = cv::getNumThreads();
-    cv::setNumThreads(1);
+    };
+    // Each round measures both sides back to back, so a change in the machine's speed during the run
+    // (a virtual machine's neighbours, the clock) falls on both alike.
+    std::vector<double> cold14, base14, reducedThreads;
     for (int i = 0; i < rounds; ++i) {
         views.pictureCache().Clear();
         auto t0 = Clock::now();
         redraw();
-        cold14One.push_back(Ms(t0, Clock::now()));
+        auto t1 = Clock::now();
+        reducedDecodes();
+        auto t2 = Clock::now();
+        check(DecodeAllFullSize(files14), files14.size());
+        auto t3 = Clock::now();
+        cold14.push_back(Ms(t0, t1));
+        reducedThreads.push_back(Ms(t1, t2));
+        base14.push_back(Ms(t2, t3));
+    }
+    // The same with one decoding thread on both sides. A parallel loop runs first after the change, so
+    // that no thread pool is rebuilt inside a measurement.
+    std::vector<double> cold14One, reducedOnly;
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    reducedDecodes();
+    for (int i = 0; i < rounds; ++i) {
+        views.pictureCache().Clear();
+        auto t0 = Clock::now();
+        redraw();
+        auto t1 = Clock::now();
+        reducedDecodes();
+        cold14One.push_back(Ms(t0, t1));
+        reducedOnly.push_back(Ms(t1, Clock::now()));
     }
     cv::setNumThreads(threads);
+    reducedDecodes();
 
     // 2. Cold as the examination shows them: the newest four stills in the panes, also in the column.
     index.QueryId(1234, true);
     std::vector<std::string> files10 = shownFiles();
-    std::vector<double> coldShared, baseShared, sharedPanes, sharedColumn;
+    std::vector<double> coldShared, baseShared;
     for (int i = 0; i < rounds; ++i) {
         views.pictureCache().Clear();
         auto t0 = Clock::now();
-        views.ShowFourStills(15);
-        auto tp = Clock::now();
-        views.DrawThumbnailList(0);
+        redraw();
         auto t1 = Clock::now();
         check(DecodeAllFullSize(files10), files10.size());
         auto t2 = Clock::now();
         coldShared.push_back(Ms(t0, t1));
         baseShared.push_back(Ms(t1, t2));
-        sharedPanes.push_back(Ms(t0, tp));
-        sharedColumn.push_back(Ms(tp, t1));
     }
 
     // 3. Warm: a new still is filed (as the capture thread does), and the next timer tick redraws. The redraw
@@ -227,12 +226,8 @@ int main(int argc, char** argv) {
         "decoding %.2f\n",
         Median(cold14One), Median(reducedOnly), Median(cold14One) / Median(reducedOnly),
         Median(cold14One) / Median(base14));
-    report("cold redraw, panes = newest 4 stills of the column, cache emptied", coldShared, baseShared,
-           files10.size(), "");
-    std::printf(
-        "  of which the four panes %.1f ms, the column (six decodes, four from the panes' pictures) %.1f "
-        "ms\n",
-        Median(sharedPanes), Median(sharedColumn));
+    report("cold redraw, panes = newest 4 stills of the column (ten decodes), cache emptied", coldShared,
+           baseShared, files10.size(), "");
     report("warm redraw after one new still", warm, baseWarm, files10.size(), "");
     return 0;
 }

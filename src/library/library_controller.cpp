@@ -76,15 +76,16 @@ void LibraryController::Redraw() {
     switch (m_hooks.mode()) {
         case screen::DisplayMode::Live:
         case screen::DisplayMode::Playback:
+            m_views->DrawThumbnailList(lists.listTop);
             break;
         case screen::DisplayMode::FourStills:
-            m_views->ShowFourStills(screen::kAllPanes);
+            m_views->ShowFourStillsAndList(lists.listTop);
             break;
         case screen::DisplayMode::SingleStill:
             m_views->ShowSingleStill(lists.selectedCapture);
+            m_views->DrawThumbnailList(lists.listTop);
             break;
     }
-    m_views->DrawThumbnailList(lists.listTop);
     DrawCountersAndId();
 }
 

@@ -141,13 +141,22 @@ void Paint(CellWidget* cell, const PreparedCell& r, const QColor& background) {
     cell->present();
 }
 
-// Runs the preparations of one redraw side by side: decoding dominates a redraw and the files are
-// independent.
+// Runs the preparations of one redraw side by side, in the order given: decoding dominates a redraw and
+// the files are independent.
 template <class Job>
-void PrepareAll(std::vector<Job>& jobs) {
+void PrepareAll(const std::vector<Job*>& jobs) {
+    if (jobs.empty()) return;
     cv::parallel_for_(cv::Range(0, static_cast<int>(jobs.size())), [&jobs](const cv::Range& range) {
-        for (int i = range.start; i < range.end; ++i) jobs[static_cast<std::size_t>(i)].run();
+        for (int i = range.start; i < range.end; ++i) jobs[static_cast<std::size_t>(i)]->run();
     });
+}
+
+template <class Job>
+std::vector<Job*> Pointers(std::vector<Job>& jobs) {
+    std::vector<Job*> all;
+    all.reserve(jobs.size());
+    for (Job& j : jobs) all.push_back(&j);
+    return all;
 }
 
 }  // namespace
@@ -286,7 +295,13 @@ void PrepareStills(std::vector<StillJob>& jobs, PictureCache& cache) {
         j.reduction = r;
         if (j.stamp) j.cached = cache.Find(j.path, *j.stamp, r);
     }
-    PrepareAll(jobs);
+    // The costliest first (the finest reductions, then the coarser ones, cached pictures last), so the
+    // decoding threads end together instead of one of them finishing a large decode alone.
+    std::vector<StillJob*> order = Pointers(jobs);
+    const auto cost = [](const StillJob* j) { return j->cached ? 100 : j->reduction; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const StillJob* a, const StillJob* b) { return cost(a) < cost(b); });
+    PrepareAll(order);
     for (const StillJob& j : jobs)
         if (!j.cached && j.stamp && j.after)
             cache.Store(j.path, *j.stamp, *j.after, j.started, j.reduction, j.decoded);
@@ -300,6 +315,43 @@ struct ClipJob {
 };
 
 }  // namespace
+
+// The cells of one redraw and the decoding they need. A file shown in a pane and in a slot is one job,
+// decoded once at the finer of the two reductions.
+struct CellBatch {
+    struct Place {
+        int job = -1;   // index into stills
+        int cell = -1;  // index into that job's cells
+    };
+    struct PaneDraw {
+        CellWidget* cell = nullptr;
+        int clip = -1;  // index into clips
+        Place still;
+    };
+    struct SlotDraw {
+        int k = 0;
+        std::string path;
+        Place still;
+    };
+    std::vector<ClipJob> clips;
+    std::vector<StillJob> stills;
+    std::vector<PaneDraw> paneDraws;
+    std::vector<SlotDraw> slotDraws;
+
+    Place addStillCell(const std::string& path, StillCell cell) {
+        StillJob& j = JobFor(stills, path);
+        j.cells.push_back(std::move(cell));
+        return {static_cast<int>(&j - stills.data()), static_cast<int>(j.cells.size()) - 1};
+    }
+    PreparedCell result(Place at) const {
+        if (at.job < 0) return {};
+        return stills[static_cast<std::size_t>(at.job)].cells[static_cast<std::size_t>(at.cell)].result;
+    }
+    void prepare(PictureCache& cache) {
+        PrepareAll(Pointers(clips));
+        PrepareStills(stills, cache);
+    }
+};
 
 void LibraryViews::paintSlot(int k, const std::string& fullPath, const PreparedCell& prepared) {
     CellWidget* cell = m_cells.thumbnails[k];
@@ -315,38 +367,42 @@ void LibraryViews::paintSlot(int k, const std::string& fullPath, const PreparedC
     cell->present();
 }
 
-void LibraryViews::DrawThumbnailList(int top) {
-    const LibraryLists l = m_hooks.lists();
-    std::array<std::string, 10> paths;
-    std::vector<StillJob> jobs;
-    jobs.reserve(10);
+void LibraryViews::addSlots(CellBatch& batch, const LibraryLists& l, int top) {
     for (int k = 0; k < 10; ++k) {
+        if (!m_cells.thumbnails[k]) continue;
+        CellBatch::SlotDraw d;
+        d.k = k;
         const long long i = static_cast<long long>(top) + k;
         if (i >= 0 && i < storage::kIdFileListSize && i < static_cast<long long>(l.idFileList.size()) &&
             !l.idFileList[static_cast<std::size_t>(i)].empty())
-            paths[k] = l.saveFolder + l.idFileList[static_cast<std::size_t>(i)];
-        if (m_cells.thumbnails[k] && Has(paths[k], ".jpg"))
-            JobFor(jobs, paths[k]).cells.push_back({false, m_cells.thumbnails[k]->canvas().size(), {}});
+            d.path = l.saveFolder + l.idFileList[static_cast<std::size_t>(i)];
+        if (Has(d.path, ".jpg"))
+            d.still = batch.addStillCell(d.path, {false, m_cells.thumbnails[k]->canvas().size(), {}});
+        batch.slotDraws.push_back(std::move(d));
     }
+}
+
+void LibraryViews::paintSlots(const CellBatch& batch) {
+    for (const CellBatch::SlotDraw& d : batch.slotDraws) paintSlot(d.k, d.path, batch.result(d.still));
+}
+
+void LibraryViews::DrawThumbnailList(int top) {
+    const LibraryLists l = m_hooks.lists();
+    CellBatch batch;
+    addSlots(batch, l, top);
     // The four panes show the newest stills, which are mostly in the column too: such a file is decoded at
     // the pane's reduction, and the panes drawn with it take it from the cache.
     if (m_hooks.mode && m_hooks.mode() == screen::DisplayMode::FourStills) {
         for (int p = 0; p < 4; ++p) {
             const std::string& rel = l.fourStillList[static_cast<std::size_t>(p)];
             if (rel.empty() || storage::IsVideoName(rel) || !m_cells.panes[p]) continue;
-            for (StillJob& j : jobs)
+            for (StillJob& j : batch.stills)
                 if (j.path == l.saveFolder + rel)
                     j.alsoServes.push_back(Inside(m_cells.panes[p]->canvas().size()));
         }
     }
-    PrepareStills(jobs, m_cache);
-    for (int k = 0; k < 10; ++k) {
-        if (!m_cells.thumbnails[k]) continue;
-        PreparedCell prepared;
-        for (const StillJob& j : jobs)
-            if (j.path == paths[k]) prepared = j.cells.front().result;
-        paintSlot(k, paths[k], prepared);
-    }
+    batch.prepare(m_cache);
+    paintSlots(batch);
 }
 
 void LibraryViews::DrawSlot(int k, const std::string& fullPath) {
@@ -363,58 +419,73 @@ void LibraryViews::DrawPane(int pane, const std::string& relativePath) {
     drawPanes({{pane, relativePath}});
 }
 
-void LibraryViews::drawPanes(const std::vector<std::pair<int, std::string>>& panes) {
-    const LibraryLists l = m_hooks.lists();
-    struct Drawn {
-        CellWidget* cell;
-        int clip = -1;   // index into clips
-        int still = -1;  // index into stills
-        int slot = -1;   // index into that still's cells
-    };
-    std::vector<Drawn> drawn;
-    std::vector<ClipJob> clips;
-    std::vector<StillJob> stills;
+void LibraryViews::addPanes(CellBatch& batch, const LibraryLists& l,
+                            const std::vector<std::pair<int, std::string>>& panes) {
     for (const auto& [pane, rel] : panes) {
         CellWidget* cell = m_cells.panes[pane - screen::kFirstPaneCell];
         if (!cell) continue;
-        Drawn d{cell};
+        CellBatch::PaneDraw d;
+        d.cell = cell;
         const std::string full = l.saveFolder + rel;
         // An empty pane names the bare save folder, which is no picture: it stays blank.
         if (!rel.empty() && storage::IsVideoName(rel)) {
-            d.clip = static_cast<int>(clips.size());
-            clips.push_back({full, cell->canvas().size(), {}});
+            d.clip = static_cast<int>(batch.clips.size());
+            batch.clips.push_back({full, cell->canvas().size(), {}});
         } else if (!rel.empty()) {
-            StillJob& j = JobFor(stills, full);
-            d.still = static_cast<int>(&j - stills.data());
-            d.slot = static_cast<int>(j.cells.size());
-            j.cells.push_back({true, cell->canvas().size(), {}});
+            d.still = batch.addStillCell(full, {true, cell->canvas().size(), {}});
         }
-        drawn.push_back(d);
+        batch.paneDraws.push_back(d);
     }
-    PrepareAll(clips);
-    PrepareStills(stills, m_cache);
-    for (const Drawn& d : drawn) {
+}
+
+void LibraryViews::paintPanes(const CellBatch& batch) {
+    for (const CellBatch::PaneDraw& d : batch.paneDraws) {
         PreparedCell r;
         if (d.clip >= 0) {
-            r = clips[static_cast<std::size_t>(d.clip)].result;
+            r = batch.clips[static_cast<std::size_t>(d.clip)].result;
             // A clip that cannot be opened or yields no frame shows the blank fill.
             if (r.frameCount >= 0 && m_hooks.setFrameCount) m_hooks.setFrameCount(r.frameCount);
-        } else if (d.still >= 0) {
-            r = stills[static_cast<std::size_t>(d.still)].cells[static_cast<std::size_t>(d.slot)].result;
+        } else {
+            r = batch.result(d.still);
         }
         Paint(d.cell, r, m_background);
     }
 }
 
-void LibraryViews::ShowFourStills(int mask) {
-    if (m_hooks.enterMode) m_hooks.enterMode(screen::DisplayMode::FourStills);
-    const LibraryLists l = m_hooks.lists();
+void LibraryViews::drawPanes(const std::vector<std::pair<int, std::string>>& panes) {
+    CellBatch batch;
+    addPanes(batch, m_hooks.lists(), panes);
+    batch.prepare(m_cache);
+    paintPanes(batch);
+}
+
+namespace {
+
+std::vector<std::pair<int, std::string>> PanesOf(const LibraryLists& l, int mask) {
     std::vector<std::pair<int, std::string>> panes;
     if (mask & 1) panes.emplace_back(10, l.fourStillList[0]);
     if (mask & 2) panes.emplace_back(11, l.fourStillList[1]);
     if (mask & 4) panes.emplace_back(12, l.fourStillList[2]);
     if (mask >= 8) panes.emplace_back(13, l.fourStillList[3]);
-    drawPanes(panes);
+    return panes;
+}
+
+}  // namespace
+
+void LibraryViews::ShowFourStills(int mask) {
+    if (m_hooks.enterMode) m_hooks.enterMode(screen::DisplayMode::FourStills);
+    drawPanes(PanesOf(m_hooks.lists(), mask));
+}
+
+void LibraryViews::ShowFourStillsAndList(int top) {
+    if (m_hooks.enterMode) m_hooks.enterMode(screen::DisplayMode::FourStills);
+    const LibraryLists l = m_hooks.lists();
+    CellBatch batch;
+    addPanes(batch, l, PanesOf(l, screen::kAllPanes));
+    addSlots(batch, l, top);
+    batch.prepare(m_cache);
+    paintPanes(batch);
+    paintSlots(batch);
 }
 
 void LibraryViews::ShowSingleStill(const std::string& relativePath) {

@@ -57,6 +57,7 @@ struct CellState {
 };
 
 struct PreparedCell;  // a cell's decoded and scaled picture, ready to paint
+struct CellBatch;     // the cells of one redraw and the decoding they need
 
 class LibraryViews {
 public:
@@ -74,6 +75,9 @@ public:
     void DrawSlot(int k, const std::string& fullPath);
     void DrawPane(int pane, const std::string& relativePath);  // pane 10-13
     void ShowFourStills(int mask);
+    // The four panes and the column in one go, as the redraw after a change of the list does: their files
+    // are decoded side by side, and a file in both is decoded once.
+    void ShowFourStillsAndList(int top);
     void ShowSingleStill(const std::string& relativePath);
     void ReturnToFourPanes() { ShowFourStills(screen::kAllPanes); }  // command 1019
 
@@ -83,6 +87,10 @@ public:
 private:
     void paintSlot(int k, const std::string& fullPath, const PreparedCell& prepared);
     void drawPanes(const std::vector<std::pair<int, std::string>>& panes);
+    void addPanes(CellBatch& batch, const LibraryLists& l, const std::vector<std::pair<int, std::string>>& panes);
+    void addSlots(CellBatch& batch, const LibraryLists& l, int top);
+    void paintPanes(const CellBatch& batch);
+    void paintSlots(const CellBatch& batch);
     CellSurfaces m_cells;
     ViewHooks m_hooks;
     CellState m_state;

@@ -69,8 +69,28 @@ private slots:
     void aReplacedStillIsDrawnAnew();
     void aPaneAndASlotOfTheSameFileBothLookRight();
     void theCacheKeepsToItsBound();
+    void theRedrawInOneGoPaintsWhatTheSeparateCallsPaint();
 
 private:
+    static library::CellSurfaces MakeCells(QWidget* window) {
+        library::CellSurfaces cells;
+        for (int k = 0; k < 10; ++k) {
+            cells.thumbnails[k] = new library::CellWidget(window);
+            cells.thumbnails[k]->setGeometry(2, 2 + 71 * k, 93, 70);
+        }
+        for (int p = 0; p < 4; ++p) {
+            cells.panes[p] = new library::CellWidget(window);
+            cells.panes[p]->setGeometry(96 + 545 * (p % 2), 2 + 359 * (p / 2), 543, 357);
+        }
+        return cells;
+    }
+    library::ViewHooks hooks() const {
+        library::ViewHooks h;
+        h.lists = library::ListsFromIndex(*m_index);
+        h.mode = [] { return screen::DisplayMode::FourStills; };
+        h.enterMode = [](screen::DisplayMode) {};
+        return h;
+    }
     void write(const char* rel, const cv::Mat& picture) { QVERIFY(cv::imwrite(m_save + rel, picture)); }
     QImage slot(int k) { return m_cells.thumbnails[k]->grab().toImage(); }
     QImage pane(int p) { return m_cells.panes[p]->grab().toImage(); }
@@ -98,20 +118,8 @@ void TestPictureCacheViews::init() {
 
     m_window = new QWidget;
     m_window->resize(1400, 800);
-    m_cells = {};
-    for (int k = 0; k < 10; ++k) {
-        m_cells.thumbnails[k] = new library::CellWidget(m_window);
-        m_cells.thumbnails[k]->setGeometry(2, 2 + 71 * k, 93, 70);
-    }
-    for (int p = 0; p < 4; ++p) {
-        m_cells.panes[p] = new library::CellWidget(m_window);
-        m_cells.panes[p]->setGeometry(96 + 545 * (p % 2), 2 + 359 * (p / 2), 543, 357);
-    }
-    library::ViewHooks hooks;
-    hooks.lists = library::ListsFromIndex(*m_index);
-    hooks.mode = [] { return screen::DisplayMode::FourStills; };
-    hooks.enterMode = [](screen::DisplayMode) {};
-    m_views = std::make_unique<library::LibraryViews>(m_cells, hooks);
+    m_cells = MakeCells(m_window);
+    m_views = std::make_unique<library::LibraryViews>(m_cells, hooks());
     m_views->setBackground(QColor(212, 208, 200));
     m_window->show();
     LetSettle();
@@ -200,5 +208,36 @@ void TestPictureCacheViews::theCacheKeepsToItsBound() {
     QVERIFY(slot(1).pixelColor(20, 40).green() > 200);
 }
 
+void TestPictureCacheViews::theRedrawInOneGoPaintsWhatTheSeparateCallsPaint() {
+    // A third still only the column shows, below the two the panes share with it.
+    write("2024/0000123420240615103030.jpg", TwoHalves({255, 255, 0}, {255, 0, 255}));  // cyan | magenta
+    QCOMPARE(m_index->RebuildIndex().captures, 3);
+    m_index->QueryId(1234, true);
+    m_index->SetFourStill(2, "");
+    m_index->SetFourStill(3, "");
+    LetSettle();
+    m_views->ShowFourStills(15);
+    m_views->DrawThumbnailList(0);
+
+    // The same cells drawn in one go by a second set of views with a cache of its own.
+    QWidget other;
+    other.resize(1400, 800);
+    const library::CellSurfaces cells = MakeCells(&other);
+    library::LibraryViews together(cells, hooks());
+    together.setBackground(QColor(212, 208, 200));
+    other.show();
+    together.ShowFourStillsAndList(0);
+
+    for (int k = 0; k < 10; ++k)
+        QVERIFY2(cells.thumbnails[k]->grab().toImage() == slot(k), qPrintable(QStringLiteral("slot %1").arg(k)));
+    for (int p = 0; p < 4; ++p)
+        QVERIFY2(cells.panes[p]->grab().toImage() == pane(p), qPrintable(QStringLiteral("pane %1").arg(p)));
+    QVERIFY(cells.thumbnails[2]->grab().toImage().pixelColor(20, 40).blue() > 200);  // cyan
+    QVERIFY(cells.panes[1]->grab().toImage().pixelColor(100, 178).green() > 200);
+    // Three files, each decoded once: the two the panes share with the column at the panes' size.
+    QCOMPARE(together.pictureCache().count(), std::size_t{3});
+}
+
 QTEST_MAIN(TestPictureCacheViews)
+
 #include "test_picture_cache_views.moc"
