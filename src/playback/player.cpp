@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "capture/still_writer.h"
+#include "playback/pacing_clock.h"
 #include "playback/playback_deinterlace.h"
 #include "playback/player_decoder.h"
 #include "playback/player_read_ahead.h"
@@ -283,8 +284,8 @@ void Player::PlayerLoop() {
     bool lengthKnown = lengthTold || known.complete;
     m_lengthLearning = !lengthKnown;
 
-    std::int64_t clockStart = MillisNow();  // the pacing clock
-    int pacingFrame = 0;                    // frame index at which the clock was started
+    PacingClock clock;
+    clock.start(MillisNow(), 0);
     int playNext = 0;                       // the frame playing shows next
     bool seekPending = false;               // paused since the clock was started
     bool endReached = false;                // the end marker has been passed
@@ -352,8 +353,7 @@ void Player::PlayerLoop() {
         }
 
         if (seekPending) {
-            clockStart = MillisNow();
-            pacingFrame = playNext;
+            clock.start(MillisNow(), playNext);
             seekPending = false;
         }
 
@@ -390,6 +390,7 @@ void Player::PlayerLoop() {
             rewind(s.trimStartFrame());
             continue;
         }
+        clock.frameCame(MillisNow());
         const int position = ++playNext;
         if (!lengthKnown && position > s.FrameCount.load()) {
             // Raised before the position, so the playhead never runs past the end of the slider.
@@ -402,7 +403,7 @@ void Player::PlayerLoop() {
 
         // Frame n after the clock started is due n x 33.3 ms later. A late frame is not waited for, and
         // neither is a wait of 300 ms or more (the clock was restarted by a seek), so no backlog builds up.
-        const std::int64_t due = (position - pacingFrame) * 333 / 10 + clockStart;
+        const std::int64_t due = clock.due(position);
         const std::int64_t wait = due - MillisNow();
         if (wait >= 1 && wait <= 299) waitUntil(due);
 
