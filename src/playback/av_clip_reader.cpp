@@ -1,6 +1,7 @@
 #include "playback/av_clip_reader.h"
 
 #include <cmath>
+#include <iterator>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,6 +30,8 @@ void AvClipReader::close() {
     av_packet_free(&m_packet);
     av_frame_free(&m_pending);
     m_hasPending = false;
+    m_keyFrames.clear();
+    m_skipBefore = kNoSkip;
     m_stream = -1;
     m_draining = false;
     m_ended = false;
@@ -97,7 +100,10 @@ bool AvClipReader::decode(AVFrame* frame) {
     int badPackets = 0;
     for (;;) {
         const int received = avcodec_receive_frame(m_decoder, frame);
-        if (received == 0) return true;
+        if (received == 0) {
+            ++m_framesDecoded;
+            return true;
+        }
         if (received != AVERROR(EAGAIN) || m_draining) {
             m_ended = true;
             return false;
@@ -114,6 +120,15 @@ bool AvClipReader::decode(AVFrame* frame) {
             av_packet_unref(m_packet);
             continue;
         }
+        learnKeyFrame(m_packet);
+        if (m_skipBefore != kNoSkip && m_packet->pts != AV_NOPTS_VALUE) {
+            // After a jump: the frames before the key frame the target needs are not decoded.
+            if (m_packet->pts < m_skipBefore) {
+                av_packet_unref(m_packet);
+                continue;
+            }
+            m_skipBefore = kNoSkip;
+        }
         const int sent = avcodec_send_packet(m_decoder, m_packet);
         av_packet_unref(m_packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
@@ -125,6 +140,17 @@ bool AvClipReader::decode(AVFrame* frame) {
             badPackets = 0;
         }
     }
+}
+
+void AvClipReader::learnKeyFrame(const AVPacket* packet) {
+    // The container's own index has an entry about every second, and a jump by it lands on the key frame
+    // before that entry: up to a second and a half of frames to decode before the target. Every key frame
+    // read is kept, so a later jump near frames already read (a drag turning back) decodes from the key
+    // frame right before its target; it also joins the container's index, which then mostly lands there.
+    if (!(packet->flags & AV_PKT_FLAG_KEY) || packet->pts == AV_NOPTS_VALUE) return;
+    m_keyFrames.insert(packet->pts);
+    if (packet->pos >= 0)
+        av_add_index_entry(m_format->streams[m_stream], packet->pos, packet->pts, 0, 0, AVINDEX_KEYFRAME);
 }
 
 long long AvClipReader::frameIndexOf(const AVFrame* frame) const {
@@ -144,6 +170,9 @@ bool AvClipReader::seekByTime(long long index) {
     const long long target =
         start + std::llround(static_cast<double>(index) / m_fps / av_q2d(stream->time_base));
     if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    // The last key frame read at or before the target: what comes before it is not needed.
+    const auto after = m_keyFrames.upper_bound(target);
+    m_skipBefore = after == m_keyFrames.begin() ? kNoSkip : *std::prev(after);
     avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_ended = false;

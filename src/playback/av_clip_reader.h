@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
+#include <set>
 #include <string>
 
 extern "C" {
@@ -37,10 +40,14 @@ public:
     // file or on data that cannot be decoded.
     bool read(AVFrame* frame);
 
+    // Frames the decoder has produced since the reader was made, jumps included.
+    long long framesDecoded() const { return m_framesDecoded; }
+
 private:
     bool reopen();
     bool decode(AVFrame* frame);
     bool seekByTime(long long index);
+    void learnKeyFrame(const AVPacket* packet);
     long long frameIndexOf(const AVFrame* frame) const;
 
     std::string m_path;
@@ -55,6 +62,11 @@ private:
     int m_frameCount = 0;
     bool m_draining = false;
     bool m_ended = false;
+    long long m_framesDecoded = 0;
+    std::set<std::int64_t> m_keyFrames;  // timestamps of the key frames read so far
+    // After a jump, packets before this timestamp are dropped; kNoSkip when none are.
+    static constexpr std::int64_t kNoSkip = std::numeric_limits<std::int64_t>::min();
+    std::int64_t m_skipBefore = kNoSkip;
 };
 
 }  // namespace playback

@@ -35,9 +35,9 @@ namespace playback {
 // in the cache at once. Only a buffer nobody but the decoder holds is decoded into again.
 class PlayerDecoder {
 public:
-    // A target up to this many frames ahead is reached by reading forward, not by a jump: the container's
-    // jump lands on a key frame up to about a second and a half before the target and decodes on from
-    // there without keeping what it passes.
+    // A target up to this many frames ahead is reached by reading forward, not by a jump: a jump decodes
+    // from a key frame before the target (the one right before it in stretches already read, else up to
+    // about a second and a half before it) without keeping what it passes.
     static constexpr int kForwardReach = 30;
     // Frame buffers beyond the cache's own.
     static constexpr std::size_t kSpareBuffers = 12;

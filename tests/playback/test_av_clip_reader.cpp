@@ -3,6 +3,8 @@
 #include "playback/av_clip_reader.h"
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,46 @@ TEST_F(AvClipReaderTest, AJumpLandsOnTheFrameAskedFor) {
         EXPECT_EQ(ReadNumber(reader), target + 1 < 900 ? target + 1 : -1);
     }
     EXPECT_FALSE(reader.seekToFrame(900)) << "past the last frame";
+}
+
+TEST_F(AvClipReaderTest, AJumpIntoFramesAlreadyReadStartsAtTheKeyFrameRightBeforeIt) {
+    // Key frames come every 12 frames; the container's own index has one entry a second (25 frames). In
+    // the small clip several frames share one of the container's packets; in the larger one every frame
+    // spans several, as a camera's frames do.
+    const std::string larger = s_root->path() + "0000123421240615103046.wmv";
+    ASSERT_TRUE(clips::WriteClip(larger, 300, {320, 240}, 25));
+    struct Case {
+        std::string clip;
+        int frames;
+        std::vector<int> targets;
+    };
+    const Case cases[] = {
+        {Clip(), 900, {455, 23, 24, 35, 899, 610, 600, 611, 12, 300}},
+        {larger, 300, {155, 23, 24, 35, 299, 110, 100, 111, 12, 200}},
+    };
+    for (const Case& c : cases) {
+        playback::AvClipReader learned;
+        ASSERT_TRUE(learned.open(c.clip));
+        for (int n = 0; n < c.frames; ++n) ASSERT_EQ(ReadNumber(learned), n);
+        int fresherDecodedMore = 0;
+        for (const int target : c.targets) {
+            SCOPED_TRACE(c.clip + ", frame " + std::to_string(target));
+            const long long before = learned.framesDecoded();
+            ASSERT_TRUE(learned.seekToFrame(target));
+            EXPECT_LE(learned.framesDecoded() - before, 12) << "decoded from further back than the key frame";
+            EXPECT_EQ(ReadNumber(learned), target);
+            EXPECT_EQ(ReadNumber(learned), target + 1 < c.frames ? target + 1 : -1);
+
+            // A reader that has not read the clip jumps by the container's index alone.
+            playback::AvClipReader fresh;
+            ASSERT_TRUE(fresh.open(c.clip));
+            ASSERT_TRUE(fresh.seekToFrame(target));
+            EXPECT_EQ(ReadNumber(fresh), target);
+            if (fresh.framesDecoded() - 1 > 12) ++fresherDecodedMore;
+        }
+        // The key frames learned are what makes the difference.
+        EXPECT_GE(fresherDecodedMore, 3) << c.clip;
+    }
 }
 
 TEST_F(AvClipReaderTest, AFileThatIsNoVideoDoesNotOpen) {
