@@ -364,11 +364,14 @@ void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ff
     if (ffmpegPerFrameMs) {
         std::printf("  ratio          %.2fx ffmpeg's encoding per frame         goal <= 2.2x (aim 1.7x)\n",
                     perFrameMs / *ffmpegPerFrameMs);
-        // The capture loop, encoder and still threads: everything but the interface thread and Qt's pool
-        // (drawing the test picture included, which a camera does not cost).
+        // The capture loop, encoder and still threads: everything but the interface thread and Qt's pool.
+        // Besides the capture work they draw the test picture (which a camera does not cost) and scale
+        // the display picture (which the window's painting did before). The goal for the capture threads
+        // alone is measured by bench_capture, without a window.
         const double workerMs = (f.cpuSeconds - f.uiCpu - f.pooledCpu) * 1000.0 / (f.seconds * kFps);
         std::printf(
-            "  worker threads %.1f ms per frame = %.2fx ffmpeg's encoding    goal <= 1.3x (aim 1.15x)\n",
+            "  worker threads %.1f ms per frame = %.2fx ffmpeg's encoding    (capture, test picture and "
+            "display picture; capture alone: bench_capture)\n",
             workerMs, workerMs / *ffmpegPerFrameMs);
     }
     std::printf(
