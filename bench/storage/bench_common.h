@@ -85,3 +85,40 @@ inline bool MakeDataFile(const std::string& path, int lines, int patients, int r
     for (const std::string& l : all) ok = std::fwrite(l.data(), 1, l.size(), file) == l.size() && ok;
     return std::fclose(file) == 0 && ok;
 }
+
+// A query against `grep -c` of the same text on the same file, as measured and with grep's start-up taken out.
+struct Comparison {
+    double ours = 0, grep = 0, startUp = 0;
+    bool grepOk = true;
+};
+
+// Medians of kCompareRuns interleaved runs of grep on the data file, the query, and grep on an empty file
+// (its start-up).
+constexpr int kCompareRuns = 15;
+
+template <typename Query>
+Comparison Compare(const std::string& grepCommand, const std::string& emptyCommand, Query query) {
+    std::vector<double> ours, grep, startUp;
+    Comparison result;
+    for (int i = 0; i < kCompareRuns; ++i) {
+        grep.push_back(WallMillis([&] { result.grepOk = RunShell(grepCommand) && result.grepOk; }));
+        ours.push_back(WallMillis(query));
+        startUp.push_back(WallMillis([&] { RunShell(emptyCommand); }));
+    }
+    result.ours = Median(ours);
+    result.grep = Median(grep);
+    result.startUp = Median(startUp);
+    return result;
+}
+
+inline void Report(const char* name, const Comparison& c, const char* measuredGoal = "floor 1.0x, goal 0.7x") {
+    const double grepWork = c.grep - c.startUp;
+    std::printf("%s: median of %d: %.1f ms; grep -c %.1f ms%s, grep start-up %.1f ms\n", name, kCompareRuns, c.ours,
+                c.grep, c.grepOk ? "" : " (failed)", c.startUp);
+    std::printf("  ratio as measured       %s / grep = %.2fx (%s)\n", name, c.ours / c.grep, measuredGoal);
+    if (grepWork > 0)
+        std::printf("  ratio without start-up  %s / grep = %.2fx (<= 0.8x, aim 0.6x)\n", name,
+                    c.ours / grepWork);
+    else
+        std::printf("  ratio without start-up: grep's work is lost in its start-up\n");
+}

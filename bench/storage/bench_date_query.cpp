@@ -15,42 +15,8 @@ namespace {
 constexpr int kLines = 1000000;
 constexpr int kPatients = 50000;
 constexpr int kReferenceEvery = 250;  // 4,000 reference captures: the search reads the whole file
-constexpr int kRuns = 15;
 // Line 17 is 18 June 2024 (see MakeDataFile); so is every 420th line after it.
 const char* const kDate = "20240618";
-
-struct Comparison {
-    double ours = 0, grep = 0, startUp = 0;
-    bool grepOk = true;
-};
-
-template <typename Query>
-Comparison Compare(const std::string& grepCommand, const std::string& emptyCommand, Query query) {
-    std::vector<double> ours, grep, startUp;
-    Comparison result;
-    for (int i = 0; i < kRuns; ++i) {
-        grep.push_back(WallMillis([&] { result.grepOk = RunShell(grepCommand) && result.grepOk; }));
-        ours.push_back(WallMillis(query));
-        startUp.push_back(WallMillis([&] { RunShell(emptyCommand); }));
-    }
-    result.ours = Median(ours);
-    result.grep = Median(grep);
-    result.startUp = Median(startUp);
-    return result;
-}
-
-void Report(const char* name, const Comparison& c) {
-    const double grepWork = c.grep - c.startUp;
-    std::printf("%s: median of %d: %.1f ms; grep -c %.1f ms%s, grep start-up %.1f ms\n", name, kRuns, c.ours,
-                c.grep, c.grepOk ? "" : " (failed)", c.startUp);
-    std::printf("  ratio as measured       %s / grep = %.2fx (floor 1.0x, goal 0.7x)\n", name,
-                c.ours / c.grep);
-    if (grepWork > 0)
-        std::printf("  ratio without start-up  %s / grep = %.2fx (<= 0.8x, aim 0.6x)\n", name,
-                    c.ours / grepWork);
-    else
-        std::printf("  ratio without start-up: grep's work is lost in its start-up\n");
-}
 
 int GrepCount(const std::string& text, const std::string& path) {
     const std::string command = "grep -c -- '" + text + "' '" + path + "'";

@@ -1,6 +1,7 @@
 // Every examination start, capture and search re-reads the whole data file for one patient ID.
-// Compared with `grep -c <the 8-digit id>` on the same file.
+// Compared with `grep -c <the 8-digit id>` on the same file, as measured and with grep's start-up taken out.
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "bench_common.h"
@@ -25,20 +26,18 @@ int main() {
 
     const int id = 31234;
     storage::FileIndex index(dataPath, scratch.path() + "gazou/");
+    const std::string emptyPath = scratch.path() + "empty.txt";
+    if (!std::ofstream(emptyPath)) return 1;
     // Not to /dev/null: GNU grep then stops at the first match, counting nothing.
-    const std::string grepCommand = "grep -c 00031234 '" + dataPath + "' > '" + scratch.path() + "grep.out'";
+    const std::string out = " > '" + scratch.path() + "grep.out'";
+    const std::string grepCommand = "grep -c 00031234 '" + dataPath + "'" + out;
+    const std::string emptyCommand = "grep -c 00031234 '" + emptyPath + "'" + out;
     RunShell(grepCommand);  // warm the page cache
     index.QueryId(id, true);
 
-    constexpr int kRuns = 7;
-    bool grepOk = true;
-    const double grepMs = BestMillis(kRuns, [&] { grepOk = RunShell(grepCommand) && grepOk; });
-    const double queryMs = BestMillis(kRuns, [&] { index.QueryId(id, true); });
+    const Comparison c = Compare(grepCommand, emptyCommand, [&] { index.QueryId(id, true); });
     const storage::QueryResult result = index.Snapshot();
-
-    std::printf("QueryId: %d lines read, %d matches, best of %d: %.1f ms\n", result.fileTotal,
-                result.idMatchCount, kRuns, queryMs);
-    std::printf("grep -c, best of %d: %.1f ms%s\n", kRuns, grepMs, grepOk ? "" : " (failed)");
-    std::printf("ratio QueryId / grep = %.2fx (goal <= 1.5x)\n", queryMs / grepMs);
-    return result.fileTotal == kLines && result.idMatchCount == kLines / kPatients && grepOk ? 0 : 1;
+    std::printf("QueryId: %d lines read, %d matches\n", result.fileTotal, result.idMatchCount);
+    Report("QueryId", c, "goal <= 1.5x");
+    return result.fileTotal == kLines && result.idMatchCount == kLines / kPatients && c.grepOk ? 0 : 1;
 }
