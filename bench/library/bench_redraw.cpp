@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -135,21 +136,24 @@ int main(int argc, char** argv) {
             for (int k = r.start; k < r.end; ++k) reducedDecode(k);
         });
     };
-    // Each round measures both sides back to back, so a change in the machine's speed during the run
-    // (a virtual machine's neighbours, the clock) falls on both alike.
+    // A cold redraw and then `baseline`, back to back, so a change in the machine's speed during the run
+    // (a virtual machine's neighbours, the clock) falls on both alike: milliseconds of each.
+    const auto coldAgainst = [&](const auto& baseline) {
+        views.pictureCache().Clear();
+        const auto t0 = Clock::now();
+        redraw();
+        const auto t1 = Clock::now();
+        baseline();
+        return std::pair<double, double>{Ms(t0, t1), Ms(t1, Clock::now())};
+    };
     std::vector<double> cold14, base14, reducedThreads;
     for (int i = 0; i < rounds; ++i) {
-        views.pictureCache().Clear();
-        auto t0 = Clock::now();
-        redraw();
-        auto t1 = Clock::now();
-        reducedDecodes();
-        auto t2 = Clock::now();
+        const auto [ours, reduced] = coldAgainst(reducedDecodes);
+        const auto t0 = Clock::now();
         check(DecodeAllFullSize(files14), files14.size());
-        auto t3 = Clock::now();
-        cold14.push_back(Ms(t0, t1));
-        reducedThreads.push_back(Ms(t1, t2));
-        base14.push_back(Ms(t2, t3));
+        cold14.push_back(ours);
+        reducedThreads.push_back(reduced);
+        base14.push_back(Ms(t0, Clock::now()));
     }
     // The same with one decoding thread on both sides. A parallel loop runs first after the change, so
     // that no thread pool is rebuilt inside a measurement.
@@ -158,13 +162,9 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);
     reducedDecodes();
     for (int i = 0; i < rounds; ++i) {
-        views.pictureCache().Clear();
-        auto t0 = Clock::now();
-        redraw();
-        auto t1 = Clock::now();
-        reducedDecodes();
-        cold14One.push_back(Ms(t0, t1));
-        reducedOnly.push_back(Ms(t1, Clock::now()));
+        const auto [ours, reduced] = coldAgainst(reducedDecodes);
+        cold14One.push_back(ours);
+        reducedOnly.push_back(reduced);
     }
     cv::setNumThreads(threads);
     reducedDecodes();
@@ -174,14 +174,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> files10 = shownFiles();
     std::vector<double> coldShared, baseShared;
     for (int i = 0; i < rounds; ++i) {
-        views.pictureCache().Clear();
-        auto t0 = Clock::now();
-        redraw();
-        auto t1 = Clock::now();
-        check(DecodeAllFullSize(files10), files10.size());
-        auto t2 = Clock::now();
-        coldShared.push_back(Ms(t0, t1));
-        baseShared.push_back(Ms(t1, t2));
+        const auto [ours, full] = coldAgainst([&] { check(DecodeAllFullSize(files10), files10.size()); });
+        coldShared.push_back(ours);
+        baseShared.push_back(full);
     }
 
     // 3. Warm: a new still is filed (as the capture thread does), and the next timer tick redraws. The redraw

@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
+extern "C" {
+#include <jpeglib.h>
+}
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
@@ -57,52 +58,78 @@ int StillReduction(const std::optional<cv::Size>& size, cv::Size target) {
 
 namespace {
 
-// Below 50 the JPEG reader takes libjpeg's fast integer inverse DCT and plain (not smoothed) chroma
-// upsampling: at most a few levels apart from the exact decode, which no cell of this size can show, and
-// measurably cheaper. Set a size the decoder reaches by itself, so the reader never rescales (it would
-// rescale by nearest pixel at this setting).
-constexpr int kDisplayQuality = 49;
-
 // The whole file in memory: libjpeg's fast Huffman decoder wants a few kilobytes of input at hand, so from a
 // 4 KB file buffer it falls back to the slow one for most of every refill; from memory it rarely does.
-QByteArray ReadWhole(const std::string& path) {
+std::vector<unsigned char> ReadWhole(const std::string& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) return {};
     struct stat st {};
     if (::fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        st.st_size > (qsizetype{1} << 30))
+        st.st_size > (off_t{1} << 30))
         return {};
-    QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
-    const std::size_t got = std::fread(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), f.get());
-    bytes.truncate(static_cast<qsizetype>(got));
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
     return bytes;
 }
 
-// A JPEG of known size through Qt's JPEG reader, which lets libjpeg scale by 1/2, 1/4 or 1/8 inside the
-// inverse DCT and writes 32-bit pixels directly. Only for reductions that divide the size exactly: there
-// the reader's own size is the requested one. Empty when the reader cannot decode the file.
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back into
+// DecodeJpegInto. Warnings (a truncated file, say) are not printed; the decoder carries on as it can.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes the JPEG in `bytes` at 1/reduction into `out` (`expected` 32-bit pixels, `step` bytes a row). Only
+// plain data lives in this frame, so the jump back from a fatal error passes no destructor.
+//
+// libjpeg scales by 1/2, 1/4 or 1/8 inside the inverse DCT and writes B, G, R, X straight into the cell
+// picture's layout. The fast integer inverse DCT and plain (not smoothed) chroma upsampling are at most a
+// few levels apart from the exact decode, which no cell of this size can show, and measurably cheaper.
+bool DecodeJpegInto(jpeg_decompress_struct& info, JpegError& error, const std::vector<unsigned char>& bytes,
+                    int reduction, cv::Size expected, unsigned char* out, std::size_t step) {
+    if (setjmp(error.jump) != 0) return false;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(reduction);
+    info.out_color_space = JCS_EXT_BGRX;
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    if (!jpeg_start_decompress(&info)) return false;
+    // A file that changed since its header was read decodes to another size: not into these pixels.
+    if (static_cast<int>(info.output_width) != expected.width ||
+        static_cast<int>(info.output_height) != expected.height || info.output_components != 4)
+        return false;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out + static_cast<std::size_t>(info.output_scanline) * step;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// A JPEG of known size at 1/reduction, as 32-bit pixels. Only for reductions that divide the size exactly:
+// there libjpeg's own size is the requested one. Empty when libjpeg cannot decode the file (a CMYK JPEG,
+// say, which it does not turn into BGR).
 cv::Mat DecodeJpegReduced(const std::string& path, int reduction, cv::Size size) {
-    const QByteArray bytes = ReadWhole(path);
-    if (bytes.isEmpty()) return {};
-    QBuffer device;
-    device.setData(bytes);
-    if (!device.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&device, "jpeg");
-    reader.setAutoTransform(false);  // the program's own stills carry no orientation; shown as stored
-    reader.setQuality(kDisplayQuality);
-    const cv::Size out(size.width / reduction, size.height / reduction);
-    if (reduction > 1) reader.setScaledSize(QSize(out.width, out.height));
-    // Decode into the pixels' own memory: the reader keeps an image of the right size and format.
-    cv::Mat pixels(out, CV_8UC4);
-    QImage image(pixels.data, pixels.cols, pixels.rows, static_cast<qsizetype>(pixels.step),
-                 QImage::Format_RGB32);
-    if (!reader.read(&image) || image.isNull()) return {};
-    if (image.constBits() == pixels.data) return pixels;
-    // A grey-scale still, or a file whose size differs from its header: convert or copy what came out.
-    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-    const cv::Mat wrapped(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
-                          static_cast<std::size_t>(image.bytesPerLine()));
-    return wrapped.clone();
+    const std::vector<unsigned char> bytes = ReadWhole(path);
+    if (bytes.empty()) return {};
+    cv::Mat pixels(size.height / reduction, size.width / reduction, CV_8UC4);
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    jpeg_create_decompress(&info);
+    const bool ok = DecodeJpegInto(info, error, bytes, reduction, pixels.size(), pixels.data, pixels.step[0]);
+    jpeg_destroy_decompress(&info);
+    return ok ? pixels : cv::Mat();
 }
 
 cv::Mat DecodeWithOpenCv(const std::string& path, int flag) {
@@ -125,7 +152,7 @@ Decoded DecodeStillAt(const std::string& path, int reduction, const std::optiona
             return d;
         }
     }
-    // Sizes the reduction does not divide, JPEGs Qt's reader refuses, and pictures in other formats under a
+    // Sizes the reduction does not divide, JPEGs libjpeg refuses, and pictures in other formats under a
     // ".jpg" name: OpenCV's decoder, reduced where the size is known.
     int flag = cv::IMREAD_COLOR;
     if (size && reduction == 8) flag = cv::IMREAD_REDUCED_COLOR_8;

@@ -1,8 +1,23 @@
 // Fitting a picture into a cell, the decode reduction and reading a JPEG's size from its header.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 #include "library/decode.h"
 #include "library/fit.h"
@@ -107,6 +122,80 @@ TEST(JpegSize, NoSizeAndNoPictureForAFileThatIsNoJpeg) {
     EXPECT_TRUE(library::FirstFrame(Data("library_not_a_jpeg.jpg"), &frames).pixels.empty());
     EXPECT_TRUE(library::FirstFrame(Data("does_not_exist.wmv"), &frames).pixels.empty());
     EXPECT_EQ(frames, 0);
+}
+
+// Writes a 4-component (CMYK) JPEG of one colour: a kind of JPEG libjpeg does not turn into BGR itself.
+bool WriteCmykJpeg(const std::string& path, int w, int h, const unsigned char cmyk[4]) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, JCS_CMYK);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 4);
+    for (int x = 0; x < w; ++x) std::copy(cmyk, cmyk + 4, row.begin() + 4 * x);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(out) == 0;
+}
+
+TEST(DecodeStill, EveryKindOfJpegAStillMayBeIsDecodedReduced) {
+    char folder[] = "/tmp/vistrel-decode-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string dir = std::string(folder) + "/";
+
+    cv::Mat colour(480, 640, CV_8UC3, cv::Scalar(40, 90, 200));
+    colour.rowRange(0, 240).setTo(cv::Scalar(200, 60, 30));  // blue above, orange below
+    ASSERT_TRUE(cv::imwrite(dir + "colour.jpg", colour));
+    ASSERT_TRUE(cv::imwrite(dir + "grey.jpg", cv::Mat(480, 640, CV_8UC1, cv::Scalar(120))));
+    const unsigned char cmyk[4] = {255, 128, 0, 255};  // as Adobe writes it, inverted
+    ASSERT_TRUE(WriteCmykJpeg(dir + "cmyk.jpg", 640, 480, cmyk));
+    // The first part of a colour file: libjpeg fills what is missing, the top half is still there.
+    {
+        std::ifstream in(dir + "colour.jpg", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir + "cut.jpg", std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
+    }
+
+    struct Case {
+        const char* file;
+        cv::Size target;
+        cv::Size reduced;         // the decoded pixels
+        int type;                 // screen pixels from libjpeg; BGR from the fallback decoder
+        std::optional<cv::Vec3b> top;  // B, G, R a quarter down the picture
+    };
+    const Case cases[] = {
+        {"colour.jpg", {80, 60}, {80, 60}, CV_8UC4, cv::Vec3b(200, 60, 30)},
+        {"colour.jpg", {300, 200}, {320, 240}, CV_8UC4, cv::Vec3b(200, 60, 30)},
+        {"grey.jpg", {80, 60}, {80, 60}, CV_8UC4, cv::Vec3b(120, 120, 120)},
+        {"cmyk.jpg", {160, 120}, {160, 120}, CV_8UC3, std::nullopt},
+        {"cut.jpg", {160, 120}, {160, 120}, CV_8UC4, cv::Vec3b(200, 60, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const library::Decoded d = library::DecodeStill(dir + c.file, c.target);
+        ASSERT_FALSE(d.pixels.empty());
+        EXPECT_EQ(d.size, cv::Size(640, 480));
+        EXPECT_EQ(d.pixels.size(), c.reduced);
+        ASSERT_EQ(d.pixels.type(), c.type);
+        if (!c.top) continue;
+        const cv::Vec4b p = d.pixels.at<cv::Vec4b>(d.pixels.rows / 4, d.pixels.cols / 2);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(p[ch], (*c.top)[ch], 6) << "channel " << ch;
+        EXPECT_EQ(p[3], 255);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
