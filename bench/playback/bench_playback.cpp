@@ -2,7 +2,7 @@
 //
 //   1. Decoding cost, like for like: the player's decoder reading the first frames flat out against
 //      `ffmpeg -i clip -pix_fmt bgr24 -f null -` on the same frames, the median of the same number of runs
-//      on both sides, start-up (process, opening, first frame) taken out on both sides, with ffmpeg's
+//      on both sides (taking turns run by run), start-up (process, opening, first frame) taken out on both sides, with ffmpeg's
 //      default threads and with one decoding and one filter thread (the player decodes and converts on
 //      one thread). Wall time and CPU time per frame.
 //   2. Playing at the 30 fps pacing: frames per second, the share of late frames and the CPU of the whole
@@ -147,6 +147,16 @@ Cost Ffmpeg(const std::string& clip, int frames, const std::string& options, int
         whole.push_back(w / frames);
     }
     if (wholeRun) *wholeRun = Median(whole);
+    return {Median(wall), Median(cpu)};
+}
+
+Cost MedianCost(const std::vector<Cost>& costs) {
+    std::vector<double> wall, cpu;
+    for (const Cost& c : costs) {
+        if (c.wallMillis < 0) return {};
+        wall.push_back(c.wallMillis);
+        cpu.push_back(c.cpuMillis);
+    }
     return {Median(wall), Median(cpu)};
 }
 
@@ -304,11 +314,23 @@ int main(int argc, char** argv) {
 
     // 1. Decoding cost. The player decodes and converts on one thread whatever the machine has, so its
     // one-thread figure is its default one.
-    const Cost player = PlayerDecode(clip, frames, runs, playback::PlayerDecoder::kDefaultCacheBytes);
-    const Cost playerNoCache = PlayerDecode(clip, frames, runs, 0);
-    double ffmpegWhole = -1;
-    const Cost ffmpeg = Ffmpeg(clip, frames, "", runs, &ffmpegWhole);
-    const Cost ffmpegOne = Ffmpeg(clip, frames, "-threads 1 -filter_threads 1", runs, nullptr);
+    // The sides take turns, run by run, so a change in the machine's speed during the benchmark (a virtual
+    // machine's neighbours, memory bandwidth) falls on all of them alike.
+    std::vector<Cost> players, noCaches, ffmpegs, ffmpegOnes;
+    std::vector<double> ffmpegWholes;
+    for (int run = 0; run < runs; ++run) {
+        players.push_back(PlayerDecode(clip, frames, 1, playback::PlayerDecoder::kDefaultCacheBytes));
+        noCaches.push_back(PlayerDecode(clip, frames, 1, 0));
+        double whole = -1;
+        ffmpegs.push_back(Ffmpeg(clip, frames, "", 1, &whole));
+        ffmpegWholes.push_back(whole);
+        ffmpegOnes.push_back(Ffmpeg(clip, frames, "-threads 1 -filter_threads 1", 1, nullptr));
+    }
+    const Cost player = MedianCost(players);
+    const Cost playerNoCache = MedianCost(noCaches);
+    const Cost ffmpeg = MedianCost(ffmpegs);
+    const Cost ffmpegOne = MedianCost(ffmpegOnes);
+    const double ffmpegWhole = Median(ffmpegWholes);
     std::printf("\ndecoding %d frames of 1920x1080 WMV2 to BGR, median of %d runs, start-up taken out\n",
                 frames, runs);
     std::printf("  player decoder         %.2f ms/frame wall, %.2f ms/frame CPU (one thread)\n",
