@@ -2,7 +2,8 @@
 //
 //   1. Decoding cost, like for like: the player's decoder reading the first frames flat out against
 //      `ffmpeg -i clip -pix_fmt bgr24 -f null -` on the same frames, the median of the same number of runs
-//      on both sides (taking turns run by run), start-up (process, opening, first frame) taken out on both sides, with ffmpeg's
+//      on both sides (taking turns run by run; the player's buffers left by the run before, as the next clip
+//      played finds them), start-up (process, opening, first frame) taken out on both sides, with ffmpeg's
 //      default threads and with one decoding and one filter thread (the player decodes and converts on
 //      one thread). Wall time and CPU time per frame.
 //   2. Playing at the 30 fps pacing: frames per second, the share of late frames and the CPU of the whole
@@ -335,6 +336,10 @@ int main(int argc, char** argv) {
                 frames, runs);
     std::printf("  player decoder         %.2f ms/frame wall, %.2f ms/frame CPU (one thread)\n",
                 player.wallMillis, player.cpuMillis);
+    // The first decoder of the process makes its frame buffers (new memory); later ones, like the next
+    // clip played, take over those the one before left.
+    std::printf("    first run, new memory %.2f ms/frame wall (the first clip after the program starts)\n",
+                players.front().wallMillis);
     std::printf("  player, no cache       %.2f ms/frame wall, %.2f ms/frame CPU (its spare buffers only)\n",
                 playerNoCache.wallMillis, playerNoCache.cpuMillis);
     if (ffmpeg.wallMillis > 0 && ffmpegOne.wallMillis > 0 && player.wallMillis > 0) {

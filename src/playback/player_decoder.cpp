@@ -1,5 +1,7 @@
 #include "playback/player_decoder.h"
 
+#include "playback/frame_buffer_store.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -94,7 +96,11 @@ void PlayerDecoder::release() {
     m_next = 0;
     m_lru.clear();
     m_byIndex.clear();
-    m_buffers.clear();
+    if (!m_buffers.empty()) {
+        // At most what a decoder with the default cache keeps of frames this size.
+        const std::size_t frameBytes = m_buffers.front().total() * m_buffers.front().elemSize();
+        FrameBufferStore::Instance().keep(m_buffers, kDefaultCacheBytes / frameBytes + kSpareBuffers);
+    }
     m_cacheFrames = 0;
 }
 
@@ -108,15 +114,20 @@ cv::Mat PlayerDecoder::freeBuffer(int rows, int cols) {
         }
         return buffer;
     }
-    cv::Mat fresh;
-    fresh.allocator = FrameAllocator();
-    fresh.create(rows, cols, CV_8UC3);
-    if (m_buffers.size() < m_cacheFrames + kSpareBuffers) {
-        m_buffers.push_back(fresh);
-        ++m_stats.buffersMade;
+    const bool kept = m_buffers.size() < m_cacheFrames + kSpareBuffers;
+    // A buffer an earlier decoder left behind, if there is one: its memory is in use already.
+    cv::Mat fresh = kept ? FrameBufferStore::Instance().take(rows, cols) : cv::Mat();
+    if (!fresh.empty()) {
+        ++m_stats.buffersReused;
     } else {
-        ++m_stats.unkeptBuffers;
+        fresh.allocator = FrameAllocator();
+        fresh.create(rows, cols, CV_8UC3);
+        if (kept) ++m_stats.buffersMade;
     }
+    if (kept)
+        m_buffers.push_back(fresh);
+    else
+        ++m_stats.unkeptBuffers;
     return fresh;
 }
 

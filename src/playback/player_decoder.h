@@ -30,6 +30,8 @@ namespace playback {
 // cache keeps the frames read last, most recent first, for moves back; the spares are for frames held
 // outside the cache (the frame slot, the window painting, the frames read ahead, the one being decoded).
 // Only when all of them are held elsewhere is a frame decoded into a buffer of its own, which is not kept.
+// When the decoder is released its buffers go to the FrameBufferStore for the next decoder (the next clip
+// played), which keeps at most as many as one decoder with the default cache holds.
 //
 // A frame handed out is never written into while anyone else holds it: it may be in the frame slot and
 // in the cache at once. Only a buffer nobody but the decoder holds is decoded into again.
@@ -71,6 +73,7 @@ public:
     struct Stats {
         std::int64_t sequentialReads = 0, cacheHits = 0, forwardSkips = 0, seeks = 0, skippedFrames = 0;
         std::int64_t buffersMade = 0;     // frame buffers the decoder keeps, made so far (never dropped)
+        std::int64_t buffersReused = 0;   // frame buffers it keeps that an earlier decoder left behind
         std::int64_t unkeptBuffers = 0;   // frames decoded into a buffer of their own: all kept ones held
         std::int64_t peakCachedFrames = 0;
     };

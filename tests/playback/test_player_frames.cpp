@@ -17,6 +17,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "capture/frame_slot.h"
+#include "playback/frame_buffer_store.h"
 #include "playback/player.h"
 #include "playback/player_decoder.h"
 #include "playback/player_read_ahead.h"
@@ -216,6 +217,63 @@ TEST_F(PlayerFramesTest, TheDecoderHoldsNoMoreFramesThanItsCacheAndSpares) {
     EXPECT_LE(stats.buffersMade, static_cast<std::int64_t>(cacheFrames + playback::PlayerDecoder::kSpareBuffers));
     EXPECT_GT(stats.unkeptBuffers, 0);
     for (int n = 0; n < kFrames; ++n) EXPECT_EQ(MaxDifference(held[n], m_reference[n]), 0) << "held frame " << n;
+}
+
+TEST_F(PlayerFramesTest, TheNextDecoderTakesOverTheBuffersOfTheOneBefore) {
+    playback::FrameBufferStore& store = playback::FrameBufferStore::Instance();
+    store.clear();
+    const std::size_t frameBytes = static_cast<std::size_t>(kSize.area()) * 3;
+    cv::Mat held;
+    std::int64_t made = 0;
+    {
+        playback::PlayerDecoder first(5 * frameBytes);
+        ASSERT_TRUE(first.open(m_clip));
+        for (int n = 0; n < kFrames; ++n) {
+            cv::Mat frame;
+            ASSERT_TRUE(first.frameAt(n, frame));
+            if (n == 7) held = frame;  // still on screen when the next clip starts
+        }
+        made = first.stats().buffersMade;
+        ASSERT_GT(made, 2);
+    }
+    // All but the held one are kept for the next decoder.
+    EXPECT_EQ(store.count(), static_cast<std::size_t>(made - 1));
+
+    playback::PlayerDecoder second(5 * frameBytes);
+    ASSERT_TRUE(second.open(m_clip));
+    for (int n = 0; n < kFrames; ++n) {
+        cv::Mat frame;
+        ASSERT_TRUE(second.frameAt(n, frame));
+        ASSERT_EQ(MaxDifference(frame, m_reference[n]), 0) << "frame " << n;
+        ASSERT_NE(frame.data, held.data) << "a held frame was written into";
+    }
+    EXPECT_EQ(second.stats().buffersReused, made - 1);
+    EXPECT_LE(second.stats().buffersMade, 1);
+    EXPECT_EQ(MaxDifference(held, m_reference[7]), 0) << "the held frame kept its picture";
+}
+
+TEST(FrameBufferStore, KeepsOneFrameSizeUpToItsBound) {
+    playback::FrameBufferStore& store = playback::FrameBufferStore::Instance();
+    store.clear();
+    std::vector<cv::Mat> buffers(5);
+    for (cv::Mat& b : buffers) b.create(48, 64, CV_8UC3);
+    const cv::Mat elsewhere = buffers[0];  // held outside: never kept, never handed out
+    store.keep(buffers, 3);
+    EXPECT_TRUE(buffers.empty());
+    EXPECT_EQ(store.count(), 3u);
+    EXPECT_TRUE(store.take(48, 32).empty()) << "no buffer of another size";
+    const cv::Mat taken = store.take(48, 64);
+    ASSERT_FALSE(taken.empty());
+    EXPECT_NE(taken.data, elsewhere.data);
+    EXPECT_EQ(store.count(), 2u);
+    // Buffers of a new size replace those of the old one.
+    std::vector<cv::Mat> larger(1);
+    larger[0].create(96, 128, CV_8UC3);
+    store.keep(larger, 3);
+    EXPECT_EQ(store.count(), 1u);
+    EXPECT_TRUE(store.take(48, 64).empty());
+    EXPECT_FALSE(store.take(96, 128).empty());
+    store.clear();
 }
 
 }  // namespace
