@@ -39,6 +39,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "../busy_core.h"
 #include "devices/pattern_source.h"
 #include "dialogs/keypad_get_new_id.h"
 #include "library/picture_widget.h"
@@ -95,30 +96,6 @@ std::string LoadAverage() {
     std::getline(in, line);
     return line;
 }
-
-// ---- A second process keeping one core busy
-// ----------------------------------------------------------------
-
-class BusyCore {
-public:
-    BusyCore() {
-        m_pid = fork();
-        if (m_pid == 0) {
-            volatile unsigned long n = 0;
-            for (;;) n = n + 1;  // nothing but arithmetic: safe in a child of a threaded process
-        }
-    }
-    ~BusyCore() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool running() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-};
 
 // ---- The window in Live
 // -------------------------------------------------------------------------------------

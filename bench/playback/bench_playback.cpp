@@ -37,6 +37,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "../busy_core.h"
 #include "bench_clip.h"
 
 #include "capture/frame_slot.h"
@@ -97,27 +98,6 @@ double ProcessCpuMillis() {
     return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// One core kept busy by a child process spinning until it is killed.
-class BusyCore {
-public:
-    BusyCore() {
-        m_child = fork();
-        if (m_child == 0) {
-            volatile unsigned long spin = 0;
-            for (;;) spin = spin + 1;
-        }
-    }
-    ~BusyCore() {
-        if (m_child <= 0) return;
-        kill(m_child, SIGKILL);
-        int status = 0;
-        waitpid(m_child, &status, 0);
-    }
-    bool running() const { return m_child > 0; }
-
-private:
-    pid_t m_child = -1;
-};
 
 struct Cost {
     double wallMillis = -1;  // per frame
