@@ -1,22 +1,32 @@
 #pragma once
 
-#include <memory>
-
-#include <QLockFile>
 #include <QString>
 
 namespace platform {
 
-// Refuses a second copy of the program on the same data folder. The lock is keyed by the window title and the
-// data folder, so copies on different data folders (as in tests) run side by side.
+// Refuses a second copy of the program on the same data folder. The lock is an advisory lock on a file in the
+// data folder itself: only the examiner's account writes there (a name in a shared folder such as /tmp could
+// be taken by any local account and keep the program from starting), copies on different data folders (as in
+// tests) run side by side, and the kernel lets go of it however the holder ends, kill -9 and power loss
+// alike.
 class SingleInstance {
 public:
     SingleInstance(const QString& windowTitle, const QString& dataFolder);
-    // True when this process holds the lock; false when another live process does.
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // False only when another live process holds the lock. A lock file that cannot be made at all (a data
+    // folder that cannot be written) proves no other copy, so the program starts and says what it cannot
+    // write; false would wrongly tell the examiner that one runs.
     bool acquire();
 
+    // The lock file of a data folder (tests look at it).
+    static QString LockPath(const QString& windowTitle, const QString& dataFolder);
+
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
+    int m_fd = -1;
 };
 
 }  // namespace platform

@@ -27,7 +27,9 @@ int RunApplication(const QStringList& arguments) {
     // Listened for before any box can open: a request while one is up ends the program too. Until the window
     // exists there is nothing to save, only the box to close.
     CVistrel2Dlg* window = nullptr;
-    platform::TerminationSignals terminationSignals([&window] {
+    bool terminationRequested = false;
+    platform::TerminationSignals terminationSignals([&window, &terminationRequested] {
+        terminationRequested = true;
         if (window != nullptr) {
             window->TerminationRequested();
         } else {
@@ -51,6 +53,9 @@ int RunApplication(const QStringList& arguments) {
     CVistrel2Dlg mainWindow(options, dataFolder);
     window = &mainWindow;
     if (!mainWindow.OnInitDialog()) return 0;
+    // A request answered inside a start-up message box has ended the window already, and its quit came before
+    // the event loop ran: entering the loop now would wait for ever with no window, holding the lock.
+    if (terminationRequested) return 0;
     return QApplication::exec();
 }
 

@@ -86,6 +86,8 @@ bool CVistrel2Dlg::OnInitDialog() {
     RunLayout();
 
     m_library->RebuildIndex();
+    // A termination request while the data file's message was open has ended the window: start no further.
+    if (m_cancelled) return false;
 
     qApp->installEventFilter(this);
     m_timer.start(100, this);
@@ -95,6 +97,7 @@ bool CVistrel2Dlg::OnInitDialog() {
     // Told before the keypad opens, so the box never sits under it.
     for (const std::string& message : folders.messages)
         platform::ShowMessage(QString::fromStdString(message));
+    if (m_cancelled) return false;  // ended while a notice was open: no keypad
     // The examiner is asked for a patient ID as soon as the window is up.
     QTimer::singleShot(0, this, [this] { StartExamination(); });
     return true;

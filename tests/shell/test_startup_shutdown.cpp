@@ -1,5 +1,8 @@
 // Start-up and shutdown of the real main window on a temporary data folder.
+#include <unistd.h>
+
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +31,8 @@ private slots:
     void unreadableConfigurationIsLeftAlone();
     void fullDiskAtStartKeepsTheDataFile();
     void secondInstanceIsRefused();
+    void lockPlantedAtTheOldSharedNameIsIgnored();
+    void killedCopyDoesNotBlockTheNextStart();
     void temporaryRecordingsGoToTrashAtEnd();
     void escapeNeverClosesButExitButtonDoes();
     void closeBoxEndsThroughCancel();
@@ -228,6 +233,83 @@ void StartupShutdownTest::secondInstanceIsRefused() {
     TempHome other;
     platform::SingleInstance second(QStringLiteral("Vistrel Version3.5 - 2026/10/11"), other.dataFolder());
     QVERIFY(second.acquire());
+}
+
+namespace {
+
+// Starts the real program and waits until it is past the single-instance check (the data file is rebuilt
+// at every start) or refused. Returns what it said on standard error.
+QByteArray StartPastLock(QProcess& process, const QString& dataFolder) {
+    if (!testing_support::StartProgram(process, dataFolder)) return "not started";
+    QByteArray said;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            said += process.readAllStandardError();
+            return said.contains("Now running !") ||
+                   QFileInfo::exists(dataFolder + QStringLiteral("Vistrel_data.txt"));
+        },
+        20000);
+    if (!settled) said += "(neither past the check nor refused)";
+    return said;
+}
+
+}  // namespace
+
+void StartupShutdownTest::lockPlantedAtTheOldSharedNameIsIgnored() {
+    TempHome home;
+    // Where the lock used to be: a name in /tmp that anyone can work out from the title and the data folder.
+    const QByteArray key =
+        QCryptographicHash::hash(
+            (QStringLiteral("Vistrel Version3.5 - 2026/10/11\n") + home.dataFolder()).toUtf8(),
+            QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    const QString planted =
+        QDir::temp().filePath(QStringLiteral("vistrel-%1.lock").arg(QString::fromLatin1(key)));
+    struct RemovePlanted {
+        QString path;
+        ~RemovePlanted() { QFile::remove(path); }
+    } removePlanted{planted};
+    // Created by another account (nobody), as anyone on the computer could.
+    QVERIFY(WriteAll(planted, "another account's file\n"));
+    if (::geteuid() == 0) QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+
+    QProcess program;
+    const QByteArray said = StartPastLock(program, home.dataFolder());
+    QVERIFY2(!said.contains("Now running !"), said.constData());
+    QVERIFY(QFileInfo::exists(home.dataFolder() + QStringLiteral("Vistrel_data.txt")));
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void StartupShutdownTest::killedCopyDoesNotBlockTheNextStart() {
+    TempHome home;
+    const QString dataFile = home.dataFolder() + QStringLiteral("Vistrel_data.txt");
+    QProcess first;
+    QByteArray said = StartPastLock(first, home.dataFolder());
+    QVERIFY2(QFileInfo::exists(dataFile), said.constData());
+    first.kill();  // SIGKILL: nothing of the program runs after it
+    QVERIFY(first.waitForFinished(20000));
+    QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+
+    // The next start is not refused; it rebuilds the data file.
+    QVERIFY(QFile::remove(dataFile));
+    QProcess next;
+    said = StartPastLock(next, home.dataFolder());
+    QVERIFY2(!said.contains("Now running !"), said.constData());
+    QVERIFY(QFileInfo::exists(dataFile));
+    // And while it runs, it is the one copy: a third start is refused.
+    QProcess third;
+    QVERIFY(testing_support::StartProgram(third, home.dataFolder()));
+    said.clear();
+    QTRY_VERIFY2_WITH_TIMEOUT((said += third.readAllStandardError()).contains("Now running !"),
+                              said.constData(), 20000);
+    third.terminate();
+    QVERIFY(third.waitForFinished(20000));
+    next.terminate();
+    QVERIFY(next.waitForFinished(20000));
+    QCOMPARE(next.exitCode(), 0);
 }
 
 void StartupShutdownTest::temporaryRecordingsGoToTrashAtEnd() {

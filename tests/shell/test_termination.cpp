@@ -1,6 +1,9 @@
-// SIGTERM ends the program in order in every state it can be in: while it starts, with the keypad open,
-// with a worker's message box open, during a live examination and during playback.
+// SIGTERM ends the program in order in every state it can be in: while it starts, with a start-up message
+// open, with the keypad open, with a worker's message box open, during a live examination and during
+// playback.
 #include <signal.h>
+
+#include <memory>
 
 #include <QApplication>
 #include <QDate>
@@ -30,6 +33,8 @@ private slots:
     void cleanup();
     void signalWhileTheProgramStartsEndsIt();
     void signalWhileNowRunningIsOpenEndsTheSecondCopy();
+    void signalDuringAStartUpMessageEndsTheProgram_data();
+    void signalDuringAStartUpMessageEndsTheProgram();
     void signalEndsTheWindowInOrder_data();
     void signalEndsTheWindowInOrder();
 };
@@ -75,6 +80,20 @@ private:
     bool m_raised = false;
 };
 
+// Reads the program's standard error until one of the message lines shows; true when one did.
+bool WaitForMessage(QProcess& process, QByteArray& said, const QStringList& texts) {
+    return QTest::qWaitFor(
+        [&] {
+            said += process.readAllStandardError();
+            const QString lines = QString::fromUtf8(said);
+            for (const QString& text : texts) {
+                if (lines.contains(QStringLiteral("vistrel: message: ") + text)) return true;
+            }
+            return false;
+        },
+        20000);
+}
+
 bool MessageBoxShowing(const QString& textStart) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     return box != nullptr && box->isVisible() && box->text().startsWith(textStart);
@@ -113,6 +132,77 @@ void TerminationTest::signalWhileNowRunningIsOpenEndsTheSecondCopy() {
     QVERIFY(second.waitForFinished(5000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
+}
+
+void TerminationTest::signalDuringAStartUpMessageEndsTheProgram_data() {
+    // What the data folder holds before the start, and the start of the message it makes the program show
+    // (%1 stands for the data folder).
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the data file can't be written") << "data file is a folder"
+                                                    << "%1Vistrel_data.txt can't be written.";
+    QTest::newRow("the capture size setting is damaged (LoadCon)")
+        << "damaged capture size"
+        << "LoadCon %1Vistrel_config.ini is destroyed.";
+    QTest::newRow("the configuration can't be read") << "configuration is a folder"
+                                                     << "%1Vistrel_config.ini can't be read.";
+    QTest::newRow("the save folder is another computer's (first of two notices)")
+        << "windows folders" << QString::fromUtf8("設定「SaveFolder:C:\\Quorvane\\gazou\\」");
+    QTest::newRow("the backup folder is another computer's")
+        << "windows backup folder" << QString::fromUtf8("設定「BackupFolder:D:\\backup\\」");
+    QTest::newRow("another copy runs on the data folder") << "another copy"
+                                                          << "Now running !";
+}
+
+void TerminationTest::signalDuringAStartUpMessageEndsTheProgram() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, message);
+    TempHome home;
+    const QString data = home.dataFolder();
+    const QString config = data + QStringLiteral("Vistrel_config.ini");
+    message.replace(QStringLiteral("%1"), data);
+    QByteArray configBefore;
+    std::unique_ptr<platform::SingleInstance> otherCopy;
+    if (fixture == "data file is a folder") {
+        QVERIFY(QDir().mkpath(data + QStringLiteral("Vistrel_data.txt")));
+    } else if (fixture == "damaged capture size") {
+        configBefore = "Camera Number:0\n(*)Video Capture size(x,y):1280\n";
+    } else if (fixture == "configuration is a folder") {
+        QVERIFY(QDir().mkpath(config));
+    } else if (fixture == "windows folders") {
+        configBefore = "Camera Number:0\r\nSaveFolder:C:\\Quorvane\\gazou\\\r\nBackupFolder:D:\\backup\\\r\n";
+    } else if (fixture == "windows backup folder") {
+        configBefore = "Camera Number:0\r\nBackupFolder:D:\\backup\\\r\n";
+    } else {
+        otherCopy = std::make_unique<platform::SingleInstance>(
+            QStringLiteral("Vistrel Version3.5 - 2026/10/11"), data);
+        QVERIFY(otherCopy->acquire());
+    }
+    if (!configBefore.isEmpty()) QVERIFY(testing_support::WriteAll(config, configBefore));
+
+    // Each start shows the message again (its cause is still there) and must end on the first request, and
+    // the copy ended before must not be taken for one that still runs.
+    const int starts = otherCopy ? 1 : 2;
+    for (int start = 1; start <= starts; ++start) {
+        QProcess process;
+        QVERIFY(testing_support::StartProgram(process, data));
+        QByteArray said;
+        const bool shown = WaitForMessage(process, said, {message, QStringLiteral("Now running !")});
+        QVERIFY2(shown, said.constData());
+        if (fixture != "another copy") QVERIFY2(!said.contains("Now running !"), said.constData());
+        QVERIFY2(said.contains(message.toUtf8()), said.constData());
+        QTest::qWait(200);  // the line is written as the box opens
+        process.terminate();
+        QVERIFY2(process.waitForFinished(5000), qPrintable(QStringLiteral("start %1 still runs").arg(start)));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+    if (fixture == "data file is a folder") {
+        // The window was up: it ended in order and wrote the settings.
+        QVERIFY(SaveFolderLine(home).endsWith(QStringLiteral("gazou/")));
+    } else if (fixture == "damaged capture size") {
+        QCOMPARE(ReadAll(config), configBefore);  // left for the examiner to inspect
+    }
 }
 
 void TerminationTest::signalEndsTheWindowInOrder_data() {
