@@ -97,8 +97,9 @@ void CVistrel2Dlg::ChangeStillId(int cell, const std::string& oldPath, const std
             platform::ShowMessage(QStringLiteral("file?"));
             return;
         case capture::RestampStillOutcome::kWriteFailed:
-            platform::ShowMessage(PathText("Failed to save the still with the new ID.\n\n" + newPath +
-                                           (replaced ? "\n\nThe still it was to replace is in the trash." : "")));
+            platform::ShowMessage(
+                PathText("Failed to save the still with the new ID.\n\n" + newPath +
+                         (replaced ? "\n\nThe still it was to replace is in the trash." : "")));
             return;
         case capture::RestampStillOutcome::kRoomRefused:
             platform::ShowMessage(NotReplacedText(newPath));

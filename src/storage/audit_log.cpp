@@ -46,9 +46,9 @@ AuditedCapture AuditedCaptureOf(std::string_view fullPath) {
     // The year folder and the name are the last two parts of the path; counting characters from the end
     // would cut into the save folder for the shorter names of older captures.
     const std::size_t nameSlash = fullPath.rfind('/');
-    const std::size_t folderSlash =
-        nameSlash == std::string_view::npos || nameSlash == 0 ? std::string_view::npos
-                                                              : fullPath.rfind('/', nameSlash - 1);
+    const std::size_t folderSlash = nameSlash == std::string_view::npos || nameSlash == 0
+                                        ? std::string_view::npos
+                                        : fullPath.rfind('/', nameSlash - 1);
     AuditedCapture capture;
     capture.relativePath =
         std::string(folderSlash == std::string_view::npos ? fullPath : fullPath.substr(folderSlash + 1));

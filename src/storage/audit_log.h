@@ -12,14 +12,22 @@ namespace storage {
 
 // The actions a line can name. Old is the capture acted on, new the capture the action made ("-" for none).
 namespace audit {
-inline constexpr std::string_view kDelete = "delete";                 // old went to the trash
-inline constexpr std::string_view kDeleteFailed = "delete-failed";    // the trash refused old: it stays on disk
-inline constexpr std::string_view kDeleteMissing = "delete-missing";  // old was no longer on disk; unlisted
-inline constexpr std::string_view kChangeId = "change-id";            // new: old's picture with the new ID
-inline constexpr std::string_view kReplace = "replace";      // old went to the trash so a new capture takes its name
-inline constexpr std::string_view kSupersede = "supersede";  // old, whose change of ID is complete, went to the trash
-inline constexpr std::string_view kSupersedeFailed = "supersede-failed";  // the trash refused old: it stays
-inline constexpr std::string_view kReference = "reference";               // new: a copy of old in a category
+// Old went to the trash.
+inline constexpr std::string_view kDelete = "delete";
+// The trash refused old: it stays on disk, only its line left the data file.
+inline constexpr std::string_view kDeleteFailed = "delete-failed";
+// Old was no longer on disk: only its line left the data file.
+inline constexpr std::string_view kDeleteMissing = "delete-missing";
+// New is old's picture with the new ID.
+inline constexpr std::string_view kChangeId = "change-id";
+// Old went to the trash so that a new capture could take its name ("overwrite OK?").
+inline constexpr std::string_view kReplace = "replace";
+// Old, a recording whose change of ID is complete, went to the trash.
+inline constexpr std::string_view kSupersede = "supersede";
+// The trash refused such a recording: it stays on disk and listed.
+inline constexpr std::string_view kSupersedeFailed = "supersede-failed";
+// New is a copy of old filed under a reference category.
+inline constexpr std::string_view kReference = "reference";
 }  // namespace audit
 
 // One capture as a line names it.

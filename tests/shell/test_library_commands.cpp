@@ -122,7 +122,8 @@ struct Library {
         return QDir(trash).removeRecursively() && testing_support::WriteAll(trash, "not a folder");
     }
     QStringList partialFiles(const QString& year) const {
-        return QDir(save() + year).entryList({QStringLiteral("*partial*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(save() + year)
+            .entryList({QStringLiteral("*partial*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 };
 
@@ -341,7 +342,7 @@ void LibraryCommandsTest::deleteThatTheTrashRefusesKeepsTheFile() {
     auto [lib, messages, window] = session.parts();
     QVERIFY(lib.blockTrash());
 
-    // The trash refuses the still: it stays on disk and the examiner is told; it leaves the lists all the same.
+    // The trash refuses the still: it stays on disk and the examiner is told; it leaves the lists anyway.
     const QByteArray still = testing_support::ReadAll(lib.path(kStill));
     Choose(window, SlotOf(window, kStill), screen::menu::Delete);
     QCOMPARE(messages.messages, QStringList{lib.path(kStill) + QStringLiteral(" can't be deleted.")});
@@ -522,7 +523,7 @@ void LibraryCommandsTest::overwriteOfAStillSendsTheReplacedOneToTheTrash() {
         ClickButton(k, "okButton");
     });
 
-    // Patient 5678 already has a still of that second: it goes to the trash whole, the new one takes its name.
+    // Patient 5678 has a still of that second already: it goes to the trash whole, the new one takes over.
     const QString moved = QStringLiteral("2024/0000567820240615103045.jpg");
     QVERIFY(WriteStill(lib.path(moved), 200));
     const QByteArray replaced = testing_support::ReadAll(lib.path(moved));
@@ -555,7 +556,9 @@ void LibraryCommandsTest::overwriteOfAStillSendsTheReplacedOneToTheTrash() {
     Choose(window, PaneOf(window, kYearBefore), screen::menu::ChangeId);
     QCOMPARE(messages.size(), 4);
     QCOMPARE(messages[2], QStringLiteral("overwrite OK?"));
-    QCOMPARE(messages[3], lib.path(taken) + QStringLiteral(" can't be deleted.\n\nIt was kept, and the ID was not changed."));
+    QCOMPARE(
+        messages[3],
+        lib.path(taken) + QStringLiteral(" can't be deleted.\n\nIt was kept, and the ID was not changed."));
     QCOMPARE(testing_support::ReadAll(lib.path(taken)), kept);
     QCOMPARE(lib.dataLines(), linesBefore);
     QCOMPARE(lib.partialFiles(QStringLiteral("2023")), QStringList());
@@ -676,8 +679,11 @@ void LibraryCommandsTest::aRecordingTheTrashRefusesIsKept() {
     const QByteArray existing = testing_support::ReadAll(lib.path(moved));
     const QStringList linesBefore = lib.dataLines();
     ChangeRecording(window, QStringLiteral("4321"));
-    QCOMPARE(messages, (QStringList{QStringLiteral("overwrite OK?"),
-                                    lib.path(moved) + QStringLiteral(" can't be deleted.\n\nIt was kept, and the ID was not changed.")}));
+    QCOMPARE(
+        messages,
+        (QStringList{QStringLiteral("overwrite OK?"),
+                     lib.path(moved) +
+                         QStringLiteral(" can't be deleted.\n\nIt was kept, and the ID was not changed.")}));
     QCOMPARE(testing_support::ReadAll(lib.path(moved)), existing);
     QCOMPARE(testing_support::ReadAll(lib.path(kClip)), clip);
     QCOMPARE(lib.dataLines(), linesBefore);
@@ -689,8 +695,10 @@ void LibraryCommandsTest::aRecordingTheTrashRefusesIsKept() {
     QVERIFY(QFile::remove(lib.path(moved)));
     messages.clear();
     ChangeRecording(window, QStringLiteral("4321"));
-    QCOMPARE(messages, QStringList{lib.path(kClip) +
-                                   QStringLiteral(" can't be deleted.\n\nIt was kept beside the video with the new ID.")});
+    QCOMPARE(
+        messages,
+        QStringList{lib.path(kClip) +
+                    QStringLiteral(" can't be deleted.\n\nIt was kept beside the video with the new ID.")});
     QCOMPARE(DecodedFrames(lib.path(moved)), kClipFrames);
     QCOMPARE(testing_support::ReadAll(lib.path(kClip)), clip);
     QVERIFY(lib.dataLines().contains(moved));

@@ -60,7 +60,7 @@ TEST(AuditLog, OneTabSeparatedLinePerActionAppendedAcrossInstances) {
         "reference\t2019/12345620190101120000.jpg\t2019/9000000020190101120000.jpg\t00123456\t90000000");
 }
 
-// A line without an ID (the new side of a delete) must not read as patient 0, who is a patient like any other.
+// A line without an ID (the new side of a delete) must not read as patient 0, a patient like any other.
 TEST(AuditLog, NoIdIsADashAndPatientZeroIsEightZeros) {
     TempFolder folder;
     AuditLog log(folder.path());
