@@ -15,19 +15,32 @@ namespace capture {
 
 namespace {
 
-// Writes the encoded still beside the target and renames it over the target once it is on disk.
-bool WriteReplacing(const std::vector<uchar>& bytes, const std::string& target) {
+// Writes the encoded still beside the target and renames it over the target once it is on disk and the
+// caller has made room for it.
+RestampStillOutcome WriteReplacing(const std::vector<uchar>& bytes, const std::string& target,
+                                   const MakeRoom& makeRoom) {
     // No ".jpg" in the partial name: what a crash leaves behind must not be listed by the folder scan.
     const std::string partial = storage::PartialPathFor(target, "");
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    return storage::CommitPartial(fd, storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                  partial, target);
+    // A leftover of an interrupted change goes first; the partial file is then made new, so a link
+    // planted at its name can never send the still elsewhere.
+    ::unlink(partial.c_str());
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return RestampStillOutcome::kWriteFailed;
+    bool written = storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (written && ::fsync(fd) != 0) written = false;
+    if (written && makeRoom && !makeRoom()) {
+        ::close(fd);
+        ::unlink(partial.c_str());
+        return RestampStillOutcome::kRoomRefused;
+    }
+    return storage::CommitPartial(fd, written, partial, target) ? RestampStillOutcome::kWritten
+                                                                : RestampStillOutcome::kWriteFailed;
 }
 
 }  // namespace
 
-RestampStillOutcome RestampStill(const std::string& oldPath, const std::string& newPath, int id) {
+RestampStillOutcome RestampStill(const std::string& oldPath, const std::string& newPath, int id,
+                                 const MakeRoom& makeRoom) {
     cv::Mat frame;
     try {
         frame = cv::imread(oldPath, cv::IMREAD_COLOR);
@@ -44,7 +57,7 @@ RestampStillOutcome RestampStill(const std::string& oldPath, const std::string& 
     } catch (const cv::Exception&) {
         return RestampStillOutcome::kWriteFailed;
     }
-    return WriteReplacing(bytes, newPath) ? RestampStillOutcome::kWritten : RestampStillOutcome::kWriteFailed;
+    return WriteReplacing(bytes, newPath, makeRoom);
 }
 
 }  // namespace capture

@@ -34,15 +34,20 @@ void LibraryController::DeleteCapture(const std::string& fullPath) {
         platform::ShowMessage(QString::fromUtf8(kTemporaryNotice));
         return;
     }
-    platform::QtDesktop desktop;
-    if (storage::CaptureExists(fullPath)) storage::RecycleCapture(fullPath, desktop);
+    // The line says what became of the file: in the trash, still in its place, or already gone.
+    std::string_view outcome = storage::audit::kDeleteMissing;
+    if (storage::CaptureExists(fullPath)) {
+        platform::QtDesktop desktop;
+        outcome = storage::RecycleCapture(fullPath, desktop) ? storage::audit::kDelete
+                                                             : storage::audit::kDeleteFailed;
+    }
     RemoveCaptureLine(fullPath);
     const std::array<std::string, 5> panesBefore = m_index->Snapshot().fourStillList;
     const bool listed = m_index->DropFromLists(fullPath, m_currentId);
     const storage::QueryResult lists = m_index->Snapshot();
     // The view shows nothing afterwards; a capture it named must not come back with the next redraw.
     if (Names(fullPath, lists.selectedCapture)) m_index->SetSelectedCapture({});
-    Audit("delete", fullPath, {});
+    Audit(outcome, fullPath, {});
     if (!listed) platform::ShowMessage(QStringLiteral("DelfnCurPics error"));
 
     m_views->DrawThumbnailList(lists.listTop);
@@ -104,7 +109,7 @@ bool LibraryController::SetAsReference(int cell, int k) {
         return false;
     }
     AppendToIndex(*reference);
-    Audit("reference", path, *reference);
+    Audit(storage::audit::kReference, path, *reference);
     return true;
 }
 
@@ -137,11 +142,13 @@ void LibraryController::RemoveCaptureLine(const std::string& fullPath) {
 
 void LibraryController::Audit(std::string_view action, const std::string& oldFullPath,
                               const std::string& newFullPath) {
-    const std::string oldRel = oldFullPath.empty() ? std::string() : storage::RelativePathOf(oldFullPath);
-    const std::string newRel = newFullPath.empty() ? std::string() : storage::RelativePathOf(newFullPath);
-    const int oldId = oldRel.empty() ? 0 : storage::IdOfRelativePath(oldRel);
-    const int newId = newRel.empty() ? 0 : storage::IdOfRelativePath(newRel);
-    if (m_audit->Append(action, oldRel, newRel, oldId, newId) || m_auditFailureTold) return;
+    const storage::AuditedCapture before =
+        oldFullPath.empty() ? storage::AuditedCapture{} : storage::AuditedCaptureOf(oldFullPath);
+    const storage::AuditedCapture after =
+        newFullPath.empty() ? storage::AuditedCapture{} : storage::AuditedCaptureOf(newFullPath);
+    if (m_audit->Append(action, before.relativePath, after.relativePath, before.id, after.id) ||
+        m_auditFailureTold)
+        return;
     m_auditFailureTold = true;
     platform::ShowMessage(QString::fromStdString(m_audit->Path() + " can't be written."));
 }

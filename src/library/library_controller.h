@@ -68,7 +68,8 @@ public:
 
     // The commands of a cell's right-click menu that work on the library alone; `cell` is TargetCell.
     // DeleteCapture takes the capture's full path once the player has let go of it: the file goes to the
-    // trash and leaves the data file, the list, the panes and the view; the counters follow.
+    // trash and leaves the data file, the list, the panes and the view; the counters follow. A file the
+    // trash refuses stays on disk (told); the audit line says which of these happened.
     void DeleteCapture(const std::string& fullPath);
     // A pane shows nothing; its capture stays on disk and in the list.
     void CancelDisplay(int cell);
@@ -88,8 +89,8 @@ public:
     bool AppendToIndex(const std::string& fullPath);
     // The capture's line leaves the data file (told once when the file cannot be rewritten).
     void RemoveCaptureLine(const std::string& fullPath);
-    // One line of the audit file for a delete, a change of ID or a reference copy; a file that cannot be
-    // written is told once.
+    // One line of the audit file (`action` one of storage::audit's) naming the captures at the full paths
+    // ("" for none); a file that cannot be written is told once.
     void Audit(std::string_view action, const std::string& oldFullPath, const std::string& newFullPath);
 
 public slots:

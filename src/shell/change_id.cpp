@@ -1,6 +1,8 @@
 // "画像IDの変更": a capture filed under the wrong patient is written again under the right ID, with the new
-// ID burnt into its picture. A still keeps its old file; a recording is moved, and its old file goes only
-// once the new one has been checked complete.
+// ID burnt into its picture. A still keeps its old file; a recording is moved, and its old file goes to the
+// trash only once the new one has been checked complete. A capture the new one replaces (after
+// "overwrite OK?") goes to the trash as well: the new file is a re-encoding, so the trash is the only way
+// back to the original's quality. What the trash refuses stays where it is, and the examiner is told.
 #include "shell/main_window.h"
 
 #include <filesystem>
@@ -13,7 +15,9 @@
 #include "capture/restamp_still.h"
 #include "dialogs/keypad_get_id.h"
 #include "platform/message_box.h"
+#include "platform/trash.h"
 #include "playback/restamp_recording.h"
+#include "storage/audit_log.h"
 #include "storage/capture_kinds.h"
 #include "storage/capture_names.h"
 #include "storage/id_change_name.h"
@@ -34,6 +38,11 @@ int FrameCountOf(const std::string& path) {
     cv::VideoCapture clip(path, cv::CAP_FFMPEG);
     if (!clip.isOpened()) return -1;
     return static_cast<int>(clip.get(cv::CAP_PROP_FRAME_COUNT));
+}
+
+// The text when the capture of the new name cannot go to the trash: it stays, and nothing is changed.
+QString NotReplacedText(const std::string& path) {
+    return PathText(path + " can't be deleted.\n\nIt was kept, and the ID was not changed.");
 }
 
 // Does `rel` (a list entry) name the capture at `fullPath`?
@@ -71,19 +80,35 @@ void CVistrel2Dlg::ChangeId() {
 }
 
 void CVistrel2Dlg::ChangeStillId(int cell, const std::string& oldPath, const std::string& newPath, int newId) {
-    if (storage::CaptureExists(newPath) && !AskOverwrite()) return;
-    switch (capture::RestampStill(oldPath, newPath, newId)) {
+    const bool replacing = storage::CaptureExists(newPath);
+    if (replacing && !AskOverwrite()) return;
+    // The still of the new name (the original itself when the ID stays) makes room only once the new one
+    // is complete, so a failed copy never costs it.
+    bool replaced = false;
+    const capture::MakeRoom makeRoom = [&] {
+        if (!replacing || !storage::CaptureExists(newPath)) return true;
+        if (!platform::MoveFileToTrash(newPath)) return false;
+        replaced = true;
+        m_library->Audit(storage::audit::kReplace, newPath, {});
+        return true;
+    };
+    switch (capture::RestampStill(oldPath, newPath, newId, makeRoom)) {
         case capture::RestampStillOutcome::kUnreadable:
             platform::ShowMessage(QStringLiteral("file?"));
             return;
         case capture::RestampStillOutcome::kWriteFailed:
-            platform::ShowMessage(PathText("Failed to save the still with the new ID.\n\n" + newPath));
+            platform::ShowMessage(
+                PathText("Failed to save the still with the new ID.\n\n" + newPath +
+                         (replaced ? "\n\nThe still it was to replace is in the trash." : "")));
+            return;
+        case capture::RestampStillOutcome::kRoomRefused:
+            platform::ShowMessage(NotReplacedText(newPath));
             return;
         case capture::RestampStillOutcome::kWritten:
             break;
     }
     m_library->AppendToIndex(newPath);
-    m_library->Audit("change-id", oldPath, newPath);
+    m_library->Audit(storage::audit::kChangeId, oldPath, newPath);
 
     const std::string newRel = storage::RelativePathOf(newPath);
     storage::FileIndex& index = m_library->index();
@@ -108,10 +133,12 @@ void CVistrel2Dlg::ChangeStillId(int cell, const std::string& oldPath, const std
 }
 
 // The new clip is made under a name of its own beside the target, checked against the old one, and only then
-// takes the target's name (replacing a file the examiner agreed to overwrite) and the old clip is removed.
+// takes the target's name (a clip the examiner agreed to overwrite goes to the trash first) and the old clip
+// goes to the trash.
 void CVistrel2Dlg::ChangeRecordingId(const std::string& oldPath, const std::string& newPath, int newId) {
     if (newPath == oldPath) return;  // the clip is filed under that ID already
-    if (storage::CaptureExists(newPath) && !AskOverwrite()) return;
+    const bool replacing = storage::CaptureExists(newPath);
+    if (replacing && !AskOverwrite()) return;
     m_playback->Stop();
 
     const std::string staged = storage::PartialPathFor(newPath, ".restamped.asf");
@@ -125,21 +152,41 @@ void CVistrel2Dlg::ChangeRecordingId(const std::string& oldPath, const std::stri
                                        oldPath));
         return;
     }
+    bool replaced = false;
+    if (replacing && storage::CaptureExists(newPath)) {
+        if (!platform::MoveFileToTrash(newPath)) {
+            std::filesystem::remove(staged, error);
+            platform::ShowMessage(NotReplacedText(newPath));
+            return;
+        }
+        replaced = true;
+        m_library->Audit(storage::audit::kReplace, newPath, {});
+    }
     std::filesystem::rename(staged, newPath, error);
     if (error) {
         std::filesystem::remove(staged, error);
-        platform::ShowMessage(PathText("Failed to save the video with the new ID.\n\n" + newPath));
+        platform::ShowMessage(PathText("Failed to save the video with the new ID.\n\n" + newPath +
+                                       (replaced ? "\n\nThe video it was to replace is in the trash." : "")));
         return;
     }
 
     m_library->AppendToIndex(newPath);
-    std::filesystem::remove(oldPath, error);
-    if (error) platform::ShowMessage(PathText(oldPath + " can't be deleted."));
-    m_library->RemoveCaptureLine(oldPath);
-    m_library->Audit("change-id", oldPath, newPath);
+    m_library->Audit(storage::audit::kChangeId, oldPath, newPath);
     storage::FileIndex& index = m_library->index();
-    index.RenameInLists(oldPath, newPath);
-    if (Names(oldPath, index.Snapshot().selectedCapture)) index.SetSelectedCapture(storage::RelativePathOf(newPath));
+    const bool oldOnDisk = storage::CaptureExists(oldPath);
+    const bool oldTrashed = oldOnDisk && platform::MoveFileToTrash(oldPath);
+    if (oldTrashed || !oldOnDisk) {
+        m_library->RemoveCaptureLine(oldPath);
+        if (oldTrashed) m_library->Audit(storage::audit::kSupersede, oldPath, {});
+        index.RenameInLists(oldPath, newPath);
+        if (Names(oldPath, index.Snapshot().selectedCapture))
+            index.SetSelectedCapture(storage::RelativePathOf(newPath));
+    } else {
+        // The old clip stays on disk, so it stays listed too, as a still's original does.
+        m_library->Audit(storage::audit::kSupersedeFailed, oldPath, {});
+        platform::ShowMessage(
+            PathText(oldPath + " can't be deleted.\n\nIt was kept beside the video with the new ID."));
+    }
 
     // The player takes the new clip at frame 0 with the markers at both ends.
     const bool playing = displayMode() == screen::DisplayMode::Playback;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "storage/capture_names.h"
 #include "storage/file_io.h"
 
 namespace storage {
@@ -29,7 +30,31 @@ void AppendField(std::string& line, std::string_view field) {
     }
 }
 
+void AppendId(std::string& line, std::optional<int> id) {
+    if (!id) {
+        line += '-';
+        return;
+    }
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08d", *id);
+    line += digits;
+}
+
 }  // namespace
+
+AuditedCapture AuditedCaptureOf(std::string_view fullPath) {
+    // The year folder and the name are the last two parts of the path; counting characters from the end
+    // would cut into the save folder for the shorter names of older captures.
+    const std::size_t nameSlash = fullPath.rfind('/');
+    const std::size_t folderSlash = nameSlash == std::string_view::npos || nameSlash == 0
+                                        ? std::string_view::npos
+                                        : fullPath.rfind('/', nameSlash - 1);
+    AuditedCapture capture;
+    capture.relativePath =
+        std::string(folderSlash == std::string_view::npos ? fullPath : fullPath.substr(folderSlash + 1));
+    if (const std::optional<CaptureName> name = ParseCaptureName(capture.relativePath)) capture.id = name->id;
+    return capture;
+}
 
 AuditLog::AuditLog(std::string dataFolder) : m_path(std::move(dataFolder)) {
     if (!m_path.empty() && m_path.back() != '/') m_path += '/';
@@ -41,16 +66,13 @@ std::string AuditLog::Path() const {
 }
 
 bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std::string_view newRelative,
-                      int oldId, int newId) {
+                      std::optional<int> oldId, std::optional<int> newId) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     char stamp[32];
     if (localtime_r(&now, &local) == nullptr ||
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local) == 0)
         return false;
-    char ids[48];
-    std::snprintf(ids, sizeof ids, "%08d\t%08d\n", oldId, newId);
-
     std::string line = stamp;
     line += '\t';
     AppendField(line, action);
@@ -59,7 +81,10 @@ bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std
     line += '\t';
     AppendField(line, newRelative);
     line += '\t';
-    line += ids;
+    AppendId(line, oldId);
+    line += '\t';
+    AppendId(line, newId);
+    line += '\n';
 
     const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;

@@ -168,14 +168,77 @@ TEST_F(RestampStillTest, AFolderThatCannotBeWrittenLeavesNothingBehind) {
     }
 }
 
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The still of the new name is moved out of the way only once the new one is whole on disk beside it;
+// until then it is untouched, and a refusal keeps it and leaves nothing of the attempt.
+TEST_F(RestampStillTest, TheStillOfTheNewNameMakesRoomOnlyOnceTheNewOneIsComplete) {
+    std::ofstream(NewPath(), std::ios::binary) << "the still already filed under 5678";
+    const std::string partial = storage::PartialPathFor(NewPath(), "");
+    int asked = 0;
+    const auto checkWaiting = [&] {
+        ++asked;
+        EXPECT_EQ(ReadBytes(NewPath()), "the still already filed under 5678");
+        ExpectStamped(partial, "ID:00005678");  // complete before anything is moved
+    };
+    EXPECT_EQ(RestampStill(OldPath(), NewPath(), 5678,
+                           [&] {
+                               checkWaiting();
+                               return false;
+                           }),
+              RestampStillOutcome::kRoomRefused);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadBytes(NewPath()), "the still already filed under 5678");
+    EXPECT_FALSE(HasPartialFiles(Year()));
+
+    const std::string movedAway = m_folder.path() + "moved away";
+    EXPECT_EQ(RestampStill(OldPath(), NewPath(), 5678,
+                           [&] {
+                               checkWaiting();
+                               fs::rename(NewPath(), movedAway);
+                               return true;
+                           }),
+              RestampStillOutcome::kWritten);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadBytes(movedAway), "the still already filed under 5678");
+    ExpectStamped(NewPath(), "ID:00005678");
+    EXPECT_FALSE(HasPartialFiles(Year()));
+}
+
+// Stamped afresh in place: the original, read before it makes room, can be kept whole elsewhere.
+TEST_F(RestampStillTest, TheOriginalRewrittenInPlaceCanBeMovedAwayWhole) {
+    const std::string original = ReadBytes(OldPath());
+    const std::string movedAway = m_folder.path() + "original";
+    EXPECT_EQ(RestampStill(OldPath(), OldPath(), 5678,
+                           [&] {
+                               fs::rename(OldPath(), movedAway);
+                               return true;
+                           }),
+              RestampStillOutcome::kWritten);
+    EXPECT_EQ(ReadBytes(movedAway), original);
+    ExpectStamped(OldPath(), "ID:00005678");
+}
+
+// A link planted at the partial name never sends the still elsewhere, nor becomes the capture.
+TEST_F(RestampStillTest, ALinkAtThePartialNameIsNotFollowed) {
+    const std::string outside = m_folder.path() + "outside.txt";
+    std::ofstream(outside, std::ios::binary) << "not the program's";
+    fs::create_symlink(outside, storage::PartialPathFor(NewPath(), ""));
+    EXPECT_EQ(RestampStill(OldPath(), NewPath(), 5678), RestampStillOutcome::kWritten);
+    EXPECT_EQ(ReadBytes(outside), "not the program's");
+    EXPECT_FALSE(fs::is_symlink(NewPath()));
+    ExpectStamped(NewPath(), "ID:00005678");
+}
+
 // The new still cannot be finished: the file already of that name is kept whole.
 TEST_F(RestampStillTest, AFailedWriteKeepsTheExistingFileOfTheNewName) {
     std::ofstream(NewPath(), std::ios::binary) << "the still already filed under 5678";
     fs::create_directory(storage::PartialPathFor(NewPath(), ""));  // the partial file cannot be created
     EXPECT_EQ(RestampStill(OldPath(), NewPath(), 5678), RestampStillOutcome::kWriteFailed);
-    std::ifstream in(NewPath(), std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, "the still already filed under 5678");
+    EXPECT_EQ(ReadBytes(NewPath()), "the still already filed under 5678");
 }
 
 }  // namespace

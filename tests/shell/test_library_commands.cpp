@@ -40,11 +40,15 @@ class LibraryCommandsTest : public QObject {
 private slots:
     void menusFollowTheCellAndTheMode();
     void deleteMovesToTrashAndClosesTheList();
+    void deleteThatTheTrashRefusesKeepsTheFile();
     void deletingThePlayedRecordingStopsThePlayer();
     void searchByDateThenById();
     void shiftAndTheDateButtonAskForTheDate();
     void changeOfAStillsIdStampsTheNewId();
+    void overwriteOfAStillSendsTheReplacedOneToTheTrash();
     void changeOfARecordingsIdMovesIt();
+    void overwriteOfARecordingSendsTheReplacedOneToTheTrash();
+    void aRecordingTheTrashRefusesIsKept();
     void changeOfARecordingThatFailsKeepsTheOriginal();
     void referenceCategories();
 };
@@ -102,10 +106,35 @@ struct Library {
             QString::fromUtf8(testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_audit.log")));
         return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    bool inTrash(const QString& rel) const {
-        return QFileInfo::exists(home.trashFiles() + QLatin1Char('/') + rel.section(QLatin1Char('/'), -1));
+    // The audit lines without their time stamps: action, old and new path, old and new ID.
+    QStringList auditEntries() const {
+        QStringList entries;
+        for (const QString& line : auditLines()) entries << line.section(QLatin1Char('\t'), 1);
+        return entries;
+    }
+    QString trashed(const QString& rel) const {
+        return home.trashFiles() + QLatin1Char('/') + rel.section(QLatin1Char('/'), -1);
+    }
+    bool inTrash(const QString& rel) const { return QFileInfo::exists(trashed(rel)); }
+    // The trash cannot take anything: a file stands where its folder would be made.
+    bool blockTrash() const {
+        const QString trash = QFileInfo(home.trashFiles()).absolutePath();
+        return QDir(trash).removeRecursively() && testing_support::WriteAll(trash, "not a folder");
+    }
+    QStringList partialFiles(const QString& year) const {
+        return QDir(save() + year)
+            .entryList({QStringLiteral("*partial*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 };
+
+// An audit entry as auditEntries() gives it.
+QString Entry(const char* action, const QString& oldRel, const QString& newRel, const char* oldId,
+              const char* newId) {
+    return QStringList{QString::fromLatin1(action), oldRel, newRel, QString::fromLatin1(oldId),
+                       QString::fromLatin1(newId)}
+        .join(QLatin1Char('\t'));
+}
+const QString kNone = QStringLiteral("-");
 
 // Every test's start: the library on disk, and the real window up on patient 1234's four stills (the
 // start-up keypad cancelled after typing the ID). Message boxes are recorded.
@@ -294,10 +323,41 @@ void LibraryCommandsTest::deleteMovesToTrashAndClosesTheList() {
              QStringLiteral("一時ファイルです。\nプログラムを終了すると、自動的に削除されます。"));
     QVERIFY(QFileInfo::exists(lib.path(kTemporary)));
 
-    const QStringList audit = lib.auditLines();
-    QCOMPARE(audit.size(), 2);
-    QVERIFY2(audit[0].contains(QStringLiteral("delete")) && audit[0].contains(kStill), qPrintable(audit[0]));
-    QVERIFY2(audit[1].contains(kOtherNoon), qPrintable(audit[1]));
+    // A capture with an older six-digit name, found by its date: named whole, with its own ID.
+    QVERIFY(QMetaObject::invokeMethod(&window, [&] { window.library().SearchDate("20190101"); }));
+    QCOMPARE(List(window), QStringList{kLegacy});
+    Choose(window, 0, screen::menu::Delete);
+    QVERIFY(lib.inTrash(kLegacy));
+
+    // Each line names the capture and its patient; no new capture, no new ID.
+    QCOMPARE(lib.auditEntries(), (QStringList{Entry("delete", kStill, kNone, "00001234", "-"),
+                                              Entry("delete", kOtherNoon, kNone, "00005555", "-"),
+                                              Entry("delete", kLegacy, kNone, "00123456", "-")}));
+    window.close();
+}
+
+void LibraryCommandsTest::deleteThatTheTrashRefusesKeepsTheFile() {
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
+    QVERIFY(lib.blockTrash());
+
+    // The trash refuses the still: it stays on disk and the examiner is told; it leaves the lists anyway.
+    const QByteArray still = testing_support::ReadAll(lib.path(kStill));
+    Choose(window, SlotOf(window, kStill), screen::menu::Delete);
+    QCOMPARE(messages.messages, QStringList{lib.path(kStill) + QStringLiteral(" can't be deleted.")});
+    QCOMPARE(testing_support::ReadAll(lib.path(kStill)), still);
+    QVERIFY(!lib.dataLines().contains(kStill));
+    QVERIFY(!List(window).contains(kStill));
+
+    // A capture whose file went missing behind the program's back only leaves the lists.
+    QVERIFY(QFile::remove(lib.path(kDayBefore)));
+    Choose(window, SlotOf(window, kDayBefore), screen::menu::Delete);
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(!lib.dataLines().contains(kDayBefore));
+
+    QCOMPARE(lib.auditEntries(), (QStringList{Entry("delete-failed", kStill, kNone, "00001234", "-"),
+                                              Entry("delete-missing", kDayBefore, kNone, "00001234", "-")}));
     window.close();
 }
 
@@ -447,6 +507,72 @@ void LibraryCommandsTest::changeOfAStillsIdStampsTheNewId() {
     window.close();
 }
 
+void LibraryCommandsTest::overwriteOfAStillSendsTheReplacedOneToTheTrash() {
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, recorder, window] = session.parts();
+    // "overwrite OK?" is answered Yes; every other box is only recorded.
+    QStringList messages;
+    platform::SetMessageResponder([&](const QString& text) {
+        messages << text;
+        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    QString typed;
+    DialogAnswerer<dialogs::CGetID> ids([&](dialogs::CGetID* k) {
+        TypeOnKeys(k, typed);
+        ClickButton(k, "okButton");
+    });
+
+    // Patient 5678 has a still of that second already: it goes to the trash whole, the new one takes over.
+    const QString moved = QStringLiteral("2024/0000567820240615103045.jpg");
+    QVERIFY(WriteStill(lib.path(moved), 200));
+    const QByteArray replaced = testing_support::ReadAll(lib.path(moved));
+    typed = QStringLiteral("5678");
+    Choose(window, PaneOf(window, kStill), screen::menu::ChangeId);
+    QCOMPARE(messages, QStringList{QStringLiteral("overwrite OK?")});
+    QCOMPARE(testing_support::ReadAll(lib.trashed(moved)), replaced);
+    const QByteArray written = testing_support::ReadAll(lib.path(moved));
+    QVERIFY(written != replaced);
+    QVERIFY(!cv::imread(lib.path(moved).toStdString(), cv::IMREAD_COLOR).empty());
+    QVERIFY(QFileInfo::exists(lib.path(kStill)));
+
+    // The still changed to its own ID is stamped afresh, a re-encoding: the original goes to the trash.
+    const QByteArray original = testing_support::ReadAll(lib.path(kDayBefore));
+    typed = QStringLiteral("1234");
+    Choose(window, PaneOf(window, kDayBefore), screen::menu::ChangeId);
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(testing_support::ReadAll(lib.trashed(kDayBefore)), original);
+    QVERIFY(!cv::imread(lib.path(kDayBefore).toStdString(), cv::IMREAD_COLOR).empty());
+    QVERIFY(testing_support::ReadAll(lib.path(kDayBefore)) != original);
+
+    // A trash that cannot take the still of the new name: it is kept as it was, nothing is changed, and
+    // the examiner is told with its path.
+    const QString taken = QStringLiteral("2023/0000999920230615080000.jpg");
+    QVERIFY(WriteStill(lib.path(taken), 120));
+    const QByteArray kept = testing_support::ReadAll(lib.path(taken));
+    const QStringList linesBefore = lib.dataLines();
+    QVERIFY(lib.blockTrash());
+    typed = QStringLiteral("9999");
+    Choose(window, PaneOf(window, kYearBefore), screen::menu::ChangeId);
+    QCOMPARE(messages.size(), 4);
+    QCOMPARE(messages[2], QStringLiteral("overwrite OK?"));
+    QCOMPARE(
+        messages[3],
+        lib.path(taken) + QStringLiteral(" can't be deleted.\n\nIt was kept, and the ID was not changed."));
+    QCOMPARE(testing_support::ReadAll(lib.path(taken)), kept);
+    QCOMPARE(lib.dataLines(), linesBefore);
+    QCOMPARE(lib.partialFiles(QStringLiteral("2023")), QStringList());
+    QVERIFY(PaneOf(window, kYearBefore) >= 0);
+
+    QCOMPARE(lib.auditEntries(),
+             (QStringList{Entry("replace", moved, kNone, "00005678", "-"),
+                          Entry("change-id", kStill, moved, "00001234", "00005678"),
+                          Entry("replace", kDayBefore, kNone, "00001234", "-"),
+                          Entry("change-id", kDayBefore, kDayBefore, "00001234", "00001234")}));
+    QVERIFY(recorder.messages.isEmpty());
+    window.close();
+}
+
 namespace {
 
 int DecodedFrames(const QString& path) {
@@ -478,17 +604,18 @@ void LibraryCommandsTest::changeOfARecordingsIdMovesIt() {
     QVERIFY(session.start());
     auto [lib, messages, window] = session.parts();
 
+    const QByteArray clip = testing_support::ReadAll(lib.path(kClip));
     ChangeRecording(window, QStringLiteral("4321"));
     const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
     QVERIFY(QFileInfo::exists(lib.path(moved)));
     QCOMPARE(DecodedFrames(lib.path(moved)), kClipFrames);
+    // The original goes to the trash whole: the new clip is a re-encoding, the trash the way back.
     QVERIFY(!QFileInfo::exists(lib.path(kClip)));
-    QVERIFY(!lib.inTrash(kClip));
+    QCOMPARE(testing_support::ReadAll(lib.trashed(kClip)), clip);
     QVERIFY(lib.dataLines().contains(moved));
     QVERIFY(!lib.dataLines().contains(kClip));
     // Nothing staged is left beside it.
-    QCOMPARE(QDir(lib.save() + QStringLiteral("2024")).entryList({QStringLiteral("*partial*")}, QDir::Files),
-             QStringList());
+    QCOMPARE(lib.partialFiles(QStringLiteral("2024")), QStringList());
 
     // The player holds the new clip at its first frame with the markers at both ends.
     QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(moved));
@@ -498,8 +625,89 @@ void LibraryCommandsTest::changeOfARecordingsIdMovesIt() {
     QCOMPARE(window.playback().state().TrimEnd.load(), window.layoutResult().sliderWidth);
     QVERIFY(List(window).contains(moved));
     QVERIFY(!List(window).contains(kClip));
-    QVERIFY(lib.auditLines().size() == 1 && lib.auditLines()[0].contains(moved) && lib.auditLines()[0].contains(kClip));
+    QCOMPARE(lib.auditEntries(), (QStringList{Entry("change-id", kClip, moved, "00001234", "00004321"),
+                                              Entry("supersede", kClip, kNone, "00001234", "-")}));
     QVERIFY(messages.messages.isEmpty());
+    window.close();
+}
+
+void LibraryCommandsTest::overwriteOfARecordingSendsTheReplacedOneToTheTrash() {
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, recorder, window] = session.parts();
+    QStringList messages;
+    platform::SetMessageResponder([&](const QString& text) {
+        messages << text;
+        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+
+    // Patient 4321 already has a clip of that second: it goes to the trash, and so does the original.
+    const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
+    QVERIFY(WriteClip(lib.path(moved)));
+    const QByteArray replaced = testing_support::ReadAll(lib.path(moved));
+    const QByteArray clip = testing_support::ReadAll(lib.path(kClip));
+    ChangeRecording(window, QStringLiteral("4321"));
+    QCOMPARE(messages, QStringList{QStringLiteral("overwrite OK?")});
+    QCOMPARE(testing_support::ReadAll(lib.trashed(moved)), replaced);
+    QCOMPARE(testing_support::ReadAll(lib.trashed(kClip)), clip);
+    QCOMPARE(DecodedFrames(lib.path(moved)), kClipFrames);
+    QVERIFY(!QFileInfo::exists(lib.path(kClip)));
+    QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(moved));
+
+    QCOMPARE(lib.auditEntries(), (QStringList{Entry("replace", moved, kNone, "00004321", "-"),
+                                              Entry("change-id", kClip, moved, "00001234", "00004321"),
+                                              Entry("supersede", kClip, kNone, "00001234", "-")}));
+    QVERIFY(recorder.messages.isEmpty());
+    window.close();
+}
+
+void LibraryCommandsTest::aRecordingTheTrashRefusesIsKept() {
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, recorder, window] = session.parts();
+    QStringList messages;
+    platform::SetMessageResponder([&](const QString& text) {
+        messages << text;
+        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    QVERIFY(lib.blockTrash());
+    const QByteArray clip = testing_support::ReadAll(lib.path(kClip));
+
+    // The clip of the new name cannot go to the trash: it stays, the original too, and nothing is changed.
+    const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
+    QVERIFY(WriteClip(lib.path(moved)));
+    const QByteArray existing = testing_support::ReadAll(lib.path(moved));
+    const QStringList linesBefore = lib.dataLines();
+    ChangeRecording(window, QStringLiteral("4321"));
+    QCOMPARE(
+        messages,
+        (QStringList{QStringLiteral("overwrite OK?"),
+                     lib.path(moved) +
+                         QStringLiteral(" can't be deleted.\n\nIt was kept, and the ID was not changed.")}));
+    QCOMPARE(testing_support::ReadAll(lib.path(moved)), existing);
+    QCOMPARE(testing_support::ReadAll(lib.path(kClip)), clip);
+    QCOMPARE(lib.dataLines(), linesBefore);
+    QCOMPARE(lib.partialFiles(QStringLiteral("2024")), QStringList());
+    QVERIFY(lib.auditEntries().isEmpty());
+
+    // Nothing stands in the way, but the original cannot go to the trash: the new clip is filed, the
+    // original is kept and stays listed, and the examiner is told with its path.
+    QVERIFY(QFile::remove(lib.path(moved)));
+    messages.clear();
+    ChangeRecording(window, QStringLiteral("4321"));
+    QCOMPARE(
+        messages,
+        QStringList{lib.path(kClip) +
+                    QStringLiteral(" can't be deleted.\n\nIt was kept beside the video with the new ID.")});
+    QCOMPARE(DecodedFrames(lib.path(moved)), kClipFrames);
+    QCOMPARE(testing_support::ReadAll(lib.path(kClip)), clip);
+    QVERIFY(lib.dataLines().contains(moved));
+    QVERIFY(lib.dataLines().contains(kClip));
+    QVERIFY(List(window).contains(kClip));
+    QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(moved));
+    QCOMPARE(lib.auditEntries(), (QStringList{Entry("change-id", kClip, moved, "00001234", "00004321"),
+                                              Entry("supersede-failed", kClip, kNone, "00001234", "-")}));
+    QVERIFY(recorder.messages.isEmpty());
     window.close();
 }
 

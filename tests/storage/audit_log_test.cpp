@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace {
 
+using storage::AuditedCaptureOf;
 using storage::AuditLog;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -56,6 +58,54 @@ TEST(AuditLog, OneTabSeparatedLinePerActionAppendedAcrossInstances) {
     EXPECT_EQ(
         AfterStamp(lines[2]),
         "reference\t2019/12345620190101120000.jpg\t2019/9000000020190101120000.jpg\t00123456\t90000000");
+}
+
+// A line without an ID (the new side of a delete) must not read as patient 0, a patient like any other.
+TEST(AuditLog, NoIdIsADashAndPatientZeroIsEightZeros) {
+    TempFolder folder;
+    AuditLog log(folder.path());
+    ASSERT_TRUE(log.Append("delete", "2024/0000000020240615103045.jpg", "", 0, std::nullopt));
+    ASSERT_TRUE(log.Append("delete-failed", "2024/photo.jpg", "", std::nullopt, std::nullopt));
+    const std::vector<std::string> lines = Lines(ReadFileBytes(log.Path()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(AfterStamp(lines[0]), "delete\t2024/0000000020240615103045.jpg\t-\t00000000\t-");
+    EXPECT_EQ(AfterStamp(lines[1]), "delete-failed\t2024/photo.jpg\t-\t-\t-");
+}
+
+struct NamedCapture {
+    const char* name;
+    std::string fullPath;
+    std::string relativePath;
+    std::optional<int> id;
+};
+
+TEST(AuditLog, ACaptureIsNamedByItsYearFolderAndNameInBothNameForms) {
+    const std::vector<NamedCapture> cases = {
+        {"a current name", "/home/clinic/gazou/2024/0000123420240615103045.jpg",
+         "2024/0000123420240615103045.jpg", 1234},
+        {"an older six-digit name keeps its folder whole", "/home/clinic/gazou/2019/12345620190101120000.jpg",
+         "2019/12345620190101120000.jpg", 123456},
+        {"an older name below a one-letter save folder", "/g/2019/00012320190101120000.wmv",
+         "2019/00012320190101120000.wmv", 123},
+        {"patient 0", "/data/gazou/2024/0000000020240615103045.jpg", "2024/0000000020240615103045.jpg", 0},
+        {"a reference copy", "/data/gazou/2024/9300000020240615103045.JPG", "2024/9300000020240615103045.JPG",
+         93000000},
+        {"a temporary recording", "/data/gazou/2024/0000123421240615103045.wmv",
+         "2024/0000123421240615103045.wmv", 1234},
+        {"a name the capture grammar does not read", "/data/gazou/2024/photo.jpg", "2024/photo.jpg",
+         std::nullopt},
+        {"digits of another length", "/data/gazou/2024/123420240615103045.jpg", "2024/123420240615103045.jpg",
+         std::nullopt},
+        {"a relative path as the data file holds it", "2024/0000123420240615103045.jpg",
+         "2024/0000123420240615103045.jpg", 1234},
+        {"a bare name", "0000123420240615103045.jpg", "0000123420240615103045.jpg", std::nullopt},
+    };
+    for (const NamedCapture& c : cases) {
+        SCOPED_TRACE(c.name);
+        const storage::AuditedCapture capture = AuditedCaptureOf(c.fullPath);
+        EXPECT_EQ(capture.relativePath, c.relativePath);
+        EXPECT_EQ(capture.id, c.id);
+    }
 }
 
 TEST(AuditLog, LocalTimeOfTheAction) {
