@@ -37,6 +37,8 @@ CTransDLG::CTransDLG(TransferRunner& runner, QWidget* parent) : QDialog(parent),
     m_mark = Label(QStringLiteral("*"), "1068", this);
     m_failed = Label(QString(), "failedCount", this);
     m_failed->hide();
+    m_damaged = Label(QString(), "damagedCount", this);
+    m_damaged->hide();
     m_button = new QPushButton(QStringLiteral("OK"), this);
     m_button->setObjectName(QStringLiteral("1"));
     m_button->setAutoDefault(false);
@@ -51,7 +53,8 @@ CTransDLG::CTransDLG(TransferRunner& runner, QWidget* parent) : QDialog(parent),
     grid->addWidget(m_secondCount, 2, 1);
     grid->addWidget(m_mark, 2, 2);
     grid->addWidget(m_failed, 3, 0, 1, 3);
-    grid->addWidget(m_button, 4, 2);
+    grid->addWidget(m_damaged, 4, 0, 1, 3);
+    grid->addWidget(m_button, 5, 2);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(100);
@@ -69,6 +72,7 @@ int CTransDLG::exec() {
     Started = m_runner.Start(backup ? TransferKind::kBackup : TransferKind::kRestore, Job);
     if (!Started) return QDialog::Rejected;
     m_button->setText(QStringLiteral("Cancel"));
+    m_button->setDefault(false);
     m_title->setText(TransferTitle.left(100));
     m_firstLabel->setText(backup ? QStringLiteral("local(all):") : QStringLiteral("remote(all):"));
     m_secondLabel->setText(backup ? QStringLiteral("to remote:") : QStringLiteral("to local:"));
@@ -90,6 +94,7 @@ void CTransDLG::tick() {
     if (m_blinkTick % 10 == 5) m_mark->setText(QStringLiteral("*  "));
     if (state.WorkerDone) {
         m_button->setText(QStringLiteral("OK"));
+        m_button->setDefault(true);
         m_resultShown = true;
         m_mark->setText(QStringLiteral("done !"));
         const int failed = state.FailCount.load();
@@ -102,6 +107,17 @@ void CTransDLG::tick() {
             }
             m_failed->setToolTip(list.trimmed());
             m_failed->show();
+        }
+        const int damaged = state.DamagedCount.load();
+        if (damaged > 0) {
+            m_damaged->setText(QStringLiteral("壊れているファイル（復元済み）: %1").arg(damaged));
+            QString list;
+            for (const std::string& path : state.Damaged()) {
+                std::fprintf(stderr, "damaged, restored all the same: %s\n", path.c_str());
+                list += QString::fromStdString(path) + QLatin1Char('\n');
+            }
+            m_damaged->setToolTip(list.trimmed());
+            m_damaged->show();
         }
     }
     ++m_blinkTick;

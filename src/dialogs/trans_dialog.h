@@ -2,7 +2,9 @@
 
 // CTransDLG (dialog 162), the progress of a backup or restore: the title, two counters with their labels,
 // the period ("2024????"), a blinking star, and one button, "Cancel" while the worker runs and "OK" at the
-// end, when the mark shows "done !" and, if any copy failed, how many.
+// end, when the mark shows "done !" and, if any file was refused or failed, or was restored damaged, how
+// many (the paths go to stderr). Enter presses the button only once "done !" shows: while the run goes, a
+// stray Enter must not cancel it.
 //
 // Use: construct on the stack with the program's TransferRunner, set TransferTitle, TransferDate and Job,
 // exec(). A title containing "Back" runs the backup, any other the restore. Started is false after exec()
@@ -49,6 +51,7 @@ private:
     QLabel* m_period = nullptr;
     QLabel* m_mark = nullptr;
     QLabel* m_failed = nullptr;
+    QLabel* m_damaged = nullptr;
     QPushButton* m_button = nullptr;
     QTimer* m_timer = nullptr;
     bool m_resultShown = false;

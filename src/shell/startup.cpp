@@ -18,6 +18,7 @@
 #include "shell/apply_mode.h"
 #include "storage/capture_names.h"
 #include "storage/folder_setting.h"
+#include "storage/partial_cleanup.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ bool CVistrel2Dlg::OnInitDialog() {
         storage::PrepareSaveFolders(paths.dataFolder, m_state.settings, CurrentYear());
         saveFolder = m_state.settings.Get(storage::kSaveFolder);  // an empty setting took the default
     }
+    // What copies cut short by a kill or a power cut left behind (their partial files) goes, with a line
+    // each on stderr; the one instance of the program is sure no copy of its own is running.
+    storage::CleanUpLeftoverPartials(saveFolder, folders.backupFolder);
 
     m_library = new library::LibraryController(paths.dataFile, saveFolder, this);
     m_controls = shell::CreateControls(this);

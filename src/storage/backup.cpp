@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "storage/capture_content.h"
+#include "storage/capture_names.h"
 #include "storage/copy_no_replace.h"
 #include "storage/file_io.h"
 #include "storage/folder_scan.h"
@@ -13,11 +15,6 @@
 namespace storage {
 
 namespace {
-
-bool Exists(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
-}
 
 bool IsFolder(const std::string& path) {
     struct stat status {};
@@ -35,11 +32,40 @@ bool EnsureParentFolder(const std::string& fullPath, std::string& failure) {
     return false;
 }
 
-// Backup listings keep what the capture tree holds: stills and recordings, in either case.
-bool HasCaptureExtension(std::string_view name) {
+// What a restore looks at in the backup's year folder: names that carry a still's or a recording's
+// extension, in either case, anywhere. Those that are not capture names after all are refused and named,
+// whatever their date; the rest of the folder is none of the restore's business.
+bool LooksLikeCapture(std::string_view name) {
     for (std::string_view ext : {".jpg", ".wmv", ".JPG", ".WMV", ".avi", ".AVI"})
         if (name.find(ext) != std::string_view::npos) return true;
     return false;
+}
+
+// A path as one line of a report: a name from the medium may hold line breaks or other control bytes.
+std::string Printable(std::string_view path) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+// Why a file of the backup is not taken, or "": it must be the medium's own regular file, never a link
+// (which could name anything on this computer) nor a folder, device or pipe.
+std::string RefusalOfSource(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return "cannot read, not restored: " + Printable(path);
+    if (S_ISLNK(status.st_mode)) return "a link, not restored: " + Printable(path);
+    if (!S_ISREG(status.st_mode)) return "not a file, not restored: " + Printable(path);
+    return {};
 }
 
 // The scratch lists are rewritten by every restore and worthless after a crash: written beside their name
@@ -63,8 +89,10 @@ void TransferState::Reset() {
     FailCount = 0;
     StopRequested = false;
     WorkerDone = false;
+    DamagedCount = 0;
     std::lock_guard lock(m_mutex);
     m_failures.clear();
+    m_damaged.clear();
 }
 
 void TransferState::AddFailure(std::string text) {
@@ -80,6 +108,19 @@ std::vector<std::string> TransferState::Failures() const {
     return m_failures;
 }
 
+void TransferState::AddDamaged(std::string path) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_damaged.push_back(std::move(path));
+    }
+    ++DamagedCount;
+}
+
+std::vector<std::string> TransferState::Damaged() const {
+    std::lock_guard lock(m_mutex);
+    return m_damaged;
+}
+
 bool MatchesPeriod(std::string_view line, std::string_view dateFilter) {
     if (line.size() < 18 || dateFilter.empty() || dateFilter.size() > 18) return false;
     return line.substr(line.size() - 18, dateFilter.size()) == dateFilter;
@@ -87,17 +128,23 @@ bool MatchesPeriod(std::string_view line, std::string_view dateFilter) {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Copies waiting for their rename: synced together, since one sync of the file system costs about what one
-// sync of a file does.
+// sync of a file does. A batch is closed at 256 copies, at 256 MB, or by the first copy that ends half a
+// second or more after the batch began: the examiner watches the count of copies on the medium grow.
 class PendingCopies {
 public:
-    PendingCopies(const std::string& backupFolder, TransferState& state)
-        : m_folder(backupFolder), m_state(state) {}
+    PendingCopies(const std::string& backupFolder, TransferState& state,
+                  const std::function<Clock::time_point()>& clock)
+        : m_folder(backupFolder), m_state(state), m_clock(clock) {}
 
     void Add(std::string target, std::size_t bytes) {
+        const Clock::time_point now = m_clock ? m_clock() : Clock::now();
+        if (m_targets.empty()) m_opened = now;
         m_targets.push_back(std::move(target));
         m_bytes += bytes;
-        if (m_targets.size() >= 256 || m_bytes >= (256u << 20)) Commit();
+        if (m_targets.size() >= 256 || m_bytes >= (256u << 20) || now - m_opened >= kLongestWait) Commit();
     }
 
     // Makes the pending copies durable and gives them their real names.
@@ -122,10 +169,14 @@ public:
     }
 
 private:
+    static constexpr auto kLongestWait = std::chrono::milliseconds(500);
+
     std::string m_folder;
     TransferState& m_state;
+    const std::function<Clock::time_point()>& m_clock;
     std::vector<std::string> m_targets;
     std::size_t m_bytes = 0;
+    Clock::time_point m_opened;
 };
 
 }  // namespace
@@ -133,7 +184,7 @@ private:
 void BackupWorker(const TransferJob& job, TransferState& state) {
     state.AllCount = 0;
     state.CopyCount = 0;
-    PendingCopies pending(job.backupFolder, state);
+    PendingCopies pending(job.backupFolder, state, job.clock);
     // The names each backup folder holds, listed once: a run with little to copy reads each folder once
     // instead of asking for every file.
     std::unordered_map<std::string, std::unordered_set<std::string>> present;
@@ -179,20 +230,29 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
     // The backup's captures of the period; a missing year folder lists nothing.
     std::vector<FolderEntry> entries;
     ListFolder(remoteFolder, entries);
+    std::sort(entries.begin(), entries.end(),  // the order of a listing is the file system's
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     std::vector<std::string> remote;
     std::string remoteText;
     for (const FolderEntry& e : entries) {
-        if (e.type == EntryType::kFolder || e.type == EntryType::kOther) continue;
-        if (!HasCaptureExtension(e.name) || !MatchesPeriod(e.name, job.dateFilter)) continue;
-        if (e.type != EntryType::kFile) {  // a link or a listing that does not say: look at what it names
-            struct stat status {};
-            if (::stat((remoteFolder + e.name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (!LooksLikeCapture(e.name)) continue;
+        const std::string path = remoteFolder + e.name;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) continue;  // never a capture
+        const std::string relative = year + "/" + e.name;
+        if (!ParseCaptureName(relative)) {
+            state.AddFailure("not a capture name, not restored: " + Printable(path));
+            continue;
         }
-        remote.push_back(year + "/" + e.name);
-        remoteText += remote.back() + "\n";
+        if (!MatchesPeriod(e.name, job.dateFilter)) continue;
+        const std::string refusal = RefusalOfSource(path);
+        if (!refusal.empty()) {
+            state.AddFailure(refusal);
+            continue;
+        }
+        remote.push_back(relative);
+        remoteText += relative + "\n";
     }
-    std::sort(remote.begin(),
-              remote.end());  // the order of a listing is the file system's; restore in name order
     if (!WriteScratchList(job.dataFolder + kRemoteListName, remoteText)) {
         if (job.message) job.message(std::string(kRemoteListName) + "がオープンできません");
         return;
@@ -219,18 +279,27 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
         if (local.count(line) != 0) continue;
         const std::string source = job.backupFolder + "/" + line;
         const std::string target = job.saveFolder + line;
-        if (Exists(target)) {
+        struct stat here {};
+        if (::lstat(target.c_str(), &here) == 0) {
+            if (S_ISLNK(here.st_mode)) {
+                state.AddFailure("a link stands in its place, not restored: " + target);
+                continue;
+            }
             // The file is here already but the data file lost it: list it, never replace it.
             if (job.fileCapture && !job.fileCapture(target)) state.AddFailure("cannot list " + target);
             continue;
         }
-        std::string failure;
-        if (EnsureParentFolder(target, failure))
+        // Looked at again right before the copy: the listing may be minutes old.
+        std::string failure = RefusalOfSource(source);
+        if (failure.empty() && ::lstat(PartialCopyName(target).c_str(), &here) == 0 && S_ISLNK(here.st_mode))
+            failure = "a link stands at " + PartialCopyName(target) + ", not restored: " + target;
+        if (failure.empty() && EnsureParentFolder(target, failure))
             failure = CopyFileNoReplace(source, target, &state.StopRequested);
         if (!failure.empty()) {
             if (!state.StopRequested) state.AddFailure(failure);
             continue;
         }
+        if (!CaptureContentLooksWhole(target)) state.AddDamaged(target);
         if (job.fileCapture && !job.fileCapture(target)) {
             state.AddFailure("restored but not listed: " + target);
             continue;

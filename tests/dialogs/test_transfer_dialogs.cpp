@@ -202,6 +202,79 @@ private slots:
         QVERIFY(!fs::exists(m_root + "backup/" + kJune));
     }
 
+    // Enter is the examiner's "OK" once the run is over; while it goes, Enter never cancels it.
+    void enterPressesTheButtonOnlyOnceDoneShows() {
+        Write(m_root + "save/" + kJune, "x");
+        dialogs::TransferRunner runner;
+        std::atomic<bool> release{false};
+        auto c = Context(runner);
+        c.dataLines = [&] {
+            while (!release) std::this_thread::yield();
+            return std::vector<std::string>{kJune};
+        };
+        c.choosePeriod = [] { return std::optional<int>(2024); };
+        bool openWhileRunning = false, stoppedWhileRunning = true, closedByEnter = false;
+        QString buttonAtEnter;
+        WhenModal([&](QWidget* d) {
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+                QTest::keyClick(d->focusWidget() != nullptr ? d->focusWidget() : d, key);
+            openWhileRunning = d->isVisible();
+            stoppedWhileRunning = runner.State().StopRequested;
+            release = true;
+            QTRY_COMPARE(Text(d, "1068"), QStringLiteral("done !"));
+            buttonAtEnter = Button(d)->text();
+            QTest::keyClick(d->focusWidget() != nullptr ? d->focusWidget() : d, Qt::Key_Return);
+            closedByEnter = !d->isVisible();
+        });
+        QCOMPARE(dialogs::RunBackupCommand(c), TransferOutcome::kRan);
+        QVERIFY(openWhileRunning);
+        QVERIFY(!stoppedWhileRunning);
+        QCOMPARE(buttonAtEnter, QStringLiteral("OK"));
+        QVERIFY(closedByEnter);
+        runner.Join();
+        QVERIFY(fs::exists(m_root + "backup/" + kJune));
+    }
+
+    // A restore from a medium that holds a link and a damaged still: the link is refused, the still restored,
+    // and both are counted and named at the end.
+    void restoreNamesWhatItRefusedAndWhatIsDamaged() {
+        const std::string outside = m_root + "data/outside.jpg";
+        Write(outside, "\xFF\xD8 the examiner's private picture \xFF\xD9");
+        Write(m_root + "backup/" + kJuly, "not a picture");
+        fs::create_symlink(outside, m_root + "backup/" + kJune);
+        fs::create_directories(m_root + "save");
+        dialogs::TransferRunner runner;
+        auto c = Context(runner);
+        std::vector<std::string> filed;
+        c.fileCapture = [&](const std::string& p) {
+            filed.push_back(p);
+            return true;
+        };
+        c.choosePeriod = [] { return std::optional<int>(2024); };
+        QString failed, failedNames, damaged, damagedNames, restored;
+        WhenModal([&](QWidget* d) {
+            QTRY_COMPARE(Text(d, "1068"), QStringLiteral("done !"));
+            auto* failedLabel = d->findChild<QLabel*>(QStringLiteral("failedCount"));
+            auto* damagedLabel = d->findChild<QLabel*>(QStringLiteral("damagedCount"));
+            QVERIFY(failedLabel->isVisible() && damagedLabel != nullptr && damagedLabel->isVisible());
+            failed = failedLabel->text();
+            failedNames = failedLabel->toolTip();
+            damaged = damagedLabel->text();
+            damagedNames = damagedLabel->toolTip();
+            restored = Text(d, "1065");
+            QTest::mouseClick(Button(d), Qt::LeftButton);
+        });
+        QCOMPARE(dialogs::RunRestoreCommand(c), TransferOutcome::kRan);
+        QCOMPARE(failed, QStringLiteral("コピーできなかったファイル: 1"));
+        QVERIFY2(failedNames.contains(QString::fromStdString(m_root + "backup/" + kJune)),
+                 qPrintable(failedNames));
+        QCOMPARE(damaged, QStringLiteral("壊れているファイル（復元済み）: 1"));
+        QCOMPARE(damagedNames, QString::fromStdString(m_root + "save/" + kJuly));
+        QCOMPARE(restored, QStringLiteral("1"));
+        QCOMPARE(filed, std::vector<std::string>{m_root + "save/" + kJuly});
+        QVERIFY(!fs::exists(fs::symlink_status(m_root + "save/" + kJune)));
+    }
+
     void restoreShowsItsLabelsAndBringsBackTheMissingCapture() {
         Write(m_root + "backup/" + kJuly, "kept");
         fs::create_directories(m_root + "save");
