@@ -9,6 +9,7 @@
 
 #include "capture/capture_stamp.h"
 #include "storage/file_io.h"
+#include "storage/fresh_file.h"
 #include "storage/partial_name.h"
 
 namespace capture {
@@ -19,7 +20,7 @@ namespace {
 bool WriteReplacing(const std::vector<uchar>& bytes, const std::string& target) {
     // No ".jpg" in the partial name: what a crash leaves behind must not be listed by the folder scan.
     const std::string partial = storage::PartialPathFor(target, "");
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = storage::CreateFreshFile(partial);
     if (fd < 0) return false;
     return storage::CommitPartial(fd, storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                   partial, target);
