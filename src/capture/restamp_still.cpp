@@ -9,6 +9,7 @@
 
 #include "capture/capture_stamp.h"
 #include "storage/file_io.h"
+#include "storage/fresh_file.h"
 #include "storage/partial_name.h"
 
 namespace capture {
@@ -21,10 +22,8 @@ RestampStillOutcome WriteReplacing(const std::vector<uchar>& bytes, const std::s
                                    const MakeRoom& makeRoom) {
     // No ".jpg" in the partial name: what a crash leaves behind must not be listed by the folder scan.
     const std::string partial = storage::PartialPathFor(target, "");
-    // A leftover of an interrupted change goes first; the partial file is then made new, so a link
-    // planted at its name can never send the still elsewhere.
-    ::unlink(partial.c_str());
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // The partial file is made new, so a link planted at its name can never send the still elsewhere.
+    const int fd = storage::CreateFreshFile(partial);
     if (fd < 0) return RestampStillOutcome::kWriteFailed;
     bool written = storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (written && ::fsync(fd) != 0) written = false;

@@ -1,8 +1,13 @@
 #include "capture/still_writer.h"
 
 #include <filesystem>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
+
+#include "storage/file_io.h"
+#include "storage/fresh_file.h"
+#include "storage/partial_name.h"
 
 namespace capture {
 
@@ -41,12 +46,20 @@ bool StillWriter::WriteStill(const std::string& path, const cv::Mat& frame) {
     const auto folder = std::filesystem::path(path).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         std::filesystem::create_directories(folder, ec);
+    // Encoded in memory with the defaults cv::imwrite uses for ".jpg", then written under the still's
+    // partial name (no ".jpg" in it: the folder scan never lists what a crash leaves) made afresh, so a link
+    // standing at either name is never written through, and renamed over the still once it is on disk.
+    std::vector<uchar> bytes;
     try {
-        if (!cv::imwrite(path, frame)) return false;
+        if (!cv::imencode(".jpg", frame, bytes)) return false;
     } catch (const cv::Exception&) {
         return false;
     }
-    return std::filesystem::is_regular_file(path, ec);
+    const std::string partial = storage::PartialPathFor(path, "");
+    const int fd = storage::CreateFreshFile(partial);
+    if (fd < 0) return false;
+    return storage::CommitPartial(
+        fd, storage::WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()), partial, path);
 }
 
 void StillWriter::run() {

@@ -33,8 +33,9 @@ public:
     // Writes everything queued and ends the thread. Later saves start it again.
     void finish();
 
-    // Writes one JPEG (library default quality). A missing year folder (the program ran past New Year)
-    // is created first. False when the file could not be written.
+    // Writes one JPEG (library default quality) through a partial file beside it, renamed over `path` when
+    // complete. A missing year folder (the program ran past New Year) is created first. False when the file
+    // could not be written.
     static bool WriteStill(const std::string& path, const cv::Mat& frame);
 
 private:

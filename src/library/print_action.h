@@ -12,4 +12,8 @@ namespace library {
 PrintResult RunPrintCommand(PrintLayout layout, const std::string& dataFolder, const std::string& saveFolder,
                             const std::array<std::string, 5>& fourStillList);
 
+// At start-up: the workbooks printed from a week ago and more, and partial ones, leave the workbook folder;
+// each removal, and each file that could not be removed, is one line on standard error.
+void RemoveOldWorkbooksAtStart(const std::string& dataFolder);
+
 }  // namespace library

@@ -1,6 +1,7 @@
 #include "library/print_command.h"
 
 #include "library/print_workbook.h"
+#include "library/workbook_folder.h"
 
 namespace library {
 
@@ -14,18 +15,23 @@ PrintResult PrintStills(PrintLayout layout, const std::string& dataFolder, const
     const PrintLayoutFiles& files = FilesOf(layout);
     const ComposeOutcome composed = ComposeStills(layout, saveFolder, fourStillList, dataFolder);
     if (!composed.ok) {
-        services.message("印刷できません: " + composed.error);
+        services.message(kCannotPrintText + composed.error);
         return PrintResult::kFailed;
     }
     const std::string templatePath = dataFolder + files.workbook;
     const std::string documentPath = dataFolder + files.document;
     if (storage::CaptureExists(templatePath)) {
-        const std::string workbook = NewWorkbookPath(dataFolder, files.workbook, now);
+        const std::string folderFailure = PrepareWorkbookFolder(dataFolder);
+        if (!folderFailure.empty()) {
+            services.message(kCannotPrintText + folderFailure);
+            return PrintResult::kFailed;
+        }
+        const std::string workbook = NewWorkbookPath(WorkbookFolder(dataFolder), files.workbook, now);
         const PicturePlacement place{10.0, 10.0, files.widthPoints, files.heightPoints};
         const WorkbookOutcome made =
             WriteWorkbookWithPicture(templatePath, composed.compositePath, place, workbook);
         if (!made.ok) {
-            services.message("印刷できません: " + made.error);
+            services.message(kCannotPrintText + made.error);
             return PrintResult::kFailed;
         }
         if (!services.open(workbook)) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // One print command: compose the pane stills, then hand them to the office program through the layout's
-// spreadsheet template (a new workbook with the picture on it), or open its word-processor document, or say
-// that neither is there. Every failure ends this command only, with one message. No Qt: the desktop is
-// reached through the services given.
+// spreadsheet template (a new workbook with the picture on it, in the workbook folder), or open its
+// word-processor document, or say that neither is there. Every failure ends this command only, with one
+// message. No Qt: the desktop is reached through the services given.
 
 #include <array>
 #include <functional>
@@ -27,6 +27,8 @@ enum class PrintResult {
 };
 
 inline constexpr const char* kNoDocumentsText = "no documents!( excel, word)";
+// Before the reason a print ends on: the composite, the workbook folder or the template.
+inline constexpr const char* kCannotPrintText = "印刷できません: ";
 
 PrintResult PrintStills(PrintLayout layout, const std::string& dataFolder, const std::string& saveFolder,
                         const std::array<std::string, 5>& fourStillList, const storage::CaptureTime& now,

@@ -1,15 +1,18 @@
 #include "library/print_workbook.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -122,6 +125,28 @@ std::string RelativeTarget(const std::string& sourcePart, const std::string& tar
     return up + targetPart.substr(from.size());
 }
 
+std::string Number(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+// Why a part of `expanded` bytes, stored in `stored` bytes, is more than a template may hold; "" when it is
+// not.
+std::string ExpansionFailure(const std::string& part, std::uint64_t expanded, std::uint64_t stored) {
+    if (expanded > kMaxTemplatePartBytes)
+        return "part " + part + " expands to " + Number(expanded) + " bytes, more than the " +
+               Number(kMaxTemplatePartBytes) + " a template part may hold";
+    // Divided rather than multiplied: a declared size near 2^64 must not wrap around.
+    if (expanded > kTemplateRatioFreeBytes && expanded / kMaxTemplateCompressionRatio > stored)
+        return "part " + part + " expands from " + Number(stored) + " to " + Number(expanded) +
+               " bytes, more than " + Number(kMaxTemplateCompressionRatio) + " times what it is stored in";
+    return {};
+}
+
+std::string TotalFailure(std::uint64_t expanded) {
+    return "the parts expand to " + Number(expanded) + " bytes in all, more than the " +
+           Number(kMaxTemplateExpandedBytes) + " a template may hold";
+}
+
 class Package {
 public:
     explicit Package(const std::string& path) : m_path(path) {
@@ -134,6 +159,12 @@ public:
             zip_error_fini(&ze);
             throw Failure{"not a workbook package (" + why + "): " + path};
         }
+        try {
+            CheckDeclaredSizes();
+        } catch (...) {
+            zip_discard(m_zip);  // no destructor runs for a constructor that throws
+            throw;
+        }
     }
     ~Package() {
         if (m_zip != nullptr) zip_discard(m_zip);
@@ -145,19 +176,37 @@ public:
         return Current(name) != nullptr || zip_name_locate(m_zip, name.c_str(), 0) >= 0;
     }
 
+    // The part as far as it really goes: what its header declares only has to agree at the end. Reading
+    // stops as soon as the part, or all parts read so far, pass the template's bounds.
     std::string Read(const std::string& name) {
         if (const std::string* pending = Current(name)) return *pending;
+        const zip_int64_t index = zip_name_locate(m_zip, name.c_str(), 0);
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat(m_zip, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0)
+        if (index < 0 || zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+            (st.valid & ZIP_STAT_SIZE) == 0 || (st.valid & ZIP_STAT_COMP_SIZE) == 0)
             throw Failure{"part " + name + " missing in " + m_path};
-        std::string data(static_cast<std::size_t>(st.size), '\0');
-        zip_file_t* f = zip_fopen(m_zip, name.c_str(), 0);
+        zip_file_t* f = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
         if (f == nullptr) throw Failure{"part " + name + " cannot be read in " + m_path};
-        const zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), data.size());
+        std::string data;
+        std::string failure;
+        char buffer[1 << 16];
+        for (;;) {
+            const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
+            if (got <= 0) {
+                if (got < 0) failure = "part " + name + " cannot be read in " + m_path;
+                break;
+            }
+            data.append(buffer, static_cast<std::size_t>(got));
+            m_expanded += static_cast<std::uint64_t>(got);
+            failure = ExpansionFailure(name, data.size(), st.comp_size);
+            if (failure.empty() && m_expanded > kMaxTemplateExpandedBytes) failure = TotalFailure(m_expanded);
+            if (!failure.empty()) break;
+        }
         zip_fclose(f);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-            throw Failure{"part " + name + " cannot be read in " + m_path};
+        if (failure.empty() && data.size() != st.size)
+            failure = "part " + name + " cannot be read in " + m_path;
+        if (!failure.empty()) throw Failure{failure};
         return data;
     }
 
@@ -179,6 +228,29 @@ public:
     }
 
 private:
+    // Refuses, before anything is read, a package whose central directory already says it is more than a
+    // template may be: too many parts, a part too large or packed too tightly, too much in all.
+    void CheckDeclaredSizes() {
+        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        if (count < 0) throw Failure{"not a workbook package: " + m_path};
+        if (static_cast<std::uint64_t>(count) > kMaxTemplateParts)
+            throw Failure{"the package holds " + Number(static_cast<std::uint64_t>(count)) +
+                          " parts, more than the " + Number(kMaxTemplateParts) + " a template may hold"};
+        std::uint64_t total = 0;
+        for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(m_zip, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
+                (st.valid & ZIP_STAT_COMP_SIZE) == 0)
+                throw Failure{"part " + Number(i) + " cannot be read in " + m_path};
+            const std::string name = (st.valid & ZIP_STAT_NAME) != 0 ? st.name : Number(i);
+            const std::string failure = ExpansionFailure(name, st.size, st.comp_size);
+            if (!failure.empty()) throw Failure{failure};
+            total += st.size;  // each at most kMaxTemplatePartBytes: no wrap-around
+            if (total > kMaxTemplateExpandedBytes) throw Failure{TotalFailure(total)};
+        }
+    }
+
     const std::string* Current(const std::string& name) const {
         for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
             if (it->first == name) return &it->second;
@@ -187,6 +259,7 @@ private:
 
     std::string m_path;
     zip_t* m_zip = nullptr;
+    std::uint64_t m_expanded = 0;  // bytes of every part read so far
     std::deque<std::pair<std::string, std::string>> m_pending;
 };
 
@@ -468,8 +541,16 @@ long long PointsToEmu(double points) {
 WorkbookOutcome WriteWorkbookWithPicture(const std::string& templatePath, const std::string& picturePath,
                                          const PicturePlacement& placement, const std::string& workbookPath) {
     WorkbookOutcome out;
+    struct stat status {};
+    if (::stat(templatePath.c_str(), &status) == 0 &&
+        static_cast<std::uint64_t>(status.st_size) > kMaxTemplateBytes) {
+        out.error = "the template is " + Number(static_cast<std::uint64_t>(status.st_size)) +
+                    " bytes, more than the " + Number(kMaxTemplateBytes) +
+                    " a template may be: " + templatePath;
+        return out;
+    }
     std::string templateBytes;
-    if (!storage::ReadWholeFile(templatePath, templateBytes)) {
+    if (!storage::ReadWholeFile(templatePath, templateBytes) || templateBytes.size() > kMaxTemplateBytes) {
         out.error = "cannot read " + templatePath;
         return out;
     }
@@ -497,6 +578,11 @@ WorkbookOutcome WriteWorkbookWithPicture(const std::string& templatePath, const 
         std::filesystem::remove(temporary, ec);
         out.error = f.text + " (" + templatePath + ")";
         return out;
+    } catch (const std::bad_alloc&) {
+        // Within the bounds this should not happen; should it, the print ends, not the program.
+        std::filesystem::remove(temporary, ec);
+        out.error = "not enough memory for the template " + templatePath;
+        return out;
     }
     if (!RenameNoReplace(temporary, workbookPath)) {
         const std::string why = std::strerror(errno);
@@ -508,7 +594,7 @@ WorkbookOutcome WriteWorkbookWithPicture(const std::string& templatePath, const 
     return out;
 }
 
-std::string NewWorkbookPath(const std::string& dataFolder, const std::string& templateName,
+std::string NewWorkbookPath(const std::string& folder, const std::string& templateName,
                             const storage::CaptureTime& now) {
     const auto dot = templateName.rfind('.');
     const std::string stem = dot == std::string::npos ? templateName : templateName.substr(0, dot);
@@ -516,10 +602,10 @@ std::string NewWorkbookPath(const std::string& dataFolder, const std::string& te
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "-%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour,
                   now.minute, now.second);
-    std::string path = dataFolder + stem + stamp + ext;
+    std::string path = folder + stem + stamp + ext;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(path, ec); ++n)
-        path = dataFolder + stem + stamp + "-" + std::to_string(n) + ext;
+        path = folder + stem + stamp + "-" + std::to_string(n) + ext;
     return path;
 }
 

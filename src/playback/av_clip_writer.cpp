@@ -1,6 +1,9 @@
 #include "playback/av_clip_writer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 extern "C" {
@@ -11,8 +14,37 @@ extern "C" {
 }
 
 #include "playback/av_log_quiet.h"
+#include "storage/file_io.h"
+#include "storage/fresh_file.h"
 
 namespace playback {
+
+namespace {
+
+// The clip goes to a descriptor the writer opened itself: libavformat's own file access would open the name
+// to truncate and follow a link standing there.
+constexpr int kIoBufferSize = 1 << 16;
+
+int WriteToFile(void* opaque, uint8_t* data, int size) {
+    const int fd = *static_cast<const int*>(opaque);
+    errno = 0;
+    if (size <= 0 ||
+        storage::WriteAll(fd, reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)))
+        return size;
+    return AVERROR(errno != 0 ? errno : EIO);
+}
+
+int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<const int*>(opaque);
+    if ((whence & AVSEEK_SIZE) != 0) {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 ? static_cast<int64_t>(status.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+}  // namespace
 
 AvClipWriter::~AvClipWriter() {
     release();
@@ -21,9 +53,16 @@ AvClipWriter::~AvClipWriter() {
 void AvClipWriter::release() {
     avcodec_free_context(&m_encoder);
     if (m_format != nullptr) {
-        if (m_format->pb != nullptr) avio_closep(&m_format->pb);
+        if (m_format->pb != nullptr) {
+            av_freep(&m_format->pb->buffer);  // the context's buffer, which it may have replaced
+            avio_context_free(&m_format->pb);
+        }
         avformat_free_context(m_format);
         m_format = nullptr;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
     av_packet_free(&m_packet);
     m_stream = nullptr;
@@ -71,7 +110,16 @@ bool AvClipWriter::open(const std::string& path, ClipFormat format, double fps, 
     m_stream->time_base = m_encoder->time_base;
     m_stream->avg_frame_rate = rate;
 
-    if (avio_open(&m_format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    m_fd = storage::CreateFreshFile(path);
+    if (m_fd < 0) return false;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) return false;
+    m_format->pb = avio_alloc_context(buffer, kIoBufferSize, 1, &m_fd, nullptr, &WriteToFile, &SeekInFile);
+    if (m_format->pb == nullptr) {
+        av_free(buffer);
+        return false;
+    }
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (avformat_write_header(m_format, nullptr) < 0) return false;
     m_headerWritten = true;
     return true;
@@ -107,7 +155,8 @@ bool AvClipWriter::finish() {
     ok = av_write_trailer(m_format) >= 0 && ok;
     avio_flush(m_format->pb);
     ok = ok && m_format->pb->error >= 0;
-    ok = avio_closep(&m_format->pb) >= 0 && ok;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
     release();
     return ok;
 }

@@ -27,8 +27,10 @@ public:
     AvClipWriter(const AvClipWriter&) = delete;
     AvClipWriter& operator=(const AvClipWriter&) = delete;
 
-    // Creates `path` and writes the container's header. An odd width or height is rounded down to even,
-    // as the codecs need. False (the file may exist, empty) when the file or the encoder cannot be opened.
+    // Creates `path` afresh (storage::CreateFreshFile: whatever stood at the name, a link too, is removed,
+    // never written through) and writes the container's header. An odd width or height is rounded down to
+    // even, as the codecs need. False (the file may exist, empty) when the file or the encoder cannot be
+    // opened.
     bool open(const std::string& path, ClipFormat format, double fps, int width, int height);
 
     // The size frames must have (width and height as opened, rounded down to even).
@@ -48,6 +50,7 @@ private:
     AVCodecContext* m_encoder = nullptr;
     AVStream* m_stream = nullptr;
     AVPacket* m_packet = nullptr;
+    int m_fd = -1;  // the clip file; the container writes through it
     long long m_next = 0;
     bool m_headerWritten = false;
 };

@@ -13,6 +13,7 @@
 
 #include "devices/camera_source_option.h"
 #include "devices/frame_source.h"
+#include "library/print_action.h"
 #include "platform/data_folder.h"
 #include "platform/message_box.h"
 #include "shell/apply_mode.h"
@@ -78,6 +79,7 @@ bool CVistrel2Dlg::OnInitDialog() {
     // each on stderr; the one instance of the program is sure no copy of its own is running.
     storage::CleanUpLeftoverPartials(saveFolder, folders.backupFolder);
 
+    library::RemoveOldWorkbooksAtStart(paths.dataFolder);
     m_library = new library::LibraryController(paths.dataFile, saveFolder, this);
     m_controls = shell::CreateControls(this);
     m_recordingDot = new shell::RecordingDot(this);

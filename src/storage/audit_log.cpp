@@ -86,7 +86,8 @@ bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std
     AppendId(line, newId);
     line += '\n';
 
-    const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link planted at the log's name: the line would land in another file.
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     struct stat before {};
     const bool sized = ::fstat(fd, &before) == 0;

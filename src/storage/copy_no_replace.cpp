@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/fresh_file.h"
+
 namespace storage {
 
 namespace {
@@ -96,8 +98,9 @@ std::string CopyIntoPartial(const std::string& source, const std::string& target
     if (!S_ISREG(sourceStatus.st_mode)) return "not a file: " + source;
 
     const std::string partial = PartialCopyName(target);
-    // A partial file is ours by its name: one left by a run that was cut short is replaced.
-    Fd out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // A partial file is ours by its name: one left by a run that was cut short is replaced, and a link
+    // standing there is removed, not written through.
+    Fd out(CreateFreshFile(partial));
     if (out.get() < 0) return Reason("cannot create", partial);
 
     std::string failure = CopyBytes(in.get(), out.get(), source, partial, stop);

@@ -10,9 +10,10 @@ namespace storage {
 std::string PartialCopyName(const std::string& target);
 
 // Copies source to target without ever replacing anything at target. The bytes go to PartialCopyName(target),
-// are synced to disk and get the source's modification time; only then is the file renamed to target, so a
-// copy cut short (full disk, pulled cable, stop) never appears under the real name. A set stop flag ends the
-// copy between chunks. Returns "" when the copy is complete, otherwise the reason (the partial file is
+// made afresh (CreateFreshFile: a link standing there is removed, never written through), are synced to
+// disk and get the source's modification time; only then is the file renamed to target, so a copy cut short
+// (full disk, pulled cable, stop) never appears under the real name. A set stop flag ends the copy between
+// chunks. Returns "" when the copy is complete, otherwise the reason (the partial file is
 // removed).
 std::string CopyFileNoReplace(const std::string& source, const std::string& target,
                               const std::atomic<bool>* stop = nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/file_io.h"
+#include "storage/fresh_file.h"
 #include "storage/partial_name.h"
 
 namespace storage {
@@ -21,7 +22,7 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
         return false;
     }
     const std::string partial = PartialPathFor(target, "");
-    const int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = CreateFreshFile(partial);
     if (out < 0) {
         ::close(in);
         return false;

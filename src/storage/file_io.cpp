@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "storage/fresh_file.h"
+
 namespace storage {
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -51,7 +53,7 @@ ReadStatus ReadExistingFile(const std::string& path, std::string& content) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = CreateFreshFile(path);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, content.data(), content.size());
     if (::close(fd) != 0) ok = false;
@@ -59,7 +61,7 @@ bool WriteWholeFile(const std::string& path, const std::string& content) {
 }
 
 bool AppendToFile(const std::string& path, const std::string& data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     struct stat status {};
     const bool sized = ::fstat(fd, &status) == 0;
@@ -74,7 +76,7 @@ bool AppendToFile(const std::string& path, const std::string& data) {
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
     const std::string tempPath = path + ".tmp";
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = CreateFreshFile(tempPath);
     if (fd < 0) return false;
     return CommitPartial(fd, WriteAll(fd, content.data(), content.size()), tempPath, path);
 }

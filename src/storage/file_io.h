@@ -19,14 +19,18 @@ enum class ReadStatus {
 ReadStatus ReadExistingFile(const std::string& path, std::string& content);
 
 // Writes the content to "<path>.tmp" in the same folder, flushes and syncs it, then renames it over the
-// path, so readers and a crash see either the old or the new file. False (old file untouched) on failure.
+// path, so readers and a crash see either the old or the new file. "<path>.tmp" is made afresh
+// (CreateFreshFile): a link standing there is removed, never written through. False (old file untouched) on
+// failure.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 
-// Creates or truncates the file and writes the content. False on failure.
+// Writes the content as a new file at path, in place of whatever stood there (CreateFreshFile: a link is
+// removed, never written through). False on failure.
 bool WriteWholeFile(const std::string& path, const std::string& content);
 
 // Appends the data to the file (created if missing). On failure the file is cut back to its old length, so
-// no partial line is left behind. False on failure.
+// no partial line is left behind. A link at the path is not followed: the append fails, and the caller writes
+// the file anew, which puts a file of its own in the link's place. False on failure.
 bool AppendToFile(const std::string& path, const std::string& data);
 
 // Writes all bytes to an open descriptor, retrying short writes.

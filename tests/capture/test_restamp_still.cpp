@@ -241,4 +241,18 @@ TEST_F(RestampStillTest, AFailedWriteKeepsTheExistingFileOfTheNewName) {
     EXPECT_EQ(ReadBytes(NewPath()), "the still already filed under 5678");
 }
 
+// A link planted at the partial name is removed, never written through.
+TEST_F(RestampStillTest, ALinkAtThePartialNameIsNotFollowed) {
+    const std::string victim = m_folder.path() + "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "another program's file";
+    fs::create_symlink(victim, storage::PartialPathFor(NewPath(), ""));
+    EXPECT_EQ(RestampStill(OldPath(), NewPath(), 5678), RestampStillOutcome::kWritten);
+    std::ifstream in(victim, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "another program's file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(NewPath())));
+    ExpectStamped(NewPath(), "ID:00005678");
+    EXPECT_FALSE(HasPartialFiles(Year()));
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include "capture/still_writer.h"
+#include "storage/partial_name.h"
 
 namespace {
 
@@ -62,6 +65,45 @@ TEST_F(StillWriterTest, EveryQueuedStillIsWrittenBeforeFinishReturns) {
     writer.save((m_dir / "again.jpg").string(), 1, frame);
     writer.finish();
     EXPECT_TRUE(fs::is_regular_file(m_dir / "again.jpg"));
+}
+
+// A link planted where the still is written, at its partial name or at its own, is removed, never written
+// through: the file outside stays as it was (or is not created), and the still is a regular JPEG.
+TEST_F(StillWriterTest, ALinkAtAStillsNamesIsNeverWrittenThrough) {
+    struct Row {
+        const char* name;
+        bool atPartialName;  // else at the still's own name
+        bool dangling;
+    };
+    const Row rows[] = {
+        {"a link to a file outside at the partial name", true, false},
+        {"a link to a name outside at the partial name", true, true},
+        {"a link to a file outside at the still's name", false, false},
+        {"a link to a name outside at the still's name", false, true},
+    };
+    const std::string victim = (m_dir / "outside" / "victim.txt").string();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "outside");
+        fs::create_directories(m_dir / "save" / "2024");
+        if (!row.dangling) std::ofstream(victim) << "another program's file";
+        const std::string still = (m_dir / "save" / "2024" / "0000123420240615103045.jpg").string();
+        const std::string at = row.atPartialName ? storage::PartialPathFor(still, "") : still;
+        fs::create_symlink(victim, at);
+        ASSERT_TRUE(
+            capture::StillWriter::WriteStill(still, cv::Mat(120, 160, CV_8UC3, cv::Scalar(10, 200, 30))));
+        if (row.dangling) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+        } else {
+            std::ifstream in(victim);
+            const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, "another program's file");
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(still)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(storage::PartialPathFor(still, ""))));
+        EXPECT_NEAR(cv::mean(cv::imread(still))[1], 200.0, 3.0);
+    }
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // own zip and XML readers. And the print command's choice between template, document and message.
 #include "library/print_workbook.h"
 
+#include <unistd.h>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "library/print_command.h"
+#include "library/zip_support.h"
 #include "storage/temp_folder.h"
 
 using library::PicturePlacement;
@@ -56,7 +61,10 @@ const std::string kSheet =
     R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve"> </t></is></c></row></sheetData>)"
     R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/><extLst/></worksheet>)";
 
-using Parts = std::map<std::string, std::string>;
+using zip_support::AllDeclared;
+using zip_support::Parts;
+using zip_support::PatchDeclaredSizes;
+using zip_support::WriteZip;
 
 Parts Template(int activeTab) {
     return {{"[Content_Types].xml", kContentTypes},   {"_rels/.rels", kRootRels},
@@ -90,20 +98,6 @@ Parts TemplateWithLogo() {
         R"(<Override PartName="/xl/drawings/drawing1.xml" ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/>)"
         R"(</Types>)";
     return p;
-}
-
-bool WriteZip(const std::string& path, const Parts& parts) {
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (z == nullptr) return false;
-    for (const auto& [name, data] : parts) {
-        zip_source_t* s = zip_source_buffer(z, data.data(), data.size(), 0);
-        if (s == nullptr || zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_discard(z);
-            return false;
-        }
-    }
-    return zip_close(z) == 0;
 }
 
 std::vector<std::string> ReadBack(const std::string& workbook, const std::string& picture) {
@@ -240,6 +234,132 @@ TEST(PrintWorkbook, FailuresAreToldAndLeaveNothingBehind) {
     }
 }
 
+// A template may be hostile or broken: parts that declare gigabytes, a part that inflates a thousandfold, a
+// part larger than it says. The print is refused with the reason before anything that size is allocated, and
+// nothing is left behind.
+TEST(PrintWorkbook, TemplatesBeyondTheBoundsAreRefused) {
+    struct Row {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+        std::string reason;  // a piece of the outcome's text
+    };
+    const std::string zeros(4u << 20, '\0');
+    const Row rows[] = {
+        {"every part declares 0xFFFFFFF0 bytes",
+         [](const std::string& path) {
+             return WriteZip(path, Template(0)) &&
+                    PatchDeclaredSizes(path, AllDeclared(Template(0), 0xFFFFFFF0u));
+         },
+         "expands to 4294967280 bytes, more than the 33554432 a template part may hold"},
+        {"a part inflates a thousandfold",
+         [&zeros](const std::string& path) {
+             Parts p = Template(0);
+             p["xl/media/filler.bin"] = zeros;
+             return WriteZip(path, p);
+         },
+         "part xl/media/filler.bin expands from"},
+        {"the sheet inflates to far more than it declares",
+         [&zeros](const std::string& path) {
+             Parts p = Template(0);
+             p["xl/worksheets/sheet1.xml"] = kSheet + zeros;
+             return WriteZip(path, p) &&
+                    PatchDeclaredSizes(
+                        path, {{"xl/worksheets/sheet1.xml", static_cast<std::uint32_t>(kSheet.size())}});
+         },
+         "part xl/worksheets/sheet1.xml expands from"},
+        {"the parts together declare more than a template may hold",
+         [](const std::string& path) {
+             Parts p = Template(0);
+             std::set<std::string> stored;
+             std::map<std::string, std::uint32_t> declared;
+             for (int i = 0; i < 5; ++i) {
+                 const std::string name = "xl/media/logo" + std::to_string(i) + ".bin";
+                 std::string noise(400000, '\0');
+                 for (std::size_t k = 0; k < noise.size(); ++k)
+                     noise[k] = static_cast<char>((k * 2654435761u + static_cast<unsigned>(i)) >> 13);
+                 p[name] = noise;
+                 stored.insert(name);
+                 declared[name] = 30u << 20;
+             }
+             return WriteZip(path, p, stored) && PatchDeclaredSizes(path, declared);
+         },
+         "in all, more than the 134217728 a template may hold"},
+        {"more parts than a template may hold",
+         [](const std::string& path) {
+             Parts p = Template(0);
+             for (int i = 0; i < 10000; ++i) p["xl/empty/" + std::to_string(i)] = "";
+             return WriteZip(path, p);
+         },
+         "parts, more than the 10000 a template may hold"},
+        {"a template file larger than a template may be",
+         [](const std::string& path) {
+             if (!WriteZip(path, Template(0))) return false;
+             std::error_code ec;
+             std::filesystem::resize_file(path, (64u << 20) + 1, ec);  // sparse: no disk taken
+             return !ec;
+         },
+         "more than the 67108864 a template may be"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder data;
+        const std::string templatePath = data.path() + "4pics.xlsx";
+        ASSERT_TRUE(row.make(templatePath));
+        const std::string out = data.path() + "4pics-x.xlsx";
+        const auto made =
+            WriteWorkbookWithPicture(templatePath, Composite(data.path()), {10, 10, 322.5, 242.5}, out);
+        EXPECT_FALSE(made.ok);
+        EXPECT_NE(made.error.find(row.reason), std::string::npos) << made.error;
+        EXPECT_NE(made.error.find(templatePath), std::string::npos) << made.error;
+        EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// Within the bounds a template may pack its parts as tightly as it likes while they stay small, and a
+// part may be as large as the bounds allow: such templates print.
+TEST(PrintWorkbook, TemplatesWithinTheBoundsPrint) {
+    TempFolder data;
+    const std::string templatePath = data.path() + "4pics.xlsx";
+    Parts p = Template(0);
+    p["xl/media/blank.bin"] = std::string((1u << 20) - 1, '\0');  // small enough to pack any way it likes
+    p["xl/media/logo.bin"] = std::string(8u << 20, 'x');          // large, stored as it is
+    ASSERT_TRUE(WriteZip(templatePath, p, {"xl/media/logo.bin"}));
+    const std::string picture = Composite(data.path());
+    const std::string out = data.path() + "4pics-y.xlsx";
+    const auto made = WriteWorkbookWithPicture(templatePath, picture, {10, 10, 322.5, 242.5}, out);
+    ASSERT_TRUE(made.ok) << made.error;
+    EXPECT_EQ(ReadBack(out, picture).at(2),
+              "picture 127000 127000 4095750 3079750 xl/media/image1.jpeg same");
+}
+
+// A link planted at the workbook's partial name is removed, never written through.
+TEST(PrintWorkbook, ALinkAtThePartialNameIsNotFollowed) {
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a link to a name outside" : "a link to a file outside");
+        TempFolder data;
+        TempFolder outside;
+        const std::string victim = outside.path() + "victim.txt";
+        if (!dangling) WriteFileBytes(victim, "another program's file");
+        const std::string templatePath = data.path() + "4pics.xlsx";
+        ASSERT_TRUE(WriteZip(templatePath, Template(0)));
+        const std::string out = data.path() + "4pics-z.xlsx";
+        ASSERT_EQ(::symlink(victim.c_str(), (out + ".part").c_str()), 0);
+        const std::string picture = Composite(data.path());
+        const auto made = WriteWorkbookWithPicture(templatePath, picture, {10, 10, 322.5, 242.5}, out);
+        ASSERT_TRUE(made.ok) << made.error;
+        if (dangling) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(victim)));
+        } else {
+            EXPECT_EQ(ReadFileBytes(victim), "another program's file");
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(out)));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out + ".part")));
+        EXPECT_EQ(ReadBack(out, picture).at(2),
+                  "picture 127000 127000 4095750 3079750 xl/media/image1.jpeg same");
+    }
+}
+
 TEST(PrintWorkbook, NewWorkbookNamesNeverRepeat) {
     TempFolder data;
     const storage::CaptureTime t{2024, 6, 15, 10, 30, 45};
@@ -345,7 +465,7 @@ TEST(PrintCommand, TemplateDocumentOrMessage) {
             EXPECT_TRUE(rec.opened.empty());
         } else if (row.opened == "new") {
             ASSERT_EQ(rec.opened.size(), 1u);
-            EXPECT_EQ(rec.opened[0], data.path() + "4pics-20240615-103045.xlsx");
+            EXPECT_EQ(rec.opened[0], data.path() + "workbooks/4pics-20240615-103045.xlsx");
             const auto lines = ReadBack(rec.opened[0], data.path() + "4pics.jpg");
             EXPECT_EQ(lines.at(2), "picture 127000 127000 4095750 3079750 xl/media/image1.jpeg same");
         } else {
@@ -371,4 +491,26 @@ TEST(PrintCommand, NoUpperLeftStillEndsTheCommandWithAMessage) {
               library::PrintResult::kFailed);
     EXPECT_TRUE(rec.opened.empty());
     EXPECT_EQ(rec.messages.size(), 1u);
+}
+
+// A hostile template ends the print with one message, "印刷できません: " and the reason; the program goes on.
+TEST(PrintCommand, ATemplateBeyondItsBoundsEndsThePrintWithAMessage) {
+    TempFolder data;
+    TempFolder save;
+    const std::array<std::string, 5> list = {"2024/0000123420240615103045.jpg", "", "", "", ""};
+    std::filesystem::create_directories(save.path() + "2024");
+    ASSERT_TRUE(cv::imwrite(save.path() + list[0], cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(90))));
+    const std::string templatePath = data.path() + "4pics.xlsx";
+    ASSERT_TRUE(WriteZip(templatePath, Template(0)));
+    ASSERT_TRUE(PatchDeclaredSizes(templatePath, AllDeclared(Template(0), 0xFFFFFFF0u)));
+    Recorder rec;
+    EXPECT_EQ(library::PrintStills(library::PrintLayout::kAllFour, data.path(), save.path(), list,
+                                   {2024, 6, 15, 10, 30, 45}, rec.Services()),
+              library::PrintResult::kFailed);
+    EXPECT_TRUE(rec.opened.empty());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    const std::string prefix = "印刷できません: ";
+    EXPECT_EQ(rec.messages[0].substr(0, prefix.size()), prefix) << rec.messages[0];
+    EXPECT_NE(rec.messages[0].find("4294967280 bytes"), std::string::npos) << rec.messages[0];
+    EXPECT_TRUE(std::filesystem::is_empty(data.path() + "workbooks"));
 }
