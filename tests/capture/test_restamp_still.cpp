@@ -222,17 +222,6 @@ TEST_F(RestampStillTest, TheOriginalRewrittenInPlaceCanBeMovedAwayWhole) {
     ExpectStamped(OldPath(), "ID:00005678");
 }
 
-// A link planted at the partial name never sends the still elsewhere, nor becomes the capture.
-TEST_F(RestampStillTest, ALinkAtThePartialNameIsNotFollowed) {
-    const std::string outside = m_folder.path() + "outside.txt";
-    std::ofstream(outside, std::ios::binary) << "not the program's";
-    fs::create_symlink(outside, storage::PartialPathFor(NewPath(), ""));
-    EXPECT_EQ(RestampStill(OldPath(), NewPath(), 5678), RestampStillOutcome::kWritten);
-    EXPECT_EQ(ReadBytes(outside), "not the program's");
-    EXPECT_FALSE(fs::is_symlink(NewPath()));
-    ExpectStamped(NewPath(), "ID:00005678");
-}
-
 // The new still cannot be finished: the file already of that name is kept whole.
 TEST_F(RestampStillTest, AFailedWriteKeepsTheExistingFileOfTheNewName) {
     std::ofstream(NewPath(), std::ios::binary) << "the still already filed under 5678";

@@ -1,8 +1,10 @@
 #include "storage/audit_log.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -143,10 +145,29 @@ TEST(AuditLog, AFailedWriteIsReported) {
         EXPECT_FALSE(AuditLog(folder.path()).Append("delete", "2024/x.jpg", "", 1, 1));
         ::chmod(folder.path().c_str(), 0755);
     }
+    {
+        // A disk without room for one more line: the write itself fails, and no part of the line stays. The
+        // file size limit stands in for the full disk (SIGXFSZ ignored, so the write returns EFBIG).
+        AuditLog log(folder.path());
+        ASSERT_TRUE(log.Append("delete", "2024/x.jpg", "", 1, 1));
+        const auto size = std::filesystem::file_size(log.Path());
+        rlimit unlimited{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = unlimited;
+        full.rlim_cur = static_cast<rlim_t>(size);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool appended = log.Append("delete", "2024/y.jpg", "", 2, 2);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_FALSE(appended);
+        EXPECT_EQ(std::filesystem::file_size(log.Path()), size);
+    }
     if (std::filesystem::exists("/dev/full")) {
-        // A disk without a free byte: the write itself fails.
-        std::filesystem::create_symlink("/dev/full", folder.path() + "Vistrel_audit.log");
-        EXPECT_FALSE(AuditLog(folder.path()).Append("delete", "2024/x.jpg", "", 1, 1));
+        // A link at the log's name is refused, never written through.
+        TempFolder linked;
+        std::filesystem::create_symlink("/dev/full", linked.path() + "Vistrel_audit.log");
+        EXPECT_FALSE(AuditLog(linked.path()).Append("delete", "2024/x.jpg", "", 1, 1));
     }
 }
 
