@@ -15,7 +15,6 @@ void CVistrel2Dlg::TrimSave() {
     request.sliderWidth = player.SliderWidth.load();
     request.frameCount = player.FrameCount.load();
     request.fps = storage::CaptureFps(settings.SettingInt(storage::kCaptureFps));
-    request.captureSize = {settings.SettingInt(storage::kCaptureSize), settings.CaptureSizeHeight()};
 
     playback::TrimSaveHooks hooks;
     hooks.playerRunning = [this] { return m_playback->player().running(); };
