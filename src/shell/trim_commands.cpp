@@ -12,7 +12,8 @@ void CVistrel2Dlg::TrimSave() {
     request.playbackFile = m_playback->playbackFile();
     request.trimStart = player.TrimStart.load();
     request.trimEnd = player.TrimEnd.load();
-    request.sliderWidth = player.SliderWidth.load();
+    // The markers are counted on the slider they were set on, whatever size the window has now.
+    request.sliderWidth = player.markerWidth();
     request.frameCount = player.FrameCount.load();
     request.fps = storage::CaptureFps(settings.SettingInt(storage::kCaptureFps));
 
