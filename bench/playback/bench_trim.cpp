@@ -119,7 +119,6 @@ bool Trim(const std::string& clip, const std::string& target) {
     job.end = 480;
     job.sliderWidth = 640;
     job.fps = 30;
-    job.size = {1920, 1080};
     playback::TrimWorker worker;
     worker.start(job);
     worker.join();

@@ -49,6 +49,15 @@ bool ConformFrame(cv::Mat& frame, cv::Size size) {
     return true;
 }
 
+std::string CaptureSizeReplacedText(const std::string& setting, cv::Size real) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "The capture size %.40s cannot be used: the camera gives %dx%d.\n\n"
+                  "The recording and the stills are %dx%d, and the capture size is now %d,%d.",
+                  setting.c_str(), real.width, real.height, real.width, real.height, real.width, real.height);
+    return text;
+}
+
 std::string CaptureSession::MessageText(CaptureMessage kind, const std::string& detail) {
     switch (kind) {
         case CaptureMessage::kNoCamera:
@@ -64,6 +73,7 @@ std::string CaptureSession::MessageText(CaptureMessage kind, const std::string& 
         case CaptureMessage::kRecordingFailed:
             return "Failed to write the video file.\n\n" + detail;
         case CaptureMessage::kSourceNotice:
+        case CaptureMessage::kCaptureSizeReplaced:
             return detail;
     }
     return {};
@@ -152,13 +162,17 @@ void CaptureSession::CaptureLoop() {
     const cv::Size size = frame.size();
     const Clock::time_point firstFrameAt = Clock::now();
 
-    // The picture area follows the camera's real aspect.
+    // Everything is recorded at the size the frames really have; the setting takes it, so the picture
+    // area follows the camera's real aspect and the next examination asks for a size the camera gives.
+    // The examiner hears once that the setting could not be used: the next start finds them equal.
     if (size.width != settings.SettingInt(storage::kCaptureSize) ||
         size.height != settings.CaptureSizeHeight()) {
+        const std::string configured = settings.Get(storage::kCaptureSize);
         char text[64];
         std::snprintf(text, sizeof text, "%d,%d", size.width, size.height);
         settings.Set(storage::kCaptureSize, text);
         if (callbacks.requestLayout) callbacks.requestLayout();
+        message(CaptureMessage::kCaptureSizeReplaced, CaptureSizeReplacedText(configured, size));
     }
 
     // The recording. Its year folder is created when missing (an examination past New Year).

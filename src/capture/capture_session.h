@@ -30,6 +30,8 @@ enum class CaptureMessage {
     kRecordingFailed,    // the recording's file stopped taking data (a full disk); told once, capture goes on
     kSourceNotice,       // what the source has to say about how it was opened (a camera slower than the
                          // setting); capture goes on
+    kCaptureSizeReplaced,  // the camera gives another size than the capture size setting, which now holds
+                           // the real size; told once, capture goes on at the real size
 };
 
 // The window's side of the capture loop. Every callback runs on a worker thread and must only hand
@@ -89,7 +91,8 @@ public:
     CaptureStats stats() const;
 
     // detail: the camera number for kCameraMissing, the file's path for kStillNotSaved and
-    // kRecordingFailed, the source's own text for kSourceNotice.
+    // kRecordingFailed, the source's own text for kSourceNotice, CaptureSizeReplacedText for
+    // kCaptureSizeReplaced.
     static std::string MessageText(CaptureMessage kind, const std::string& detail = {});
 
 private:
@@ -104,6 +107,10 @@ private:
     std::atomic<std::int64_t> m_turns{0}, m_writingTurns{0}, m_duplicatingTurns{0}, m_framesScheduled{0},
         m_framesWritten{0}, m_framesPublished{0}, m_failedReads{0}, m_stillsSaved{0};
 };
+
+// What the examiner is told when the capture size setting (its text, e.g. "9999,9999") could not be used
+// and the camera's frames are `real` instead.
+std::string CaptureSizeReplacedText(const std::string& setting, cv::Size real);
 
 // Brings a camera frame to what the recording takes: 8-bit BGR of the recording's size. Grey and BGRA
 // frames are converted, a frame of another size is scaled. False for an empty or unusable frame.

@@ -23,8 +23,14 @@ cv::Mat SmoothNoise(cv::RNG& rng, cv::Size size, int cell) {
 
 }  // namespace
 
+cv::Size PatternSource::DeliveredSize(int width, int height) {
+    // A frame of 9999 x 9999 would take seconds to draw and to encode: the examination would stand still.
+    if (width > kMaxWidth || height > kMaxHeight) return {640, 480};
+    return {std::max(width, 16), std::max(height, 16)};
+}
+
 PatternSource::PatternSource(int width, int height, int fps)
-    : m_size(std::max(width, 16), std::max(height, 16)),
+    : m_size(DeliveredSize(width, height)),
       m_fps(fps >= 1 ? fps : 1),
       m_margin(std::max(4, std::min(m_size.width, m_size.height) / 8)),
       m_pacer(m_fps) {

@@ -13,9 +13,20 @@ namespace devices {
 // without a camera. A dark surround, a round lit field with slowly drifting tissue texture and vessels,
 // a moving lesion with a highlight, and the frame number at the bottom left. Delivered at the capture
 // size and frame rate of the settings, paced in real time.
+//
+// Like a camera it has sizes it cannot give: nothing wider than kMaxWidth or higher than kMaxHeight (the
+// largest frame an endoscope camera delivers) and nothing below 16 pixels a side. A size beyond the
+// largest is answered with the default capture size, 640 x 480; a side below 16 is raised to 16. The
+// capture loop then finds frames of another size than the setting, as with such a camera.
 class PatternSource : public FrameSource {
 public:
+    static constexpr int kMaxWidth = 4096;
+    static constexpr int kMaxHeight = 2160;
+
     PatternSource(int width, int height, int fps);
+
+    // The size of the frames it delivers when asked for width x height.
+    static cv::Size DeliveredSize(int width, int height);
 
     bool isOpened() const override { return true; }
     bool read(cv::Mat& frame) override;

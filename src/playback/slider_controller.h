@@ -2,6 +2,8 @@
 // its own client coordinates) to this controller in Playback mode, and lets it redraw the slider strip
 // and the trim button on its 100 ms tick. The markers and the drag live in the player's shared state,
 // because the player worker reads them on every frame; only the grab offset is the slider's own.
+// The markers are kept on the slider width they were set on (PlayerState::MarkerWidth) and mapped onto
+// the slider as it is now for drawing and for the pointer, so resizing the window never moves them.
 #pragma once
 
 #include <QPoint>
@@ -49,14 +51,16 @@ public:
     // it stands (a value that is not positive reads as 30, storage::CaptureFps).
     void drawTime(library::CellWidget& timeStrip, int frameRate) const;
 
-    SliderState state() const;
+    // The markers on a slider sliderWidth pixels wide, the drag and the grab offset.
+    SliderState state(int sliderWidth) const;
     int grabOffset() const { return m_grabOffset; }
     // The enable state last given to the trim button; false until the first change (the button starts
-    // disabled).
+    // disabled). It follows the markers on the width they were set on, never the window's size.
     bool trimButtonEnabled() const { return m_trimButtonEnabled; }
 
 private:
-    SliderAction apply(SliderState state, SliderAction action);
+    SliderAction apply(const SliderState& before, const SliderState& after, int sliderWidth,
+                       SliderAction action);
 
     PlayerState& m_player;
     int m_grabOffset = 0;

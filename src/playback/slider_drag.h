@@ -65,7 +65,7 @@ SliderAction SliderMove(SliderState& state, const SliderGeometry& geometry, int 
 SliderAction SliderRelease(SliderState& state, const SliderGeometry& geometry, int frameCount, int x, int y,
                            int targetCell);
 
-// The end marker as drawn: never beyond the slider's right end (a relayout may have narrowed the slider).
+// The end marker never lies beyond the right end of the slider it is counted on (sliderWidth).
 void ClampTrimEnd(SliderState& state, int sliderWidth);
 
 }  // namespace playback

@@ -38,6 +38,11 @@ int PlayheadPixel(int playPosition, int frameCount, int sliderWidth) {
     return static_cast<int>(std::clamp<std::int64_t>(pixel, 0, std::max(sliderWidth, 0)));
 }
 
+int MarkerPixel(int marker, int markerWidth, int sliderWidth) {
+    if (markerWidth <= 0 || markerWidth == sliderWidth) return marker;
+    return static_cast<int>(std::int64_t{marker} * sliderWidth / markerWidth);
+}
+
 bool TrimButtonEnabled(int trimStart, int trimEnd, int sliderWidth) {
     return trimStart >= kTrimEnableInset || trimEnd <= sliderWidth - kTrimEnableInset;
 }

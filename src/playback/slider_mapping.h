@@ -51,6 +51,11 @@ int SeekFrameAtPixel(int pixel, int frameCount, int sliderWidth);
 // 0 when there are no frames.
 int PlayheadPixel(int playPosition, int frameCount, int sliderWidth);
 
+// Where a marker set on a slider markerWidth pixels wide lies on a slider sliderWidth wide:
+// marker x sliderWidth / markerWidth, the marker itself when the widths are equal (or markerWidth is not
+// positive). The frame a marker marks is counted on its own width, so a resize never moves it.
+int MarkerPixel(int marker, int markerWidth, int sliderWidth);
+
 // The trim button is enabled unless both markers sit within 2 pixels of their ends.
 bool TrimButtonEnabled(int trimStart, int trimEnd, int sliderWidth);
 

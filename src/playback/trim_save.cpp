@@ -68,7 +68,6 @@ TrimSaveResult TrimSave(QWidget* parent, const TrimSaveRequest& request, const T
     dialog.job.end = request.trimEnd;
     dialog.job.sliderWidth = request.sliderWidth;
     dialog.job.fps = request.fps;
-    dialog.job.size = request.captureSize;
     dialog.job.knownFrames = request.frameCount;
     dialog.exec();
     // The outcome waits for the worker: after a Cancel its partial file is gone before this returns.

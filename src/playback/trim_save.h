@@ -3,22 +3,19 @@
 #include <functional>
 #include <string>
 
-#include <opencv2/core.hpp>
-
 class QWidget;
 
 namespace playback {
 
-// What the trim button works on: the player's recording, its markers and the settings the copy is
-// written with.
+// What the trim button works on: the player's recording, its markers and the frame-rate setting.
 struct TrimSaveRequest {
     std::string playbackFile;  // PlaybackFile, full path
-    int trimStart = 0;         // TrimStart, TrimEnd and SliderWidth in slider pixels
+    int trimStart = 0;         // TrimStart and TrimEnd, in pixels of a slider sliderWidth wide
     int trimEnd = 0;
-    int sliderWidth = 0;
-    int frameCount = 0;    // FrameCount of the player (the length it learned when the container tells none)
-    int fps = 30;          // the frame-rate setting
-    cv::Size captureSize;  // the capture-size setting (width, CaptureSizeHeight)
+    int sliderWidth = 0;  // the width the markers were set on (MarkerWidth)
+    int frameCount = 0;   // FrameCount of the player (the length it learned when the container tells none)
+    // The frame-rate setting: it times the copy's name, and the copy of a recording that tells no rate.
+    int fps = 30;
 };
 
 // The window's side. Every hook runs on the user interface thread.

@@ -126,18 +126,14 @@ TrimOutcome TrimWorker::run(const TrimJob& job) {
     if (!positioned || !capture.read(frame.get()))
         return job.restamp() || first == 0 ? TrimOutcome::kSourceUnreadable : TrimOutcome::kShort;
 
-    // The re-stamp is a copy of the recording with another ID: it keeps the recording's own rate and size.
-    double fps = storage::CaptureFps(job.fps);
-    int width = job.size.width, height = job.size.height;
-    if (job.restamp()) {
-        fps = capture.fps();
-        if (!(fps > 0)) fps = 30.0;
-        width = frame->width;
-        height = frame->height;
-    } else if (width <= 0 || height <= 0) {
-        width = frame->width;
-        height = frame->height;
-    }
+    // Both copies are the recording's own pictures at its own pace: its rate and the size of its frames,
+    // whatever the settings say now (a camera that gave another size, a rate changed since), so a copy
+    // is neither squeezed nor played fast. A container that tells no rate was recorded at the setting's;
+    // the re-stamp takes 30 then.
+    double fps = capture.fps();
+    if (!(fps > 0)) fps = job.restamp() ? 30.0 : static_cast<double>(storage::CaptureFps(job.fps));
+    const int width = frame->width;
+    const int height = frame->height;
 
     const std::string partial = storage::PartialPathFor(job.target, ".asf");
     auto writer = std::make_unique<AvClipWriter>();
@@ -147,8 +143,8 @@ TrimOutcome TrimWorker::run(const TrimJob& job) {
         return TrimOutcome::kTargetUnwritable;
     }
 
-    // A frame of another size than the clip's (a recording made after a change of the capture size) is
-    // scaled to it; the re-stamp paints the new ID box on every frame.
+    // A frame of another size than the first (a stream whose size changes on the way) is scaled to the
+    // copy's; the re-stamp paints the new ID box on every frame.
     CopyFramePrep prep(writer->width(), writer->height(),
                        job.restamp() ? std::optional<int>(job.id) : std::nullopt);
     AvFramePtr spare;

@@ -4,8 +4,6 @@
 #include <functional>
 #include <string>
 
-#include <opencv2/core.hpp>
-
 #include "platform/worker_thread.h"
 
 namespace playback {
@@ -19,10 +17,9 @@ struct TrimJob {
     int end = 0;
     int sliderWidth = 0;  // pixels of the slider the markers were set on
     int id = 0;           // the ID the re-stamp paints
-    // The range copy is written at the frame-rate setting and the capture size; frames of another size are
-    // scaled to it. The re-stamp keeps the source's own rate (30 when it reports none) and size.
+    // Both copies keep the recording's own rate and frame size. This is the frame-rate setting, taken by
+    // the range copy only when the recording tells no rate (the re-stamp takes 30 then).
     int fps = 30;
-    cv::Size size;
     // The length the player learned of a recording whose container does not tell it (0: none known).
     int knownFrames = 0;
     // Called on the worker with the number of each frame just before it is encoded (tests hold the worker

@@ -12,10 +12,10 @@ void CVistrel2Dlg::TrimSave() {
     request.playbackFile = m_playback->playbackFile();
     request.trimStart = player.TrimStart.load();
     request.trimEnd = player.TrimEnd.load();
-    request.sliderWidth = player.SliderWidth.load();
+    // The markers are counted on the slider they were set on, whatever size the window has now.
+    request.sliderWidth = player.markerWidth();
     request.frameCount = player.FrameCount.load();
     request.fps = storage::CaptureFps(settings.SettingInt(storage::kCaptureFps));
-    request.captureSize = {settings.SettingInt(storage::kCaptureSize), settings.CaptureSizeHeight()};
 
     playback::TrimSaveHooks hooks;
     hooks.playerRunning = [this] { return m_playback->player().running(); };

@@ -227,7 +227,8 @@ TEST_F(CaptureSessionTest, FramesOfAnotherSizeOrFormatAreFittedToTheRecording) {
     std::this_thread::sleep_for(600ms);
     session.stop();
     session.join();
-    EXPECT_TRUE(m_messages.empty());
+    ASSERT_EQ(m_messages.size(), 1u) << "the setting that could not be used is told, once";
+    EXPECT_EQ(m_messages[0].first, CaptureMessage::kCaptureSizeReplaced);
     EXPECT_EQ(m_settings.Get(storage::kCaptureSize), "160,120")
         << "the camera's real size replaces the setting";
     EXPECT_EQ(m_layouts, 1);
@@ -238,6 +239,101 @@ TEST_F(CaptureSessionTest, FramesOfAnotherSizeOrFormatAreFittedToTheRecording) {
     const auto [frames, size] = ReadBack(m_state.recordingFile());
     EXPECT_GT(frames, 10);
     EXPECT_EQ(size, cv::Size(160, 120));
+}
+
+// Width and height of a recording's video as ffprobe reads them; 0 x 0 when it cannot.
+cv::Size ProbedSize(const std::string& path) {
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x '" + path +
+        "' 2>/dev/null";
+    cv::Size size;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%dx%d", &size.width, &size.height) != 2) size = {};
+        ::pclose(pipe);
+    }
+    return size;
+}
+
+// A capture size the camera cannot give: the examination is recorded and its stills saved at the size the
+// frames really have, the setting takes that size, and the examiner hears of it once: not again on the
+// next start, when the setting and the camera agree.
+TEST_F(CaptureSessionTest, ACaptureSizeTheCameraCannotGiveIsToldOnceAndRecordedAtTheRealSize) {
+    struct Case {
+        const char* sentence;
+        const char* setting;
+        const char* source;  // the camera source option; "" for a camera giving 320x240 whatever it is asked
+        cv::Size real;
+    };
+    const Case cases[] = {
+        {"the test picture asked for 9999x9999", "9999,9999", "pattern", {640, 480}},
+        {"a camera that gives 320x240 when asked for 640x480", "640,480", "", {320, 240}},
+        {"a video file of 1280x720 standing in for the camera at 640x480", "640,480", "file", {1280, 720}},
+    };
+    const std::string file = (m_dir / "camera.avi").string();
+    {
+        cv::VideoWriter writer(file, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, {1280, 720});
+        ASSERT_TRUE(writer.isOpened());
+        for (int n = 0; n < 30; ++n) writer.write(Picture({1280, 720}, n * 5));
+    }
+    m_index.SetSaveFolder(m_saveFolder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        {
+            std::lock_guard lock(m_mutex);
+            m_messages.clear();
+        }
+        m_settings.Set(storage::kCaptureSize, c.setting);
+        capture::CaptureSessionSetup s = setup();
+        const std::string source = c.source;
+        if (source.empty()) {
+            s.openSource = Scripted([](int n, cv::Mat& f) {
+                f = Picture({320, 240}, n);
+                return true;
+            });
+        } else {
+            s.cameraSource = devices::CameraSourceOption::FromText(source == "file" ? file : source);
+        }
+        capture::CaptureSession session(std::move(s));
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(capture_test::WaitUntil([&] { return session.stats().turns > 5; }))
+            << "the examination goes on";
+        const std::int64_t stillsBefore = session.stats().stillsSaved;
+        m_state.StillRequest = true;
+        ASSERT_TRUE(capture_test::WaitUntil([&] { return session.stats().stillsSaved > stillsBefore; }))
+            << "a still is saved";
+        std::this_thread::sleep_for(300ms);
+        session.stop();
+        session.join();
+
+        char real[32];
+        std::snprintf(real, sizeof real, "%d,%d", c.real.width, c.real.height);
+        EXPECT_EQ(m_settings.Get(storage::kCaptureSize), real);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].first, CaptureMessage::kCaptureSizeReplaced);
+        const std::string text = messages()[0].second;
+        EXPECT_NE(text.find(std::string("capture size ") + c.setting + " cannot be used"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(std::to_string(c.real.width) + "x" + std::to_string(c.real.height)),
+                  std::string::npos)
+            << text;
+
+        const std::string recording = m_state.recordingFile();
+        ASSERT_TRUE(fs::exists(recording));
+        EXPECT_GT(fs::file_size(recording), 0u);
+        EXPECT_EQ(ProbedSize(recording), c.real) << "the recording is read at the frames' size";
+        EXPECT_GT(capture_test::Probe(recording).frames, 5);
+        const auto listed = m_index.Snapshot().idFileList;
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(cv::imread(m_saveFolder + listed.front()).size(), c.real) << listed.front();
+
+        // The next examination asks for the size the camera gives: nothing more to tell.
+        ASSERT_TRUE(session.start());
+        ASSERT_TRUE(capture_test::WaitUntil([&] { return session.stats().turns > 5; }));
+        session.stop();
+        session.join();
+        EXPECT_EQ(messages().size(), 1u) << "told once";
+        EXPECT_EQ(ReadBack(m_state.recordingFile()).second, c.real);
+    }
 }
 
 TEST_F(CaptureSessionTest, LengthLimitEndsTheLoopAfterClosingTheRecording) {

@@ -22,6 +22,33 @@ TEST(PatternSource, DeliversFramesOfTheCaptureSize) {
     }
 }
 
+// Like a camera, the test picture has sizes it cannot give; it answers them with one it can, and says
+// so by the size of its frames.
+TEST(PatternSource, ASizeNoCameraGivesIsAnsweredWithOneItCan) {
+    struct Case {
+        const char* sentence;
+        cv::Size asked;
+        cv::Size delivered;
+    };
+    const Case cases[] = {
+        {"9999 x 9999: the default capture size", {9999, 9999}, {640, 480}},
+        {"one pixel wider than the widest", {4097, 2160}, {640, 480}},
+        {"one pixel higher than the highest", {4096, 2161}, {640, 480}},
+        {"the largest it gives", {4096, 2160}, {4096, 2160}},
+        {"sides below 16 pixels are raised to 16", {8, 120}, {16, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(devices::PatternSource::DeliveredSize(c.asked.width, c.asked.height), c.delivered);
+        auto source = devices::OpenFrameSource(Pattern(), 0, c.asked.width, c.asked.height, 30);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->size(), c.delivered);
+        cv::Mat frame;
+        ASSERT_TRUE(source->read(frame));
+        EXPECT_EQ(frame.size(), c.delivered);
+    }
+}
+
 TEST(PatternSource, LooksLikeAScopeView) {
     devices::PatternSource source(640, 480, 30);
     cv::Mat frame;

@@ -29,7 +29,6 @@ private:
         dialog.job.end = end;
         dialog.job.sliderWidth = 640;
         dialog.job.fps = 30;
-        dialog.job.size = {64, 48};
     }
 
 private slots:

@@ -109,5 +109,29 @@ TEST(SliderMapping, TrimButtonEnabledOnceAMarkerIsThreePixelsIn) {
     }
 }
 
+TEST(SliderMapping, MarkerPixelOnAResizedSlider) {
+    struct Row {
+        const char* name;
+        int marker, markerWidth, sliderWidth;
+        int pixel;
+    };
+    const Row rows[] = {
+        {"on the slider it was set on it stays where it is", 333, 672, 672, 333},
+        {"the right end stays the right end of a narrower slider", 672, 672, 445, 445},
+        {"the right end stays the right end of a wider slider", 445, 445, 1200, 1200},
+        {"the left end stays at 0", 0, 672, 445, 0},
+        {"a quarter stays a quarter", 168, 672, 1344, 336},
+        {"integer division truncates", 3, 672, 445, 1},
+        {"a marker never set is taken as it is", 250, 0, 672, 250},
+        // 3000 x 4000000 is beyond the range of int: the product must be taken in 64 bits.
+        {"a wide marker width does not overflow", 3000, 4000000, 4000000, 3000},
+        {"nor does a wide slider", 3000000, 4000000, 3840, 2880},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MarkerPixel(row.marker, row.markerWidth, row.sliderWidth), row.pixel);
+    }
+}
+
 }  // namespace
 }  // namespace playback

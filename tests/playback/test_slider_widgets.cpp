@@ -284,6 +284,49 @@ private slots:
         QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, window.lower(336));
     }
 
+    // A window resized in Playback: the slider is drawn narrower and wider, but the markers stay on their
+    // frames and the trim button keeps its state. Only a marker the examiner moves is set anew, on the
+    // slider as it is then, the other one where it is drawn.
+    void markersKeepTheirFramesWhenTheSliderIsResized() {
+        PlayerState player;
+        PlaybackWindow window(player);
+        loadClip(player);
+        player.TrimStart = 3;  // one pixel more than the button sleeps at
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.redraw();
+        QVERIFY(window.trim()->isEnabled());
+
+        const screen::LayoutResult narrow = screen::Layout(900, 500, 640, 480);
+        const int w = narrow.sliderWidth;
+        QVERIFY(w < 672);
+        for (const int width : {w, 672, 200, 1300, 672}) {
+            QVERIFY(window.controller().draw(*window.strip(), window.trim(), width));
+            QVERIFY2(window.trim()->isEnabled(), qPrintable(QString::number(width)));
+            QCOMPARE(player.trimStartFrame(), 3);
+            QCOMPARE(player.trimEndFrame(), 672);
+            QCOMPARE(player.TrimEnd.load(), 672);
+            // The end marker is drawn at the right end of the slider as it is now (the strip of this
+            // stand-in window keeps the 672-pixel slider's size).
+            if (width <= 672) QCOMPARE(window.strip()->image().pixel(width + 10, 30), kRed);
+        }
+
+        // A press on the playhead of the narrow slider moves no marker.
+        window.controller().press({narrow.sliderLeft + w / 2, narrow.sliderTop + 10}, narrow);
+        window.controller().release({narrow.sliderLeft + w / 2, narrow.sliderTop + 10}, narrow, -2);
+        QCOMPARE(player.trimStartFrame(), 3);
+        QCOMPARE(player.MarkerWidth.load(), 672);
+
+        // The end marker dragged on the narrow slider: both markers are set on it now.
+        window.controller().press({narrow.sliderLeft + w, narrow.sliderTop + 40}, narrow);
+        window.controller().move({narrow.sliderLeft + w - 100, narrow.sliderTop + 40}, narrow);
+        window.controller().release({narrow.sliderLeft + w - 100, narrow.sliderTop + 40}, narrow, -2);
+        QCOMPARE(player.MarkerWidth.load(), w);
+        QCOMPARE(player.TrimEnd.load(), w - 100);
+        QCOMPARE(player.TrimStart.load(), 3 * w / 672);
+        QCOMPARE(player.trimEndFrame(), (w - 100) * 672 / w);
+    }
+
     void resetForANewClip() {
         PlayerState player;
         PlaybackWindow window(player);
@@ -294,6 +337,7 @@ private slots:
         window.controller().reset(672);
         QCOMPARE(player.TrimStart.load(), 0);
         QCOMPARE(player.TrimEnd.load(), 672);
+        QCOMPARE(player.MarkerWidth.load(), 672);
         QCOMPARE(player.SliderDrag.load(), 0);
         QCOMPARE(player.PlayPosition.load(), 0);
         QCOMPARE(window.controller().grabOffset(), 0);

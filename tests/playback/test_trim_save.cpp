@@ -47,7 +47,6 @@ private:
         r.sliderWidth = 640;
         r.frameCount = 3000;
         r.fps = 30;
-        r.captureSize = {64, 48};
         return r;
     }
     // Everything in the year folder other than the recordings the test made.

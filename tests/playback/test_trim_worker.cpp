@@ -44,7 +44,6 @@ protected:
         job.end = end;
         job.sliderWidth = 640;
         job.fps = 30;
-        job.size = {64, 48};
         return job;
     }
 
@@ -86,24 +85,49 @@ TEST_F(TrimWorkerTest, MarkersAt160And480Of640CopyFrames750To2249) {
               (std::vector<std::string>{"0000123420240615103110.wmv", "0000123421240615103045.wmv"}));
 }
 
-// A recording made before a change of the capture size: its frames are scaled to the writer's size,
-// not dropped by the writer.
-TEST_F(TrimWorkerTest, FramesOfAnotherSizeAreScaledNotDropped) {
-    ASSERT_TRUE(clips::WriteClip(m_source, 300, {64, 48}));
-    TrimJob job = RangeJob(0, 320);
-    job.size = {128, 96};
-    TrimWorker worker;
-    ASSERT_EQ(Run(job, worker), TrimOutcome::kCompleted);
-    const clips::Probe probe = clips::ProbeClip(m_target);
-    ASSERT_TRUE(probe.ok);
-    EXPECT_EQ(probe.frames, 150);
-    EXPECT_EQ(probe.width, 128);
-    EXPECT_EQ(probe.height, 96);
-    const std::vector<cv::Mat> frames = clips::DecodeAll(m_target);
-    ASSERT_EQ(frames.size(), 150u);
-    cv::Mat half;
-    cv::resize(frames[149], half, {64, 48}, 0, 0, cv::INTER_AREA);
-    EXPECT_EQ(clips::FrameNumber(half), 149);
+// A range copy is the recording's own pictures at the recording's own pace: a recording made at another
+// size or rate than the settings now give (a camera that delivers 1280x720, a rate changed since) keeps
+// its size and rate, so the copy neither squeezes the picture nor plays fast, and it holds exactly the
+// frames between the markers.
+TEST_F(TrimWorkerTest, ARangeCopyKeepsTheRecordingsOwnSizeAndRate) {
+    struct Case {
+        const char* sentence;
+        cv::Size recorded;
+        int recordedFps;
+        int frames;
+        int settingFps;    // the frame-rate setting (the capture size setting never reaches the copy)
+        const char* rate;  // what ffprobe reports of the copy
+    };
+    const Case cases[] = {
+        {"a 1280x720 25 fps recording, settings 640x480 at 30", {1280, 720}, 25, 48, 30, "25/1"},
+        {"a 64x48 recording made before the capture size became 128x96", {64, 48}, 30, 300, 30, "30/1"},
+        {"a 320x240 30 fps recording, frame-rate setting 15", {320, 240}, 30, 96, 15, "30/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        fs::remove_all(m_folder);
+        ASSERT_TRUE(clips::WriteClip(m_source, c.frames, c.recorded, c.recordedFps));
+        TrimJob job = RangeJob(160, 480);
+        job.fps = c.settingFps;
+        TrimWorker worker;
+        ASSERT_EQ(Run(job, worker), TrimOutcome::kCompleted);
+
+        // The markers at a quarter and three quarters of the slider: the middle half of the recording.
+        const int first = c.frames / 4, count = c.frames / 2;
+        const clips::Probe probe = clips::ProbeClip(m_target);
+        ASSERT_TRUE(probe.ok);
+        EXPECT_EQ(probe.codec, "wmv2");
+        EXPECT_EQ(probe.width, c.recorded.width);
+        EXPECT_EQ(probe.height, c.recorded.height);
+        EXPECT_EQ(probe.rate, c.rate);
+        EXPECT_EQ(probe.frames, count);
+        const std::vector<cv::Mat> frames = clips::DecodeAll(m_target);
+        ASSERT_EQ(static_cast<int>(frames.size()), count);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(frames[i].size(), c.recorded) << "frame " << i;
+            ASSERT_EQ(clips::FrameNumber(frames[i]), first + i) << "frame " << i;
+        }
+    }
 }
 
 TEST_F(TrimWorkerTest, RestampPaintsTheNewIdOnEveryFrameAndKeepsRateSizeDateAndTime) {
@@ -115,8 +139,7 @@ TEST_F(TrimWorkerTest, RestampPaintsTheNewIdOnEveryFrameAndKeepsRateSizeDateAndT
     job.source = m_source;
     job.target = m_folder + "0000567821240615103045.wmv";
     job.id = 5678;
-    job.fps = 30;         // the setting: not used by the re-stamp
-    job.size = {64, 48};  // likewise
+    job.fps = 30;  // the setting: not used by the re-stamp
     TrimWorker worker;
     ASSERT_EQ(Run(job, worker), TrimOutcome::kCompleted);
     EXPECT_EQ(worker.framesWritten(), 90);

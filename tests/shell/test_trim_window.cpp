@@ -73,6 +73,8 @@ private slots:
     void saveAsExportsTheTargetCellsRecording();
     void wholeClipIsKeptOrRefused_data();
     void wholeClipIsKeptOrRefused();
+    void resizingTheWindowKeepsTheMarkedFrames_data();
+    void resizingTheWindowKeepsTheMarkedFrames();
 
 private:
     QString saveFolder() const { return m_home->dataFolder() + QStringLiteral("gazou/"); }
@@ -86,6 +88,29 @@ private:
             if (m_window->library().views().CellPath(k) == fullPath.toStdString()) return k;
         }
         return -1;
+    }
+
+    // Drags a trim marker on the lower track from one slider pixel to another.
+    void dragMarker(int from, int to) {
+        const screen::LayoutResult& layout = m_window->layoutResult();
+        const int y = layout.sliderTop + 45;
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(layout.sliderLeft + from, y));
+        QTest::mouseMove(m_window.get(), QPoint(layout.sliderLeft + to, y));
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(layout.sliderLeft + to, y));
+    }
+    // Resizes the window (an empty size: maximises it) and waits until it is laid out and its strips were
+    // drawn for the new size.
+    void resizeTo(QSize size) {
+        if (size.isEmpty()) {
+            m_window->showMaximized();
+            QTRY_VERIFY(m_window->isMaximized());
+        } else {
+            m_window->showNormal();
+            m_window->resize(size);
+            QTRY_COMPARE(m_window->size(), size);
+        }
+        QTRY_COMPARE(m_window->layoutResult().clientWidth, m_window->width());
+        QTest::qWait(350);  // ticks of the 100 ms timer redraw the slider and the trim button
     }
 
     std::unique_ptr<TempHome> m_home;
@@ -212,6 +237,62 @@ void TrimWindowTest::wholeClipIsKeptOrRefused() {
     QVERIFY(dataLines().contains(kept));
     QTRY_VERIFY(slotOf(saveFolder() + kept) >= 0);
     QCOMPARE(RunFfprobe(saveFolder() + kept).frames, kClipFrames);
+}
+
+// The markers mark frames of the clip, not places on the screen: shrinking the window and making it large
+// again leaves them on the same frames and the trim button as it was, and the trim saves what was marked.
+void TrimWindowTest::resizingTheWindowKeepsTheMarkedFrames_data() {
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("markers at both ends, the trim button asleep") << false;
+    QTest::newRow("a marked middle") << true;
+}
+
+void TrimWindowTest::resizingTheWindowKeepsTheMarkedFrames() {
+    QFETCH(bool, marked);
+    m_window->OpenCapture(kClip.toStdString());
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
+    auto& player = m_window->playback().state();
+    QTRY_COMPARE(player.FrameCount.load(), kClipFrames);
+    auto* trim = m_window->findChild<QPushButton*>(QStringLiteral("c1028"));
+    QVERIFY(trim != nullptr);
+    const int width = m_window->layoutResult().sliderWidth;
+    if (marked) {
+        dragMarker(0, width / 4);
+        dragMarker(width, width * 3 / 4);
+    }
+    QTRY_COMPARE(trim->isEnabled(), marked);
+    const int startFrame = player.trimStartFrame();
+    const int endFrame = player.trimEndFrame();
+    if (marked) {
+        QVERIFY(startFrame > 0 && endFrame < kClipFrames);
+    } else {
+        QCOMPARE(startFrame, 0);
+        QCOMPARE(endFrame, kClipFrames);
+    }
+
+    for (const QSize size : {QSize(600, 400), QSize(), QSize(600, 400), QSize(1280, 720), QSize(1600, 900)}) {
+        const QString at = size.isEmpty() ? QStringLiteral("maximised")
+                                          : QStringLiteral("at %1x%2").arg(size.width()).arg(size.height());
+        resizeTo(size);
+        QVERIFY2(player.trimStartFrame() == startFrame, qPrintable(at));
+        QVERIFY2(player.trimEndFrame() == endFrame, qPrintable(at));
+        QVERIFY2(trim->isEnabled() == marked, qPrintable(at));
+        QVERIFY2(m_window->playback().slider().trimButtonEnabled() == marked, qPrintable(at));
+    }
+
+    // The trim works on what was marked, at whatever size the window now has.
+    QVERIFY(m_window->commands().trigger(screen::Command::TrimSave));
+    const QStringList files = QDir(saveFolder() + QStringLiteral("2024")).entryList(QDir::Files);
+    if (!marked) {
+        QCOMPARE(m_messages->messages, QStringList{QStringLiteral("same length ?")});
+        QCOMPARE(files, QStringList{kClip.section(QLatin1Char('/'), 1)});
+        return;
+    }
+    QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
+    QCOMPARE(files.size(), 2);
+    const QString copy = saveFolder() + QStringLiteral("2024/0000123420240615103046.wmv");
+    QVERIFY(files.contains(QStringLiteral("0000123420240615103046.wmv")));
+    QCOMPARE(RunFfprobe(copy).frames, endFrame - startFrame);
 }
 
 void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
