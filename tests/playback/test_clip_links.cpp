@@ -41,7 +41,6 @@ bool Trim(const std::string& source, const std::string& target) {
     job.end = 640;
     job.sliderWidth = 640;
     job.fps = 30;
-    job.size = {64, 48};
     playback::TrimWorker worker;
     if (!worker.start(job)) return false;
     worker.join();
