@@ -55,6 +55,14 @@ private slots:
 
 namespace {
 
+// "overwrite OK?" is answered Yes; every box, that one included, is recorded in `messages`.
+void AnswerOverwriteYes(QStringList& messages) {
+    platform::SetMessageResponder([&messages](const QString& text) {
+        messages << text;
+        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+}
+
 const QString kStill = QStringLiteral("2024/0000123420240615103045.jpg");
 const QString kClip = QStringLiteral("2024/0000123420240615104000.wmv");
 const QString kTemporary = QStringLiteral("2024/0000123421240615110000.wmv");
@@ -511,12 +519,8 @@ void LibraryCommandsTest::overwriteOfAStillSendsTheReplacedOneToTheTrash() {
     Session session;
     QVERIFY(session.start());
     auto [lib, recorder, window] = session.parts();
-    // "overwrite OK?" is answered Yes; every other box is only recorded.
     QStringList messages;
-    platform::SetMessageResponder([&](const QString& text) {
-        messages << text;
-        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
-    });
+    AnswerOverwriteYes(messages);
     QString typed;
     DialogAnswerer<dialogs::CGetID> ids([&](dialogs::CGetID* k) {
         TypeOnKeys(k, typed);
@@ -636,10 +640,7 @@ void LibraryCommandsTest::overwriteOfARecordingSendsTheReplacedOneToTheTrash() {
     QVERIFY(session.start());
     auto [lib, recorder, window] = session.parts();
     QStringList messages;
-    platform::SetMessageResponder([&](const QString& text) {
-        messages << text;
-        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
-    });
+    AnswerOverwriteYes(messages);
 
     // Patient 4321 already has a clip of that second: it goes to the trash, and so does the original.
     const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
@@ -666,10 +667,7 @@ void LibraryCommandsTest::aRecordingTheTrashRefusesIsKept() {
     QVERIFY(session.start());
     auto [lib, recorder, window] = session.parts();
     QStringList messages;
-    platform::SetMessageResponder([&](const QString& text) {
-        messages << text;
-        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
-    });
+    AnswerOverwriteYes(messages);
     QVERIFY(lib.blockTrash());
     const QByteArray clip = testing_support::ReadAll(lib.path(kClip));
 
@@ -715,12 +713,8 @@ void LibraryCommandsTest::changeOfARecordingThatFailsKeepsTheOriginal() {
     Session session;
     QVERIFY(session.start());
     auto [lib, recorder, window] = session.parts();
-    // "overwrite OK?" is answered Yes; every other box is only recorded.
     QStringList messages;
-    platform::SetMessageResponder([&](const QString& text) {
-        messages << text;
-        return text == QStringLiteral("overwrite OK?") ? QMessageBox::Yes : QMessageBox::Ok;
-    });
+    AnswerOverwriteYes(messages);
     const QStringList linesBefore = lib.dataLines();
     const QByteArray clipBefore = testing_support::ReadAll(lib.path(kClip));
     const auto untouched = [&] {
