@@ -1,6 +1,8 @@
 #include "dialogs/trans_dialog.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,6 +17,21 @@ QLabel* Label(const QString& text, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
+}
+
+// A count of files with its label, the files in its tool tip and one line each on stderr (the paths are
+// often too long for the dialog). Nothing is shown for none.
+void ShowFileList(QLabel* label, const QString& text, const std::vector<std::string>& files,
+                  const char* linePrefix) {
+    if (files.empty()) return;
+    label->setText(text.arg(files.size()));
+    QString list;
+    for (const std::string& file : files) {
+        std::fprintf(stderr, "%s%s\n", linePrefix, file.c_str());
+        list += QString::fromStdString(file) + QLatin1Char('\n');
+    }
+    label->setToolTip(list.trimmed());
+    label->show();
 }
 
 }  // namespace
@@ -97,28 +114,9 @@ void CTransDLG::tick() {
         m_button->setDefault(true);
         m_resultShown = true;
         m_mark->setText(QStringLiteral("done !"));
-        const int failed = state.FailCount.load();
-        if (failed > 0) {
-            m_failed->setText(QStringLiteral("コピーできなかったファイル: %1").arg(failed));
-            QString list;
-            for (const std::string& f : state.Failures()) {
-                std::fprintf(stderr, "%s\n", f.c_str());
-                list += QString::fromStdString(f) + QLatin1Char('\n');
-            }
-            m_failed->setToolTip(list.trimmed());
-            m_failed->show();
-        }
-        const int damaged = state.DamagedCount.load();
-        if (damaged > 0) {
-            m_damaged->setText(QStringLiteral("壊れているファイル（復元済み）: %1").arg(damaged));
-            QString list;
-            for (const std::string& path : state.Damaged()) {
-                std::fprintf(stderr, "damaged, restored all the same: %s\n", path.c_str());
-                list += QString::fromStdString(path) + QLatin1Char('\n');
-            }
-            m_damaged->setToolTip(list.trimmed());
-            m_damaged->show();
-        }
+        ShowFileList(m_failed, QStringLiteral("コピーできなかったファイル: %1"), state.Failures(), "");
+        ShowFileList(m_damaged, QStringLiteral("壊れているファイル（復元済み）: %1"), state.Damaged(),
+                     "damaged, restored all the same: ");
     }
     ++m_blinkTick;
 }
