@@ -115,8 +115,11 @@ bool Player::TogglePlay() {
 void Player::StepKey(ArrowKey key) {
     PlayerState& s = *m_setup.state;
     if (running()) {
+        // The step is measured from the frame on screen when the key came: read before the toggle lets
+        // the worker play on, which on a busy machine could move the position a frame or two first.
+        const int from = s.PlayPosition.load();
         TogglePlay();
-        s.SeekFrame = ArrowSeekFrame(key, s.PlayPosition.load(), keyFrameCount());
+        s.SeekFrame = ArrowSeekFrame(key, from, keyFrameCount());
         s.Paused = true;
         m_worker.wake();
         return;
