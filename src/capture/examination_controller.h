@@ -77,7 +77,6 @@ public:
     void UseFootSwitchBus(std::unique_ptr<devices::HidBus> bus, std::function<void(int)> sleep = {});
     void StartFootSwitch();
     void StopFootSwitch();
-    const devices::FootSwitch* footSwitch() const { return m_footSwitch.get(); }
 
     // The examination's recording; kept after the loop ended until the next one starts.
     std::string recordingFile() const { return m_state.recordingFile(); }

@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "dialogs/help_page.h"
-#include "platform/desktop.h"
 #include "platform/message_box.h"
+#include "platform/qt_desktop.h"
 
 namespace dialogs {
 

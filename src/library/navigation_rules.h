@@ -15,8 +15,6 @@
 
 namespace library {
 
-// The thumbnail list holds at most this many entries; every index beyond counts as empty.
-
 // What the gestures read: the query results, the display mode and the clip in the player.
 struct NavigationContext {
     screen::DisplayMode mode = screen::DisplayMode::FourStills;

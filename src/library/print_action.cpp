@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "library/workbook_folder.h"
-#include "platform/desktop.h"
 #include "platform/message_box.h"
+#include "platform/qt_desktop.h"
 
 namespace library {
 

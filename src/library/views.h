@@ -79,7 +79,6 @@ public:
     // are decoded side by side, and a file in both is decoded once.
     void ShowFourStillsAndList(int top);
     void ShowSingleStill(const std::string& relativePath);
-    void ReturnToFourPanes() { ShowFourStills(screen::kAllPanes); }  // command 1019
 
     // Decoded stills kept between redraws; a file is decoded again only when it changed on disk.
     PictureCache& pictureCache() { return m_cache; }

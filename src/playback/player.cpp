@@ -179,12 +179,6 @@ void Player::message(PlayerMessage kind, const std::string& path) {
     if (m_setup.callbacks.showMessage) m_setup.callbacks.showMessage(kind, MessageText(kind, path));
 }
 
-void Player::reportPosition(int position, int& reported) {
-    if (position == reported) return;
-    reported = position;
-    if (m_setup.callbacks.positionChanged) m_setup.callbacks.positionChanged(position);
-}
-
 bool Player::interlaceOn() const {
     return m_setup.settings &&
            m_setup.settings->Get(storage::kInterlaceFilter).find('1') != std::string::npos;
@@ -254,7 +248,6 @@ void Player::waitUntil(std::int64_t dueMillis) {
 void Player::PlayerLoop() {
     PlayerState& s = *m_setup.state;
     const std::string file = s.playbackFile();
-    int reported = -1;
 
     auto finish = [&] {
         // Frame 0 with the play symbol marks the stopped player. It is drawn before PlayerThread clears,
@@ -347,7 +340,6 @@ void Player::PlayerLoop() {
                 shownWithSymbol = true;
             }
             s.PlayPosition = target;
-            reportPosition(target, reported);
             seekPending = true;
             if (m_setup.stillRequest && m_setup.stillRequest->exchange(false) && !shown.empty())
                 saveStill(file, shown, target);
@@ -423,7 +415,6 @@ void Player::PlayerLoop() {
             shownIndex = position - 1;
             shownWithSymbol = false;
             publish(shown, false);
-            reportPosition(position, reported);
         }
         if (m_setup.stillRequest && m_setup.stillRequest->exchange(false)) saveStill(file, frame, position);
     }

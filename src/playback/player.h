@@ -31,8 +31,6 @@ enum class PlayerMessage {
 struct PlayerCallbacks {
     // A message box for the examiner, with its exact text. The worker goes on without waiting.
     std::function<void(PlayerMessage kind, const std::string& text)> showMessage;
-    // PlayPosition changed (every drawn frame while playing, every new frame while paused).
-    std::function<void(int playPosition)> positionChanged;
     // A still from the recording is on disk: file it (FileIndex::AppendCapture with the current ID).
     std::function<void(const std::string& fullPath)> appendCapture;
     // A still was filed: the lists changed (ListDirty).
@@ -116,7 +114,6 @@ private:
     void PlayerLoop();
     void publish(const cv::Mat& frame, bool symbol);
     void message(PlayerMessage kind, const std::string& path);
-    void reportPosition(int position, int& reported);
     bool interlaceOn() const;
     void saveStill(const std::string& file, const cv::Mat& frame, int position);
     void waitWhilePaused(int shownFrame);

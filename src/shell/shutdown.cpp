@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "platform/desktop.h"
 #include "platform/message_box.h"
+#include "platform/qt_desktop.h"
 #include "storage/capture_names.h"
 #include "storage/shutdown_cleanup.h"
 

@@ -382,7 +382,7 @@ void TestViews::pictureAreaPaintsTheNewestFrameScaledIntoItsRect() {
 
 void TestViews::theViewCommandReturnsToTheFourPanes() {
     m_views->ShowSingleStill(kGreen);
-    m_views->ReturnToFourPanes();
+    m_views->ShowFourStills(screen::kAllPanes);  // what the window does when the view ends
     QCOMPARE(m_mode, DisplayMode::FourStills);
     QVERIFY_COLOUR(m_cells.panes[0]->grab().toImage(), 270, 178, QColor(255, 0, 0), 14);
     QCOMPARE(m_cells.panes[3]->grab().toImage().pixelColor(270, 178), kBlank);

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "platform/desktop.h"
 #include "platform/message_box.h"
+#include "platform/qt_desktop.h"
 #include "screen/layout.h"
 #include "storage/capture_names.h"
 #include "storage/copy_replacing.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop.h"
+#include "platform/qt_desktop.h"
 
 #include <QDesktopServices>
 #include <QString>
