@@ -52,30 +52,31 @@ void ExaminationController::StopFootSwitch() {
     if (m_footSwitch) m_footSwitch->Stop();
 }
 
-PatientChoice ExaminationController::Ask(int currentId, int keypadChoice) {
+PatientChoice ExaminationController::Ask(int currentId, dialogs::IdKeypadChoice layout) {
     dialogs::CGetNewID keypad(m_window);
     keypad.EnteredId = currentId;
-    keypad.KeypadChoice = keypadChoice;
+    keypad.KeypadChoice = layout;
     keypad.IdHistory = m_settings.Get(storage::kIdHistory);
     keypad.ClientWidth = m_window->width();
     keypad.ClientHeight = m_window->height();
     const bool ok = keypad.exec() == QDialog::Accepted;
-    if (keypadChoice == 0) {
+    if (layout == dialogs::IdKeypadChoice::StartLayout) {
         if (ok) return {PatientAnswer::kStartLive, keypad.EnteredId % 100000000};
         // Cancel after typing an ID shows that patient's stills.
         if (keypad.EnteredId != 0) return {PatientAnswer::kShowStills, keypad.EnteredId};
         return {};
     }
     if (!ok) return {};
-    return {keypad.KeypadChoice == 2 ? PatientAnswer::kSetId : PatientAnswer::kFind, keypad.EnteredId};
+    const bool setId = keypad.KeypadChoice == dialogs::IdKeypadChoice::SetId;
+    return {setId ? PatientAnswer::kSetId : PatientAnswer::kFind, keypad.EnteredId};
 }
 
 PatientChoice ExaminationController::AskPatientToStart(int currentId) {
-    return Ask(currentId, 0);
+    return Ask(currentId, dialogs::IdKeypadChoice::StartLayout);
 }
 
 PatientChoice ExaminationController::AskPatient(int currentId) {
-    return Ask(currentId, 1);
+    return Ask(currentId, dialogs::IdKeypadChoice::SetIdLayout);
 }
 
 void ExaminationController::RememberPatient(int id) {

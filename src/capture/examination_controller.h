@@ -16,6 +16,9 @@
 
 class QWidget;
 
+namespace dialogs {
+enum class IdKeypadChoice : int;
+}
 namespace storage {
 class Settings;
 }
@@ -95,7 +98,7 @@ signals:
     void recordingLimitReached();                  // the recording is closed at its length limit
 
 private:
-    PatientChoice Ask(int currentId, int keypadChoice);
+    PatientChoice Ask(int currentId, dialogs::IdKeypadChoice layout);
 
     storage::Settings& m_settings;
     FrameSlot& m_frameSlot;

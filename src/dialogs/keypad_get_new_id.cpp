@@ -56,16 +56,16 @@ CGetNewID::CGetNewID(QWidget* parent) : KeypadDialog(parent) {
         m_startCapture->setFont(face);
     }
 
-    connect(m_startCapture, &QPushButton::clicked, this, [this] { finish(1); });
-    connect(m_setId, &QPushButton::clicked, this, [this] { finish(2); });
-    connect(m_find, &QPushButton::clicked, this, [this] { finish(3); });
+    connect(m_startCapture, &QPushButton::clicked, this, [this] { finish(IdKeypadChoice::StartCapture); });
+    connect(m_setId, &QPushButton::clicked, this, [this] { finish(IdKeypadChoice::SetId); });
+    connect(m_find, &QPushButton::clicked, this, [this] { finish(IdKeypadChoice::Find); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     enableKeyboard();
 }
 
 void CGetNewID::prepareRun() {
-    const bool startLayout = KeypadChoice == 0;
+    const bool startLayout = KeypadChoice == IdKeypadChoice::StartLayout;
     m_startCapture->setVisible(startLayout);
     m_setId->setVisible(!startLayout);
     m_find->setVisible(!startLayout);
@@ -85,7 +85,7 @@ void CGetNewID::prepareRun() {
 void CGetNewID::applyKey(KeypadKey key) {
     switch (key.action) {
         case KeypadAction::Enter:
-            finish(1);
+            finish(IdKeypadChoice::StartCapture);
             return;
         case KeypadAction::Down:
         case KeypadAction::Up: {
@@ -112,7 +112,7 @@ void CGetNewID::showEntry() {
     m_display->setGlyphs(LargeIdText(EnteredId));
 }
 
-void CGetNewID::finish(int choice) {
+void CGetNewID::finish(IdKeypadChoice choice) {
     KeypadChoice = choice;
     accept();
 }

@@ -18,6 +18,15 @@ namespace dialogs {
 
 class KeypadDisplay;
 
+// KeypadChoice: the layout asked for, and after OK the button that ended the keypad.
+enum class IdKeypadChoice : int {
+    StartLayout = 0,   // in: Cancel and Start capture
+    SetIdLayout = 1,   // in: Cancel, Find and Set ID (any value but StartLayout gives it)
+    StartCapture = 1,  // out: Start capture, or Enter in either layout
+    SetId = 2,         // out: Set ID
+    Find = 3,          // out: Find
+};
+
 class CGetNewID : public KeypadDialog {
     Q_OBJECT
 
@@ -27,10 +36,8 @@ public:
     // Out: the number on the display, 0..99999999, 0 when nothing was entered. Emptied when the dialog
     // opens, so every entry starts from an empty display whatever was preset.
     int EnteredId = 0;
-    // In: 0 gives the start-capture layout (Cancel, Start capture), any other value the set-ID layout
-    // (Cancel, Find, Set ID). Out after OK: 1 Start capture or Enter, 2 Set ID, 3 Find; unchanged after
-    // Cancel.
-    int KeypadChoice = 0;
+    // In: the layout. Out after OK: the button that ended the keypad; unchanged after Cancel.
+    IdKeypadChoice KeypadChoice = IdKeypadChoice::StartLayout;
     // Position in the ID history for Up and Down: 0 (none) to 10.
     int HistoryCursor = 0;
     // In: the "ID history:" setting, "%08d" IDs joined by commas, newest first. Only read.
@@ -46,7 +53,7 @@ protected:
 private:
     void loadHistoryEntry(int k);
     void showEntry();
-    void finish(int choice);
+    void finish(IdKeypadChoice choice);
 
     KeypadDisplay* m_display = nullptr;
     std::array<KeypadDisplay*, kKeypadListSize> m_historyCells{};

@@ -1,6 +1,6 @@
 #pragma once
 
-// The backup command (button 1056, menu 32825) and the restore command (menu 32883): their checks and
+// The backup command (the backup button, menu 32825) and the restore command (menu 32883): their checks and
 // messages, the date keypad for the period, and the progress dialog running the worker.
 
 #include <functional>

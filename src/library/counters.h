@@ -7,10 +7,10 @@
 namespace library {
 
 struct CounterSurfaces {
-    CellWidget* total = nullptr;      // 1059
-    CellWidget* idCount = nullptr;    // 1036
-    CellWidget* dateCount = nullptr;  // 1026
-    CellWidget* currentId = nullptr;  // 1035
+    CellWidget* total = nullptr;      // the count of every capture
+    CellWidget* idCount = nullptr;    // the count of the current patient's captures
+    CellWidget* dateCount = nullptr;  // the count of the date search's captures
+    CellWidget* currentId = nullptr;  // the current patient ID
 };
 
 struct CounterValues {

@@ -49,6 +49,8 @@ public:
     storage::FileIndex& index() { return *m_index; }
     const storage::FileIndex& index() const { return *m_index; }
     LibraryViews& views() { return *m_views; }
+    // The cell of the last press: the cell a menu command acts on, or the slider's code after a press there.
+    int& targetCell() { return m_views->state().targetCell; }
     Navigator& navigator() { return *m_navigator; }
     SearchState& search() { return m_search; }
 

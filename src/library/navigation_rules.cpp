@@ -11,7 +11,7 @@ using screen::DisplayMode;
 const std::string kEmpty;
 
 bool IsSlot(int cell) {
-    return cell >= 0 && cell <= 9;
+    return screen::IsSlotCell(cell);
 }
 bool IsPane(int cell) {
     return screen::IsPaneCell(cell);

@@ -1,4 +1,4 @@
-// The picture area (control 1020): paints the newest frame handed to it by the UI thread, filling its
+// The picture area: paints the newest frame handed to it by the UI thread, filling its
 // rectangle. Workers never call it; they publish frames that the main window passes on, each with a copy
 // already brought to this area's size, which is painted one to one. Only while that copy does not match the
 // area (just after a resize) is the frame itself scaled at paint time.

@@ -179,7 +179,7 @@ LibraryViews::LibraryViews(CellSurfaces surfaces, ViewHooks hooks)
 
 bool LibraryViews::CellIsEmpty(int cell) const {
     const LibraryLists l = m_hooks.lists();
-    if (cell >= 0 && cell <= 9) {
+    if (screen::IsSlotCell(cell)) {
         const std::size_t i = static_cast<std::size_t>(l.listTop) + static_cast<std::size_t>(cell);
         return l.listTop < 0 || i >= l.idFileList.size() || l.idFileList[i].empty();
     }
@@ -194,7 +194,7 @@ bool LibraryViews::CellIsEmpty(int cell) const {
 std::string LibraryViews::CellPath(int cell) const {
     const LibraryLists l = m_hooks.lists();
     std::string rel;
-    if (cell >= 0 && cell <= 9) {
+    if (screen::IsSlotCell(cell)) {
         const std::size_t i = static_cast<std::size_t>(l.listTop) + static_cast<std::size_t>(cell);
         if (l.listTop >= 0 && i < l.idFileList.size()) rel = l.idFileList[i];
     } else if (screen::IsPaneCell(cell)) {
@@ -368,7 +368,7 @@ void LibraryViews::paintSlot(int k, const std::string& fullPath, const PreparedC
 }
 
 void LibraryViews::addSlots(CellBatch& batch, const LibraryLists& l, int top) {
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < screen::kThumbnailSlots; ++k) {
         if (!m_cells.thumbnails[k]) continue;
         CellBatch::SlotDraw d;
         d.k = k;
@@ -406,7 +406,7 @@ void LibraryViews::DrawThumbnailList(int top) {
 }
 
 void LibraryViews::DrawSlot(int k, const std::string& fullPath) {
-    if (k < 0 || k > 9 || !m_cells.thumbnails[k]) return;
+    if (!screen::IsSlotCell(k) || !m_cells.thumbnails[k]) return;
     std::vector<StillJob> jobs;
     if (Has(fullPath, ".jpg"))
         JobFor(jobs, fullPath).cells.push_back({false, m_cells.thumbnails[k]->canvas().size(), {}});

@@ -55,7 +55,7 @@ bool PlaybackController::Apply(const SliderAction& action) {
 
 bool PlaybackController::MousePress(QPoint pos, const screen::LayoutResult& layout, int& targetCell) {
     const SliderAction action = m_slider.press(pos, layout);
-    if (action.targetSlider) targetCell = -2;
+    if (action.targetSlider) targetCell = kTargetSlider;
     return Apply(action);
 }
 

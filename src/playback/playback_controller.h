@@ -43,7 +43,7 @@ public:
     void ResetSlider(int sliderWidth);
 
     // The slider's share of a left-button gesture on the window in Playback; true when it took the event.
-    // targetCell becomes -2 when a press lands on the slider.
+    // targetCell becomes kTargetSlider when a press lands on the slider.
     bool MousePress(QPoint pos, const screen::LayoutResult& layout, int& targetCell);
     bool MouseMove(QPoint pos, const screen::LayoutResult& layout);
     bool MouseRelease(QPoint pos, const screen::LayoutResult& layout, int targetCell);

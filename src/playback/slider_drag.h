@@ -58,7 +58,7 @@ SliderAction SliderPress(SliderState& state, const SliderGeometry& geometry, int
 // paused where it was. Markers keep kMarkerGap pixels between them and stay within 0 ... sliderWidth.
 SliderAction SliderMove(SliderState& state, const SliderGeometry& geometry, int frameCount, int x, int y);
 
-// Left-button release. targetCell is the cell recorded at the press (-2 after a slider press, -1 for
+// Left-button release. targetCell is the cell recorded at the press (kTargetSlider after a slider press, -1 for
 // none, 21-23 for the date, still-capture and trim buttons). consumed is true when the release belongs to
 // the slider or must do nothing at all; false hands it to the picture's play/pause toggle and the cell
 // gestures.

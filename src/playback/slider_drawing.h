@@ -1,5 +1,5 @@
 // Drawing of the playback slider: the playhead on the upper track, the marked range and the two trim
-// markers on the lower track, composed off screen and copied into the slider strip (control 1038) in one
+// markers on the lower track, composed off screen and copied into the slider strip in one
 // piece, so the ten redraws a second do not flicker while the player runs.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The time strip above the picture (control 1030), drawn from the medium glyphs of the digit strip:
+// The time strip above the picture, drawn from the medium glyphs of the digit strip:
 // position and length of the clip in Playback, the elapsed recording time with a blinking dot in Live.
 #pragma once
 

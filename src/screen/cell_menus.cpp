@@ -14,7 +14,7 @@ MenuItem Item(int id, std::string text) {
 
 int CellMenuFor(DisplayMode mode, int cell, bool cellEmpty, bool temporaryRecording) {
     if (cell < 0 || cell > kViewCell || cellEmpty || temporaryRecording) return 0;
-    if (cell <= 9) return kSlotMenu;
+    if (IsSlotCell(cell)) return kSlotMenu;
     switch (mode) {
         case DisplayMode::FourStills:
             return kFourStillsMenu;

@@ -8,28 +8,28 @@ enum class Command {
     None,                     // the key is taken and does nothing in this mode
     PassOn,                   // the key goes on to the focused control
     Exit,                     // the Cancel command
-    StartExamination,         // button 1049, F1
-    SelectId,                 // button 1034
-    RequestStill,             // button 1046, Enter, the foot switch
-    PlayLastRecording,        // button 1007, F2 in Live
-    EndRecordingToStills,     // button 1009, F3 in Live
+    StartExamination,         // the record button, F1
+    SelectId,                 // the set-ID button
+    RequestStill,             // the still button, Enter, the foot switch
+    PlayLastRecording,        // the stop button, F2 in Live
+    EndRecordingToStills,     // the stop-and-show-stills button, F3 in Live
     ReplayLatestRecording,    // F2 in the still screens
     StopPlayerAndShowStills,  // F3 in Playback and SingleStill
-    DeinterlaceOff,           // button 1048
-    DeinterlaceOn,            // button 1060
+    DeinterlaceOff,           // the deinterlace-off button
+    DeinterlaceOn,            // the deinterlace-on button
     ToggleLiveInterlace,      // Space in Live
     TogglePlay,               // Space in Playback
     StepLeft,                 // the arrows in Playback
     StepRight,
     StepUp,
     StepDown,
-    TrimSave,                 // button 1028: the marked range of the clip becomes a capture of its own
+    TrimSave,                 // the trim button: the marked range of the clip becomes a capture of its own
     SaveAs,                   // menu 32785 of the cell menus: the capture of the target cell to a chosen file
-    MenuButton,               // button 1057: the popup of the mode
+    MenuButton,               // the menu button: the popup of the mode
     PrintAllFour,             // menu 32807
     PrintLeftTwo,             // menu 32808
     PrintTopTwo,              // menu 32811
-    Backup,                   // button 1056, menu 32825
+    Backup,                   // the backup button, menu 32825
     Restore,                  // menu 32883
     ChooseBackupFolder,       // menu 32828
     ChooseSaveFolder,         // menu 32898
@@ -45,7 +45,7 @@ enum class Command {
     CancelDisplay,            // menu 32786: the target pane shows nothing, its capture stays
     SearchById,               // menu 32789: the target capture's patient becomes current
     SearchByDate,             // menu 32787: every capture of the target capture's day (Shift: a date typed)
-    DateSearch,               // button 1050: every capture of a date typed on the date keypad
+    DateSearch,               // the date button: every capture of a date typed on the date keypad
     ChangeId,                 // menu 32790: the target capture filed again under another patient ID
     SetAsReference0,          // the "set as reference file" submenu: a copy into category 0 ... 9
     SetAsReference1,
@@ -57,7 +57,7 @@ enum class Command {
     SetAsReference7,
     SetAsReference8,
     SetAsReference9,
-    ReferenceMenu,            // button 1054: the categories' menu
+    ReferenceMenu,            // the reference button: the categories' menu
     ShowReference0,           // menu 152: the captures of category 0 ... 9
     ShowReference1,
     ShowReference2,

@@ -25,6 +25,9 @@ inline constexpr int kLastPaneCell = 13;
 inline constexpr int kViewCell = 14;
 // ShowFourStills' mask of panes to draw: bit k for pane k; all four.
 inline constexpr int kAllPanes = 15;
+constexpr bool IsSlotCell(int cell) {
+    return cell >= 0 && cell < kThumbnailSlots;
+}
 constexpr bool IsPaneCell(int cell) {
     return cell >= kFirstPaneCell && cell <= kLastPaneCell;
 }

@@ -31,8 +31,8 @@ bool ControlVisible(DisplayMode mode, int controlId);
 
 // Bitmaps of the two deinterlace buttons: the tick always marks the active choice.
 struct DeinterlaceBitmaps {
-    int deint;    // bitmap of 1048
-    int deintOn;  // bitmap of 1060
+    int deint;    // bitmap of the deinterlace-off button
+    int deintOn;  // bitmap of the deinterlace-on button
 };
 DeinterlaceBitmaps DeinterlaceImages(bool interlaceOn);
 

@@ -54,7 +54,7 @@ bool Names(const std::string& fullPath, const std::string& rel) {
 
 void CVistrel2Dlg::ChangeId() {
     library::LibraryViews& views = m_library->views();
-    const int cell = views.state().targetCell;
+    const int cell = m_library->targetCell();
     if (cell < screen::kFirstPaneCell || cell > screen::kViewCell || views.CellIsEmpty(cell)) return;
     const std::string oldPath = views.CellPath(cell);
     if (!storage::CaptureExists(oldPath)) {

@@ -17,7 +17,7 @@ namespace id = screen::id;
 
 template <int K>
 void SetAsReference(CVistrel2Dlg& w) {
-    w.library().SetAsReference(w.library().views().state().targetCell, K);
+    w.library().SetAsReference(w.library().targetCell(), K);
 }
 
 template <int K>
@@ -72,9 +72,9 @@ constexpr CommandRow kCommands[] = {
     {Command::SelectCamera5, 0, [](CVistrel2Dlg& w) { w.SelectCamera(4); }},
     {Command::DeleteCapture, 0, [](CVistrel2Dlg& w) { w.DeleteCapture(); }},
     {Command::CancelDisplay, 0,
-     [](CVistrel2Dlg& w) { w.library().CancelDisplay(w.library().views().state().targetCell); }},
+     [](CVistrel2Dlg& w) { w.library().CancelDisplay(w.library().targetCell()); }},
     {Command::SearchById, 0,
-     [](CVistrel2Dlg& w) { w.library().SearchById(w.library().views().state().targetCell); }},
+     [](CVistrel2Dlg& w) { w.library().SearchById(w.library().targetCell()); }},
     {Command::SearchByDate, 0, [](CVistrel2Dlg& w) { w.SearchByDate(); }},
     {Command::DateSearch, id::Date, [](CVistrel2Dlg& w) { w.DateSearch(); }},
     {Command::ChangeId, 0, [](CVistrel2Dlg& w) { w.ChangeId(); }},

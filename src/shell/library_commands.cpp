@@ -46,7 +46,7 @@ void CVistrel2Dlg::ShowCellMenu(QPoint pos) {
     int menuId = 0;
     if (cell >= 0) {
         library::LibraryViews& views = m_library->views();
-        views.state().targetCell = cell;
+        m_library->targetCell() = cell;
         const bool empty = views.CellIsEmpty(cell);
         const std::string path = empty ? std::string() : views.CellPath(cell);
         menuId = screen::CellMenuFor(mode, cell, path.empty(), storage::IsTemporaryName(path));
@@ -68,11 +68,11 @@ void CVistrel2Dlg::LeavePlaybackBlank() {
 
 void CVistrel2Dlg::DeleteCapture() {
     library::LibraryViews& views = m_library->views();
-    const int cell = views.state().targetCell;
+    const int cell = m_library->targetCell();
     if (views.CellIsEmpty(cell)) return;
     const screen::DisplayMode mode = displayMode();
     std::string path;
-    if (cell >= 0 && cell <= 9) {
+    if (screen::IsSlotCell(cell)) {
         path = views.CellPath(cell);
         // A clip is never deleted under the player that reads it.
         const std::string playing = m_playback->playbackFile();
@@ -98,7 +98,7 @@ void CVistrel2Dlg::DeleteCapture() {
 // "画像の日付で検索": the day of the target capture, or with Shift held a date typed from that day on.
 void CVistrel2Dlg::SearchByDate() {
     library::LibraryViews& views = m_library->views();
-    const int cell = views.state().targetCell;
+    const int cell = m_library->targetCell();
     if (cell == screen::kViewCell && displayMode() == screen::DisplayMode::Playback &&
         m_playback->playbackFile().empty()) {
         platform::ShowMessage(QStringLiteral("nothing?"));

@@ -41,12 +41,12 @@ public:
     // Cancel steps run and the event loop ends, in whatever state the program is.
     void TerminationRequested();
 
-    // The examination start (button 1049, F1, end of start-up) and the ID selection (button 1034).
+    // The examination start (the record button, F1, end of start-up) and the ID selection (the set-ID button).
     void StartExamination();
     void SelectId();
-    // Button 1009 and F3 in Live: the recording ends and the four newest stills are shown.
+    // The stop-and-show-stills button and F3 in Live: the recording ends and the four newest stills are shown.
     void EndRecordingToStills();
-    // Button 1007 and F2 in Live (and the recording's length limit): the recording ends and plays from
+    // The stop button and F2 in Live (and the recording's length limit): the recording ends and plays from
     // its start.
     void PlayLastRecording();
     // A capture of the library by its relative path: a recording plays, a still is shown alone.
@@ -55,10 +55,10 @@ public:
     void ReplayLatestRecording();
     // F3 outside Live: the player stops and the four newest stills are shown.
     void StopPlayerAndShowStills();
-    // Enter, button 1046 and the foot switch: the capture loop takes the still in Live, the player in
+    // Enter, the still button and the foot switch: the capture loop takes the still in Live, the player in
     // Playback.
     void RequestStill();
-    // Buttons 1048 and 1060, and Space in Live.
+    // The two deinterlace buttons, and Space in Live.
     void DeinterlaceOff();
     void DeinterlaceOn();
     void ToggleLiveInterlace();
@@ -70,9 +70,9 @@ public:
     void SaveAs();
     // The save dialog of SaveAs (tests answer it themselves).
     void SetSaveFileChooser(playback::SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
-    // Button 1057: the popup of the mode at the mouse pointer; the chosen item runs its command.
+    // The menu button: the popup of the mode at the mouse pointer; the chosen item runs its command.
     void ShowMenuButtonPopup();
-    // The general menu's commands (button 1056 is the backup command too).
+    // The general menu's commands (the backup button is the backup command too).
     void PrintStills(library::PrintLayout layout);
     void BackupCommand();
     void RestoreCommand();

@@ -1,4 +1,4 @@
-// The menu button (1057): the general popup outside Live, the live popup with the cameras in Live. The
+// The menu button: the general popup outside Live, the live popup with the cameras in Live. The
 // chosen item runs its command through the command table once the popup has closed.
 #include "shell/main_window.h"
 

@@ -9,7 +9,7 @@ void CVistrel2Dlg::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_library) return QWidget::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
     if (displayMode() == screen::DisplayMode::Playback &&
-        m_playback->MousePress(pos, m_layout, m_library->views().state().targetCell)) {
+        m_playback->MousePress(pos, m_layout, m_library->targetCell())) {
         return;
     }
     m_library->navigator().mousePress(pos.x(), pos.y(), m_layout);
@@ -33,7 +33,7 @@ void CVistrel2Dlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_library) return QWidget::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
     if (displayMode() == screen::DisplayMode::Playback &&
-        m_playback->MouseRelease(pos, m_layout, m_library->views().state().targetCell)) {
+        m_playback->MouseRelease(pos, m_layout, m_library->targetCell())) {
         m_library->navigator().cancelDrag();
         return;
     }

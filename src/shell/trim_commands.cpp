@@ -1,6 +1,7 @@
 // The window's commands that save a clip or a capture under another name: the trim button and save as.
 #include "shell/main_window.h"
 
+#include "playback/slider_drag.h"
 #include "playback/trim_save.h"
 #include "storage/capture_fps.h"
 
@@ -27,9 +28,9 @@ void CVistrel2Dlg::TrimSave() {
 }
 
 void CVistrel2Dlg::SaveAs() {
-    const int cell = m_library->views().state().targetCell;
+    const int cell = m_library->targetCell();
     std::string source;
-    if (cell == -2) {
+    if (cell == playback::kTargetSlider) {
         // A press on the slider: the clip in the player.
         if (displayMode() == screen::DisplayMode::Playback) source = m_playback->playbackFile();
     } else if (cell >= 0 && !m_library->views().CellIsEmpty(cell)) {

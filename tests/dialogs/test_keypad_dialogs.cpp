@@ -15,6 +15,7 @@
 using dialogs::CDayretr;
 using dialogs::CGetID;
 using dialogs::CGetNewID;
+using dialogs::IdKeypadChoice;
 using dialogs::KeypadDisplay;
 
 namespace {
@@ -171,13 +172,13 @@ void TestKeypadDialogs::newIdOnScreenKeys() {
              std::string("90765432"));  // leading 0 dropped, 8 removed by C, 1 beyond eight digits
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(dialog.EnteredId, 4);
-    QCOMPARE(dialog.KeypadChoice, 1);
+    QCOMPARE(dialog.KeypadChoice, IdKeypadChoice::StartCapture);
 }
 
 void TestKeypadDialogs::newIdPresetIsClearedAndCancelKeepsTypedId() {
     CGetNewID dialog;
     dialog.EnteredId = 555;
-    dialog.KeypadChoice = 1;
+    dialog.KeypadChoice = IdKeypadChoice::SetIdLayout;
     int atOpen = -1;
     const int result = RunModal(dialog, [&] {
         atOpen = dialog.EnteredId;
@@ -187,7 +188,7 @@ void TestKeypadDialogs::newIdPresetIsClearedAndCancelKeepsTypedId() {
     QCOMPARE(atOpen, 0);
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(dialog.EnteredId, 1234);
-    QCOMPARE(dialog.KeypadChoice, 1);  // untouched by Cancel
+    QCOMPARE(dialog.KeypadChoice, IdKeypadChoice::SetIdLayout);  // untouched by Cancel
 }
 
 void TestKeypadDialogs::newIdEndings_data() {
@@ -212,7 +213,7 @@ void TestKeypadDialogs::newIdEndings() {
     QFETCH(int, result);
     QFETCH(int, choice);
     CGetNewID dialog;
-    dialog.KeypadChoice = layout;
+    dialog.KeypadChoice = static_cast<IdKeypadChoice>(layout);
     const int ended = RunModal(dialog, [&] {
         Press(dialog, Qt::Key_4);
         if (action == QLatin1String("Enter"))
@@ -225,14 +226,14 @@ void TestKeypadDialogs::newIdEndings() {
             Click(dialog, action.toLatin1().constData());
     });
     QCOMPARE(ended, result);
-    QCOMPARE(dialog.KeypadChoice, choice);
+    QCOMPARE(static_cast<int>(dialog.KeypadChoice), choice);
     QCOMPARE(dialog.EnteredId, 4);
 }
 
 void TestKeypadDialogs::newIdLayouts() {
     for (const int layout : {0, 1}) {
         CGetNewID dialog;
-        dialog.KeypadChoice = layout;
+        dialog.KeypadChoice = static_cast<IdKeypadChoice>(layout);
         QMap<QString, QRect> places;
         QMap<QString, QString> captions;
         RunModal(dialog, [&] {
@@ -316,7 +317,7 @@ void TestKeypadDialogs::newIdHistoryKeys() {
     QCOMPARE(afterUpFromFirst, 111);  // Up to "none" leaves the display as it was
     QCOMPARE(cursorAfterUp, 0);
     QCOMPARE(dialog.EnteredId, 222);
-    QCOMPARE(dialog.KeypadChoice, 1);
+    QCOMPARE(dialog.KeypadChoice, IdKeypadChoice::StartCapture);
 }
 
 void TestKeypadDialogs::newIdShortHistory() {
@@ -576,7 +577,7 @@ void TestKeypadDialogs::screenshot() {
     {
         CGetNewID dialog;
         dialog.IdHistory = kDefaultHistory;
-        dialog.KeypadChoice = 1;
+        dialog.KeypadChoice = IdKeypadChoice::SetIdLayout;
         RunModal(dialog, [&] {
             PressAll(dialog, {Qt::Key_1, Qt::Key_2, Qt::Key_0});
             QVERIFY(dialog.grab().save(folder + "/get_new_id.png"));

@@ -19,7 +19,7 @@ constexpr QRgb kGrey = 0xffb4b4b4;
 constexpr QRgb kNearWhite = 0xfffafafa;
 constexpr QRgb kBlack = 0xff000000;
 
-// Stands in for the main window: the slider strip (1038) and the trim button (1028) where the layout puts
+// Stands in for the main window: the slider strip and the trim button where the layout puts
 // them, and the window's mouse handlers calling the controller with client coordinates, as in Playback.
 class PlaybackWindow : public QWidget {
 public:
@@ -313,14 +313,16 @@ private slots:
 
         // A press on the playhead of the narrow slider moves no marker.
         window.controller().press({narrow.sliderLeft + w / 2, narrow.sliderTop + 10}, narrow);
-        window.controller().release({narrow.sliderLeft + w / 2, narrow.sliderTop + 10}, narrow, -2);
+        window.controller().release({narrow.sliderLeft + w / 2, narrow.sliderTop + 10}, narrow,
+                                    playback::kTargetSlider);
         QCOMPARE(player.trimStartFrame(), 3);
         QCOMPARE(player.MarkerWidth.load(), 672);
 
         // The end marker dragged on the narrow slider: both markers are set on it now.
         window.controller().press({narrow.sliderLeft + w, narrow.sliderTop + 40}, narrow);
         window.controller().move({narrow.sliderLeft + w - 100, narrow.sliderTop + 40}, narrow);
-        window.controller().release({narrow.sliderLeft + w - 100, narrow.sliderTop + 40}, narrow, -2);
+        window.controller().release({narrow.sliderLeft + w - 100, narrow.sliderTop + 40}, narrow,
+                                    playback::kTargetSlider);
         QCOMPARE(player.MarkerWidth.load(), w);
         QCOMPARE(player.TrimEnd.load(), w - 100);
         QCOMPARE(player.TrimStart.load(), 3 * w / 672);

@@ -267,7 +267,7 @@ void LibraryCommandsTest::menusFollowTheCellAndTheMode() {
                             ClosePopup(menu);
                         }),
              kFourStillsMenu);
-    QCOMPARE(window.library().views().state().targetCell, pane);
+    QCOMPARE(window.library().targetCell(), pane);
     for (int k = 0; k < 10; ++k)
         QCOMPARE(subTexts[k], QString::fromStdString(window.state().settings.Get(storage::kRef0Text + k)));
 
@@ -325,7 +325,7 @@ void LibraryCommandsTest::deleteMovesToTrashAndClosesTheList() {
     QCOMPARE(index.Snapshot().fileTotal, dated.fileTotal - 1);
 
     // The temporary recording cannot be deleted from a menu-less cell; the command itself refuses it.
-    window.library().views().state().targetCell = SlotOf(window, kTemporary);
+    window.library().targetCell() = SlotOf(window, kTemporary);
     window.commands().trigger(screen::Command::DeleteCapture);
     QCOMPARE(messages.messages.last(),
              QStringLiteral("一時ファイルです。\nプログラムを終了すると、自動的に削除されます。"));

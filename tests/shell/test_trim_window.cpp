@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "playback/slider_drag.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -189,7 +190,7 @@ void TrimWindowTest::trimButtonSavesTheMarkedRange() {
     QCOMPARE(QString::fromStdString(m_window->playback().playbackFile()), saveFolder() + kClip);
 
     // The presses on the slider made it the target cell: save as offers the clip in the player.
-    QCOMPARE(m_window->library().views().state().targetCell, -2);
+    QCOMPARE(m_window->library().targetCell(), playback::kTargetSlider);
     QString proposed;
     m_window->SetSaveFileChooser([&](QWidget*, const playback::SaveFileQuestion& question) {
         proposed = question.defaultName;
@@ -308,7 +309,7 @@ void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
 
     const int slot = slotOf(saveFolder() + kClip);
     QVERIFY(slot >= 0);
-    m_window->library().views().state().targetCell = slot;
+    m_window->library().targetCell() = slot;
     QAction* saveAs = m_window->commands().action(screen::Command::SaveAs);
     QVERIFY(saveAs != nullptr);
     saveAs->trigger();
@@ -323,7 +324,7 @@ void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
     QCOMPARE(dataLines(), QStringList{kClip});
 
     // An empty slot asks nothing.
-    m_window->library().views().state().targetCell = 9;
+    m_window->library().targetCell() = 9;
     QVERIFY(m_window->library().views().CellIsEmpty(9));
     saveAs->trigger();
     QCOMPARE(questions, 1);
