@@ -16,7 +16,8 @@
 
 namespace storage {
 class Settings;
-}
+struct CaptureTime;
+}  // namespace storage
 
 namespace capture {
 
@@ -99,6 +100,27 @@ private:
     void starting() override;
     void run() override { CaptureLoop(); }
     void CaptureLoop();
+
+    // The loop's state from one turn to the next (capture_session.cpp).
+    struct LoopState;
+    // The steps of CaptureLoop. The opening steps return false after noting in `loop` what the examiner
+    // is to be told.
+    void nameRecording(LoopState& loop);
+    bool openFrameSource(LoopState& loop);
+    bool readFirstFrame(LoopState& loop);
+    void adoptFrameSize(cv::Size size);
+    bool openRecording(LoopState& loop);
+    void startRecording(LoopState& loop);
+    bool readTurnFrame(LoopState& loop);
+    void stampAndShow(cv::Mat& frame, const storage::CaptureTime& now, int id);
+    void takeRequestedStill(LoopState& loop, const storage::CaptureTime& now, int id);
+    void writeOrWait(LoopState& loop, bool good);
+    void waitForDueFrame(const LoopState& loop, bool good);
+    void endTurn(LoopState& loop, bool good);
+    void tellRecordingFailure(LoopState& loop);
+    void closeRecording(LoopState& loop);
+    void endLoop(const LoopState& loop);
+
     void message(CaptureMessage kind, const std::string& detail = {});
     void stillFiled(const std::string& path, int id, bool written);
 

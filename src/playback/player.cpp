@@ -48,6 +48,13 @@ cv::Mat Prepared(const cv::Mat& decoded, bool deinterlace, FilterBuffers& buffer
     return copy;
 }
 
+// Paused on `position`, shown as the frame on screen.
+void Rewind(PlayerState& s, int position) {
+    s.PlayPosition = position;
+    s.SeekFrame = position;
+    s.Paused = true;
+}
+
 }  // namespace
 
 std::string Player::MessageText(PlayerMessage kind, const std::string& path) {
@@ -184,6 +191,11 @@ bool Player::interlaceOn() const {
            m_setup.settings->Get(storage::kInterlaceFilter).find('1') != std::string::npos;
 }
 
+// Each still request is taken once, by the turn that sees it first.
+bool Player::takeStillRequest() {
+    return m_setup.stillRequest && m_setup.stillRequest->exchange(false);
+}
+
 void Player::saveStill(const std::string& file, const cv::Mat& frame, int position) {
     const int fps = storage::CaptureFps(m_setup.settings ? m_setup.settings->SettingInt(storage::kCaptureFps)
                                                          : storage::kDefaultCaptureFps);
@@ -245,181 +257,240 @@ void Player::waitUntil(std::int64_t dueMillis) {
     }
 }
 
+// What the worker carries from one turn to the next. Members end in reverse order: the reader first, the
+// decoder last, after the frames that may still hold its buffers.
+struct Player::LoopState {
+    LoopState(std::string clip, std::size_t cacheBytes) : file(std::move(clip)), decoder(cacheBytes) {}
+
+    // The frame on screen.
+    struct Shown {
+        cv::Mat raw;              // as decoded
+        cv::Mat picture;          // as shown (filtered or not)
+        bool filtered = false;    // the Interlace Filter was on for it
+        int index = -1;           // -1: nothing shown yet
+        bool withSymbol = false;  // shown with the play symbol, as a paused player shows it
+    };
+
+    const std::string file;
+    PlayerDecoder decoder;
+    bool lengthKnown = false;  // told by the container, learned before, or reached by playing
+    PacingClock clock;
+    int playNext = 0;          // the frame playing shows next
+    bool seekPending = false;  // paused since the clock was started
+    bool endReached = false;   // the end marker has been passed
+    bool anyFrame = false;     // the file gave at least one frame
+    Shown shown;
+    FilterBuffers filterBuffers;
+    // Decodes while playing; stopped whenever the player pauses, which hands the decoder back to this thread.
+    PlayerReadAhead ahead{decoder};
+};
+
 void Player::PlayerLoop() {
     PlayerState& s = *m_setup.state;
-    const std::string file = s.playbackFile();
+    LoopState loop(s.playbackFile(), m_setup.cacheBytes);
+    if (!openClip(loop)) return endLoop();
+    loop.clock.start(MillisNow(), 0);
 
-    auto finish = [&] {
-        // Frame 0 with the play symbol marks the stopped player. It is drawn before PlayerThread clears,
-        // so a worker started next never has its first frames painted over.
-        m_lengthLearning = false;
-        ShowFirstFrame();
-        m_worker.finished();  // PlayerThread
-        if (m_setup.callbacks.ended) m_setup.callbacks.ended();
-    };
-    auto rewind = [&](int position) {
-        s.PlayPosition = position;
-        s.SeekFrame = position;
-        s.Paused = true;
-    };
+    while (s.PlayerRun.load()) {
+        const bool goOn = s.Paused.load() ? showPausedFrame(loop) : playNextFrame(loop);
+        if (!goOn) break;
+    }
+    loop.ahead.stop();
+    endLoop();
+}
 
-    PlayerDecoder decoder(m_setup.cacheBytes);
-    if (!decoder.open(file)) {
+// Frame 0 with the play symbol marks the stopped player. It is drawn before PlayerThread clears, so a
+// worker started next never has its first frames painted over.
+void Player::endLoop() {
+    m_lengthLearning = false;
+    ShowFirstFrame();
+    m_worker.finished();  // PlayerThread
+    if (m_setup.callbacks.ended) m_setup.callbacks.ended();
+}
+
+// False (the examiner told, the player back at frame 0) for a file that cannot be opened.
+bool Player::openClip(LoopState& loop) {
+    PlayerState& s = *m_setup.state;
+    if (!loop.decoder.open(loop.file)) {
         s.FrameCount = 0;
-        rewind(0);
-        message(PlayerMessage::kOpenFailed, file);
-        return finish();
+        Rewind(s, 0);
+        message(PlayerMessage::kOpenFailed, loop.file);
+        return false;
     }
     // A container that does not tell its length (a recording cut short by a crash has no duration and no
     // packet count in its header) gets it from the frames played: what was learned of this file before,
     // then every frame read, until the end of the file fixes it. The slider and the time strip follow
     // FrameCount, and the end marker applies once the length is known.
-    const bool lengthTold = decoder.frameCount() > 0;
-    const LearnedLength known = learned(file);
-    s.FrameCount = lengthTold ? decoder.frameCount() : known.frames;
-    bool lengthKnown = lengthTold || known.complete;
-    m_lengthLearning = !lengthKnown;
+    const bool lengthTold = loop.decoder.frameCount() > 0;
+    const LearnedLength known = learned(loop.file);
+    s.FrameCount = lengthTold ? loop.decoder.frameCount() : known.frames;
+    loop.lengthKnown = lengthTold || known.complete;
+    m_lengthLearning = !loop.lengthKnown;
+    return true;
+}
 
-    PacingClock clock;
-    clock.start(MillisNow(), 0);
-    int playNext = 0;                       // the frame playing shows next
-    bool seekPending = false;               // paused since the clock was started
-    bool endReached = false;                // the end marker has been passed
-    bool anyFrame = false;                  // the file gave at least one frame
-    cv::Mat shownRaw;                       // the frame on screen as decoded
-    cv::Mat shown;                          // the frame on screen as shown (filtered or not)
-    bool shownFiltered = false;
-    int shownIndex = -1;
-    bool shownWithSymbol = false;
-    FilterBuffers filterBuffers;
-    // Decodes while playing; stopped whenever the player pauses, which hands the decoder back to this thread.
-    PlayerReadAhead ahead(decoder);
-
-    while (s.PlayerRun.load()) {
-        if (s.Paused.load()) {
-            // Frames read ahead are dropped here, but they stay in the decoder's cache: pausing right after
-            // them shows them without decoding again.
-            ahead.stop();
-            const int lastFrame = std::max(s.FrameCount.load() - 1, 0);
-            const int target = std::clamp(s.SeekFrame.load(), 0, lastFrame);
-            const bool filter = interlaceOn();
-            if (target != shownIndex) {
-                const Clock::time_point t0 = Clock::now();
-                cv::Mat decoded;
-                bool abandoned = false;
-                const int requested = s.SeekFrame.load();
-                const bool got = decoder.frameAt(
-                    target, decoded,
-                    [&] {
-                        return !s.PlayerRun.load() || !s.Paused.load() || s.SeekFrame.load() != requested;
-                    },
-                    &abandoned);
-                if (abandoned) continue;
-                if (got) {
-                    m_seekNanosLast = NanosSince(t0);
-                    ++m_pausedShows;
-                    anyFrame = true;
-                    shownRaw = decoded;
-                    shown = Prepared(decoded, filter, filterBuffers);
-                    shownFiltered = filter;
-                    publish(shown, true);
-                    shownWithSymbol = true;
-                } else if (!anyFrame) {
-                    // Not a single frame can be decoded: the file is damaged.
-                    message(PlayerMessage::kOpenFailed, file);
-                    break;
-                }
-                // A frame the container promised but cannot deliver keeps the last picture on screen.
-                shownIndex = target;
-                playNext = target + 1;
-            } else if (!shownRaw.empty() && (filter != shownFiltered || !shownWithSymbol)) {
-                // The Interlace Filter changed, or the player was just paused on the frame it shows.
-                shown = Prepared(shownRaw, filter, filterBuffers);
-                shownFiltered = filter;
-                publish(shown, true);
-                shownWithSymbol = true;
-            }
-            s.PlayPosition = target;
-            seekPending = true;
-            if (m_setup.stillRequest && m_setup.stillRequest->exchange(false) && !shown.empty())
-                saveStill(file, shown, target);
-            waitWhilePaused(target);
-            continue;
+// A turn while paused: the frame SeekFrame asks for is on screen with the play symbol, a still request
+// is taken, and the worker waits for the next command. False when the file turned out to be damaged.
+bool Player::showPausedFrame(LoopState& loop) {
+    PlayerState& s = *m_setup.state;
+    // Frames read ahead are dropped here, but they stay in the decoder's cache: pausing right after
+    // them shows them without decoding again.
+    loop.ahead.stop();
+    const int lastFrame = std::max(s.FrameCount.load() - 1, 0);
+    const int target = std::clamp(s.SeekFrame.load(), 0, lastFrame);
+    const bool filter = interlaceOn();
+    if (target != loop.shown.index) {
+        switch (seekPausedFrame(loop, target, filter)) {
+            case PausedSeek::kDone:
+                break;
+            case PausedSeek::kSuperseded:
+                return true;
+            case PausedSeek::kDamaged:
+                return false;
         }
-
-        if (seekPending) {
-            clock.start(MillisNow(), playNext);
-            seekPending = false;
-        }
-
-        // Decoded ahead on the reader's thread, so a slow frame does not make its turn late. Usually the
-        // decoder's next frame; after a pause on a cached frame the first one may come from the cache or
-        // be reached by a seek.
-        if (!ahead.running()) ahead.start(playNext);
-        PlayerReadAhead::Frame next = ahead.take();
-        if (next.ok && next.index != playNext) {
-            // Not the frame this turn shows (cannot happen while only pauses move playNext): read afresh.
-            ahead.stop();
-            continue;
-        }
-        if (!next.ok) {
-            // End of file: back to the start marker when the end marker was passed, else to frame 0.
-            if (!anyFrame) message(PlayerMessage::kOpenFailed, file);
-            // A container that did not tell its length has now shown it.
-            if (!lengthKnown && playNext > 0) {
-                s.FrameCount = playNext;
-                learn(file, playNext, true);
-                lengthKnown = true;
-                m_lengthLearning = false;
-            }
-            rewind(endReached ? s.trimStartFrame() : 0);
-            break;
-        }
-        m_decodeNanos += next.decodeNanos;
-        const cv::Mat decoded = std::move(next.frame);
-        anyFrame = true;
-        if (endReached) {
-            // The frame after the end marker: pause on the start marker.
-            endReached = false;
-            ahead.stop();
-            rewind(s.trimStartFrame());
-            continue;
-        }
-        clock.frameCame(MillisNow());
-        const int position = ++playNext;
-        if (!lengthKnown && position > s.FrameCount.load()) {
-            // Raised before the position, so the playhead never runs past the end of the slider.
-            s.FrameCount = position;
-            learn(file, position, false);
-        }
-        s.PlayPosition = position;
-        if (!s.PlayerRun.load()) break;
-        const cv::Mat frame = Prepared(decoded, interlaceOn(), filterBuffers);
-
-        // Frame n after the clock started is due n x 33.3 ms later. A late frame is not waited for, and
-        // neither is a wait of 300 ms or more (the clock was restarted by a seek), so no backlog builds up.
-        const std::int64_t due = clock.due(position);
-        const std::int64_t wait = due - MillisNow();
-        if (wait >= 1 && wait <= 299) waitUntil(due);
-
-        // While the length is still being learned there is no end marker to stop at: the file plays to
-        // its end.
-        if (lengthKnown && s.FrameCount.load() > 0 && position >= s.trimEndFrame()) {
-            endReached = true;  // the frame at the end marker is not drawn
-        } else {
-            if (wait <= 0) ++m_lateFrames;
-            ++m_framesDrawn;
-            shownRaw = decoded;
-            shown = frame;
-            shownFiltered = frame.data != decoded.data;
-            shownIndex = position - 1;
-            shownWithSymbol = false;
-            publish(shown, false);
-        }
-        if (m_setup.stillRequest && m_setup.stillRequest->exchange(false)) saveStill(file, frame, position);
+    } else if (!loop.shown.raw.empty() && (filter != loop.shown.filtered || !loop.shown.withSymbol)) {
+        // The Interlace Filter changed, or the player was just paused on the frame it shows.
+        showWithSymbol(loop, loop.shown.raw, filter);
     }
-    ahead.stop();
-    finish();
+    s.PlayPosition = target;
+    loop.seekPending = true;
+    if (takeStillRequest() && !loop.shown.picture.empty()) saveStill(loop.file, loop.shown.picture, target);
+    waitWhilePaused(target);
+    return true;
+}
+
+// A jump, a step or a slider drag while paused: frame `target` decoded and shown.
+Player::PausedSeek Player::seekPausedFrame(LoopState& loop, int target, bool filter) {
+    const PlayerState& s = *m_setup.state;
+    const Clock::time_point t0 = Clock::now();
+    cv::Mat decoded;
+    bool abandoned = false;
+    const int requested = s.SeekFrame.load();
+    const bool got = loop.decoder.frameAt(
+        target, decoded,
+        [&] { return !s.PlayerRun.load() || !s.Paused.load() || s.SeekFrame.load() != requested; },
+        &abandoned);
+    if (abandoned) return PausedSeek::kSuperseded;
+    if (got) {
+        m_seekNanosLast = NanosSince(t0);
+        ++m_pausedShows;
+        loop.anyFrame = true;
+        loop.shown.raw = decoded;
+        showWithSymbol(loop, decoded, filter);
+    } else if (!loop.anyFrame) {
+        // Not a single frame can be decoded: the file is damaged.
+        message(PlayerMessage::kOpenFailed, loop.file);
+        return PausedSeek::kDamaged;
+    }
+    // A frame the container promised but cannot deliver keeps the last picture on screen.
+    loop.shown.index = target;
+    loop.playNext = target + 1;
+    return PausedSeek::kDone;
+}
+
+void Player::showWithSymbol(LoopState& loop, const cv::Mat& decoded, bool filter) {
+    loop.shown.picture = Prepared(decoded, filter, loop.filterBuffers);
+    loop.shown.filtered = filter;
+    publish(loop.shown.picture, true);
+    loop.shown.withSymbol = true;
+}
+
+// A turn while playing: the next frame, drawn when it is due. False when playing ends (the end of the
+// file, a stop).
+bool Player::playNextFrame(LoopState& loop) {
+    if (loop.seekPending) {
+        loop.clock.start(MillisNow(), loop.playNext);
+        loop.seekPending = false;
+    }
+
+    // Decoded ahead on the reader's thread, so a slow frame does not make its turn late. Usually the
+    // decoder's next frame; after a pause on a cached frame the first one may come from the cache or
+    // be reached by a seek.
+    if (!loop.ahead.running()) loop.ahead.start(loop.playNext);
+    PlayerReadAhead::Frame next = loop.ahead.take();
+    if (next.ok && next.index != loop.playNext) {
+        // Not the frame this turn shows (cannot happen while only pauses move playNext): read afresh.
+        loop.ahead.stop();
+        return true;
+    }
+    if (!next.ok) {
+        reachEndOfFile(loop);
+        return false;
+    }
+    m_decodeNanos += next.decodeNanos;
+    const cv::Mat decoded = std::move(next.frame);
+    loop.anyFrame = true;
+    if (loop.endReached) {
+        // The frame after the end marker: pause on the start marker.
+        loop.endReached = false;
+        loop.ahead.stop();
+        Rewind(*m_setup.state, m_setup.state->trimStartFrame());
+        return true;
+    }
+    return playFrame(loop, decoded);
+}
+
+// End of file: back to the start marker when the end marker was passed, else to frame 0.
+void Player::reachEndOfFile(LoopState& loop) {
+    PlayerState& s = *m_setup.state;
+    if (!loop.anyFrame) message(PlayerMessage::kOpenFailed, loop.file);
+    // A container that did not tell its length has now shown it.
+    if (!loop.lengthKnown && loop.playNext > 0) {
+        s.FrameCount = loop.playNext;
+        learn(loop.file, loop.playNext, true);
+        loop.lengthKnown = true;
+        m_lengthLearning = false;
+    }
+    Rewind(s, loop.endReached ? s.trimStartFrame() : 0);
+}
+
+// The frame this turn plays: the position moves on, and the frame is drawn on its turn unless it is the
+// one at the end marker. False on a stop.
+bool Player::playFrame(LoopState& loop, const cv::Mat& decoded) {
+    PlayerState& s = *m_setup.state;
+    loop.clock.frameCame(MillisNow());
+    const int position = ++loop.playNext;
+    if (!loop.lengthKnown && position > s.FrameCount.load()) {
+        // Raised before the position, so the playhead never runs past the end of the slider.
+        s.FrameCount = position;
+        learn(loop.file, position, false);
+    }
+    s.PlayPosition = position;
+    if (!s.PlayerRun.load()) return false;
+    const cv::Mat frame = Prepared(decoded, interlaceOn(), loop.filterBuffers);
+    const std::int64_t wait = waitForTurn(loop, position);
+
+    // While the length is still being learned there is no end marker to stop at: the file plays to
+    // its end.
+    if (loop.lengthKnown && s.FrameCount.load() > 0 && position >= s.trimEndFrame())
+        loop.endReached = true;  // the frame at the end marker is not drawn
+    else
+        drawPlayedFrame(loop, decoded, frame, position, wait <= 0);
+    if (takeStillRequest()) saveStill(loop.file, frame, position);
+    return true;
+}
+
+// Frame n after the clock started is due n x 33.3 ms later. A late frame is not waited for, and neither is
+// a wait of 300 ms or more (the clock was restarted by a seek), so no backlog builds up. Returns how long
+// the frame had to wait when its turn was looked at (0 or less: it was late).
+std::int64_t Player::waitForTurn(const LoopState& loop, int position) {
+    const std::int64_t due = loop.clock.due(position);
+    const std::int64_t wait = due - MillisNow();
+    if (wait >= 1 && wait <= 299) waitUntil(due);
+    return wait;
+}
+
+void Player::drawPlayedFrame(LoopState& loop, const cv::Mat& decoded, const cv::Mat& frame, int position,
+                             bool late) {
+    if (late) ++m_lateFrames;
+    ++m_framesDrawn;
+    LoopState::Shown& shown = loop.shown;
+    shown.raw = decoded;
+    shown.picture = frame;
+    shown.filtered = frame.data != decoded.data;
+    shown.index = position - 1;
+    shown.withSymbol = false;
+    publish(shown.picture, false);
 }
 
 }  // namespace playback

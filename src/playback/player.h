@@ -112,9 +112,32 @@ private:
     void starting() override;
     void run() override { PlayerLoop(); }
     void PlayerLoop();
+
+    // The worker's state from one turn to the next (player.cpp).
+    struct LoopState;
+    // How a paused jump to a frame ended.
+    enum class PausedSeek {
+        kDone,        // the frame is on screen, or the last picture stays when the frame cannot be had
+        kSuperseded,  // a newer command came while decoding: the turn starts over
+        kDamaged,     // not a single frame of the file can be decoded
+    };
+    // The steps of PlayerLoop: a turn shows the paused frame or plays the next one.
+    bool openClip(LoopState& loop);
+    bool showPausedFrame(LoopState& loop);
+    PausedSeek seekPausedFrame(LoopState& loop, int target, bool filter);
+    void showWithSymbol(LoopState& loop, const cv::Mat& decoded, bool filter);
+    bool playNextFrame(LoopState& loop);
+    void reachEndOfFile(LoopState& loop);
+    bool playFrame(LoopState& loop, const cv::Mat& decoded);
+    std::int64_t waitForTurn(const LoopState& loop, int position);
+    void drawPlayedFrame(LoopState& loop, const cv::Mat& decoded, const cv::Mat& frame, int position,
+                         bool late);
+    void endLoop();
+
     void publish(const cv::Mat& frame, bool symbol);
     void message(PlayerMessage kind, const std::string& path);
     bool interlaceOn() const;
+    bool takeStillRequest();
     void saveStill(const std::string& file, const cv::Mat& frame, int position);
     void waitWhilePaused(int shownFrame);
     void waitUntil(std::int64_t dueMillis);
