@@ -28,13 +28,23 @@ public:
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
-    // Set before start(). `progress` is called on the worker as the job moves on, `finished` once as its
-    // last step, after running() became false.
-    void onProgress(Progress progress) { m_progress = std::move(progress); }
-    void onFinished(Finished finished) { m_finished = std::move(finished); }
+    // `progress` is called on the worker as the job moves on, `finished` once as its last step, after
+    // running() became false. Either may be replaced (or cleared) at any time: once this returns, the old
+    // one is no longer called.
+    void onProgress(Progress progress) {
+        std::lock_guard lock(m_reportMutex);
+        m_progress = std::move(progress);
+    }
+    void onFinished(Finished finished) {
+        std::lock_guard lock(m_reportMutex);
+        m_finished = std::move(finished);
+    }
 
     // Asks the job to stop after the step in hand; it then cleans up what it left unfinished and ends.
-    void cancel() { m_worker.requestStop(); }
+    void cancel() {
+        m_worker.requestStop();
+        stopping();
+    }
     // Waits for the worker to end. Safe when it never started or was joined already.
     void join() { m_worker.join(); }
     // True from start() until the worker's last step, or until cancel().
@@ -51,13 +61,18 @@ public:
 
 protected:
     Job() : m_worker(m_run, m_alive) { List().add(this); }
-    ~Job() { List().remove(this); }
+    virtual ~Job() { List().remove(this); }
+
+    // For a job whose work looks at a stop request of its own: cancel() calls this after clearing the
+    // run flag.
+    virtual void stopping() {}
 
     // Runs `body` on the worker unless the job runs already; then marks the job ended and reports so.
     bool launch(std::function<void()> body) {
         return m_worker.start([this, body = std::move(body)] {
             body();
             m_worker.finished();
+            std::lock_guard lock(m_reportMutex);
             if (m_finished) m_finished();
         });
     }
@@ -67,7 +82,8 @@ protected:
         join();
     }
     // Called by the body.
-    void report(int done, int total) const {
+    void report(int done, int total) {
+        std::lock_guard lock(m_reportMutex);
         if (m_progress) m_progress(done, total);
     }
     bool stopRequested() const { return m_worker.stopRequested(); }
@@ -98,6 +114,7 @@ private:
         return registry;
     }
 
+    std::mutex m_reportMutex;
     Progress m_progress;
     Finished m_finished;
     std::atomic<bool> m_run{false};

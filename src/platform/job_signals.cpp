@@ -8,8 +8,6 @@ JobSignals::JobSignals(Job& job, QObject* parent) : QObject(parent), m_job(job) 
 }
 
 JobSignals::~JobSignals() {
-    m_job.cancel();
-    m_job.join();
     m_job.onProgress({});
     m_job.onFinished({});
 }

@@ -8,14 +8,13 @@ namespace platform {
 
 // A job as the user interface sees it: its reports arrive as signals. They are emitted on the worker, so
 // a receiver on the interface thread gets them queued, in the order the worker sent them; `finished`
-// comes after the last `progress`. Made before the job starts; the job must have ended (or been joined)
-// before this goes, which the destructor sees to.
+// comes after the last `progress`. Made before the job starts; once this is gone, the job tells no one.
 class JobSignals : public QObject {
     Q_OBJECT
 
 public:
     explicit JobSignals(Job& job, QObject* parent = nullptr);
-    ~JobSignals() override;  // cancels a job that still runs and waits for it
+    ~JobSignals() override;
 
 signals:
     void progress(int done, int total);
