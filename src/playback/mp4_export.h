@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "playback/av_frame_ptr.h"
 #include "platform/job.h"
+#include "playback/av_frame_ptr.h"
 
 namespace playback {
 
