@@ -36,7 +36,8 @@ void ShowFileList(QLabel* label, const QString& text, const std::vector<std::str
 
 }  // namespace
 
-CTransDLG::CTransDLG(TransferRunner& runner, QWidget* parent) : QDialog(parent), m_runner(runner) {
+CTransDLG::CTransDLG(TransferRunner& runner, QWidget* parent)
+    : QDialog(parent), m_runner(runner), m_reports(runner) {
     setObjectName(QStringLiteral("transDialog"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
@@ -73,9 +74,12 @@ CTransDLG::CTransDLG(TransferRunner& runner, QWidget* parent) : QDialog(parent),
     grid->addWidget(m_damaged, 4, 0, 1, 3);
     grid->addWidget(m_button, 5, 2);
 
+    // The timer only blinks the star; the counters and the end come from the worker, queued.
     m_timer = new QTimer(this);
     m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, &CTransDLG::tick);
+    connect(m_timer, &QTimer::timeout, this, &CTransDLG::blink);
+    connect(&m_reports, &platform::JobSignals::progress, this, &CTransDLG::showCounts);
+    connect(&m_reports, &platform::JobSignals::finished, this, &CTransDLG::showDone);
 }
 
 QString CTransDLG::PeriodText(const QString& date) {
@@ -102,23 +106,34 @@ int CTransDLG::exec() {
     return result;
 }
 
-void CTransDLG::tick() {
+void CTransDLG::blink() {
     if (m_resultShown) return;
-    storage::TransferState& state = m_runner.State();
-    m_firstCount->setText(QString::number(state.AllCount.load()));
-    m_secondCount->setText(QString::number(state.CopyCount.load()));
     if (m_blinkTick % 10 == 0) m_mark->setText(QStringLiteral("  "));
     if (m_blinkTick % 10 == 5) m_mark->setText(QStringLiteral("*  "));
-    if (state.WorkerDone) {
-        m_button->setText(QStringLiteral("OK"));
-        m_button->setDefault(true);
-        m_resultShown = true;
-        m_mark->setText(QStringLiteral("done !"));
-        ShowFileList(m_failed, QStringLiteral("コピーできなかったファイル: %1"), state.Failures(), "");
-        ShowFileList(m_damaged, QStringLiteral("壊れているファイル（復元済み）: %1"), state.Damaged(),
-                     "damaged, restored all the same: ");
-    }
     ++m_blinkTick;
+}
+
+void CTransDLG::showCounts() {
+    if (m_resultShown) return;
+    const storage::TransferState& state = m_runner.State();
+    m_firstCount->setText(QString::number(state.AllCount.load()));
+    m_secondCount->setText(QString::number(state.CopyCount.load()));
+}
+
+// The worker ended: "done !" once it went through to its end (or stopped on request), as the counters
+// stand then.
+void CTransDLG::showDone() {
+    showCounts();
+    storage::TransferState& state = m_runner.State();
+    if (m_resultShown || !state.WorkerDone) return;
+    m_timer->stop();
+    m_button->setText(QStringLiteral("OK"));
+    m_button->setDefault(true);
+    m_resultShown = true;
+    m_mark->setText(QStringLiteral("done !"));
+    ShowFileList(m_failed, QStringLiteral("コピーできなかったファイル: %1"), state.Failures(), "");
+    ShowFileList(m_damaged, QStringLiteral("壊れているファイル（復元済み）: %1"), state.Damaged(),
+                 "damaged, restored all the same: ");
 }
 
 void CTransDLG::pressButton() {

@@ -2,9 +2,10 @@
 
 // CTransDLG (dialog 162), the progress of a backup or restore: the title, two counters with their labels,
 // the period ("2024????"), a blinking star, and one button, "Cancel" while the worker runs and "OK" at the
-// end, when the mark shows "done !" and, if any file was refused or failed, or was restored damaged, how
-// many (the paths go to stderr). Enter presses the button only once "done !" shows: while the run goes, a
-// stray Enter must not cancel it.
+// end (a view of the TransferRunner job: the counters move when the worker reports them), when the mark shows
+// "done !" and, if any file was refused or failed, or was restored damaged, how many (the paths go to
+// stderr). Enter presses the button only once "done !" shows: while the run goes, a stray Enter must not
+// cancel it.
 //
 // Use: construct on the stack with the program's TransferRunner, set TransferTitle, TransferDate and Job,
 // exec(). A title containing "Back" runs the backup, any other the restore. Started is false after exec()
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include "dialogs/transfer_runner.h"
+#include "platform/job_signals.h"
 #include "storage/backup.h"
 
 class QLabel;
@@ -39,10 +41,13 @@ public:
     int exec() override;
 
 private:
-    void tick();
+    void blink();
+    void showCounts();
+    void showDone();
     void pressButton();
 
     TransferRunner& m_runner;
+    platform::JobSignals m_reports;
     QLabel* m_title = nullptr;
     QLabel* m_firstLabel = nullptr;
     QLabel* m_firstCount = nullptr;

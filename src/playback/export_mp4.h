@@ -5,11 +5,9 @@
 
 class QWidget;
 
-namespace dialogs {
-class CExportProgress;
-}
-
 namespace playback {
+
+class CExportProgress;
 
 // Exports every frame of the recording `source` to the MPEG-4 file `target` (replaced when it exists) at
 // the recording's own rate and size. The encoding runs on a worker thread behind the "MP4 save" progress
@@ -20,6 +18,6 @@ namespace playback {
 //
 // `watch`, when given, is called with the progress window once it is shown (tests follow it).
 bool ExportMp4(const std::string& source, const std::string& target, QWidget* owner,
-               const std::function<void(dialogs::CExportProgress&)>& watch = {});
+               const std::function<void(CExportProgress&)>& watch = {});
 
 }  // namespace playback

@@ -16,11 +16,10 @@
 
 namespace playback {
 
-Mp4Export::Mp4Export() : m_worker(m_run, m_alive) {}
+Mp4Export::Mp4Export() = default;
 
 Mp4Export::~Mp4Export() {
-    m_worker.requestStop();
-    m_worker.join();
+    end();
     if (m_writer) {
         m_writer.reset();
         ::unlink(m_partial.c_str());
@@ -46,21 +45,13 @@ bool Mp4Export::open(const std::string& source, const std::string& target) {
     return true;
 }
 
-bool Mp4Export::start(std::function<void(int)> progress, std::function<void()> ended) {
-    if (!m_writer) return false;
+bool Mp4Export::start() {
+    if (!m_writer || active()) return false;
     m_succeeded = false;
-    return m_worker.start([this, progress = std::move(progress), ended = std::move(ended)] {
-        m_succeeded = run(progress);
-        m_worker.finished();
-        if (ended) ended();
-    });
+    return launch([this] { m_succeeded = run(); });
 }
 
-void Mp4Export::join() {
-    m_worker.join();
-}
-
-bool Mp4Export::run(const std::function<void(int)>& progress) {
+bool Mp4Export::run() {
     // The writer takes frames of its own size only: a frame of another size is scaled to it.
     CopyFramePrep prep(m_writer->width(), m_writer->height());
     FrameReaderThread reader(*m_capture, -1, [&prep](AvFramePtr& f, AvFramePtr& s) { return prep.apply(f, s); });
@@ -82,13 +73,13 @@ bool Mp4Export::run(const std::function<void(int)>& progress) {
         const int percent = ExportProgressAfter(written, m_frameCount, shown);
         if (percent >= 0) {
             shown = percent;
-            if (progress) progress(percent);
+            report(percent, 100);
         }
         if (written % 30 == 0 && !capture::RecordingFileHealthy(capture::InspectRecordingFile(m_partial))) {
             healthy = false;
             break;
         }
-        if (m_worker.stopRequested()) {
+        if (stopRequested()) {
             stopped = true;
             break;
         }
@@ -110,7 +101,7 @@ bool Mp4Export::run(const std::function<void(int)>& progress) {
         ok = std::rename(m_partial.c_str(), m_target.c_str()) == 0;
     }
     if (!ok) ::unlink(m_partial.c_str());
-    if (ok && progress && shown != 100) progress(100);
+    if (ok && shown != 100) report(100, 100);
     return ok;
 }
 

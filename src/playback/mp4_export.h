@@ -1,12 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/job.h"
 #include "playback/av_frame_ptr.h"
-#include "platform/worker_thread.h"
 
 namespace playback {
 
@@ -16,12 +15,11 @@ class AvClipWriter;
 // The encoding behind ExportMp4, off the user interface thread: every frame of a recording, unchanged, at
 // its own rate and size, into an MPEG-4 file ("mp4v"). The file is written under a partial name beside the
 // target and renamed over the target (which the user agreed to replace) only once every frame is in it.
-class Mp4Export {
+// It reports the percentage to show (ExportProgressAfter, as done of 100) and its end (platform::Job).
+class Mp4Export : public platform::Job {
 public:
     Mp4Export();
     ~Mp4Export();  // stops a running export, waits for it; nothing partial remains
-    Mp4Export(const Mp4Export&) = delete;
-    Mp4Export& operator=(const Mp4Export&) = delete;
 
     // Opens the recording, reads its first frame and opens the writer. False, with nothing left on disk,
     // when any of these fails.
@@ -30,20 +28,16 @@ public:
     double fps() const { return m_fps; }             // the recording's rate, 30 when it reports none
     int frameCount() const { return m_frameCount; }  // as the container reports it; 0 when unknown
 
-    // Encodes on a worker thread. `progress` is called on that thread with each percentage to show
-    // (ExportProgressAfter); `ended` once as the worker's last step. Neither may wait for anyone.
-    bool start(std::function<void(int percent)> progress, std::function<void()> ended);
-    bool running() const { return m_alive.load(); }
-    // Stops the export after the frame in hand; it ends unsucceeded and removes its partial file.
-    void cancel() { m_worker.requestStop(); }
-    void join();
+    // Encodes on a worker thread. False when nothing was opened or an export runs already. cancel()
+    // stops the export after the frame in hand; it ends unsucceeded and removes its partial file.
+    bool start();
 
     // After join(): the whole clip is in the target.
     bool succeeded() const { return m_succeeded.load(); }
     long long framesWritten() const { return m_written.load(); }
 
 private:
-    bool run(const std::function<void(int)>& progress);
+    bool run();
 
     std::unique_ptr<AvClipReader> m_capture;
     std::unique_ptr<AvClipWriter> m_writer;
@@ -52,11 +46,8 @@ private:
     std::string m_target;
     double m_fps = 30.0;
     int m_frameCount = 0;
-    std::atomic<bool> m_run{false};
-    std::atomic<bool> m_alive{false};
     std::atomic<bool> m_succeeded{false};
     std::atomic<long long> m_written{0};
-    platform::WorkerThread m_worker;
 };
 
 }  // namespace playback

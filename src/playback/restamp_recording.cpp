@@ -2,17 +2,16 @@
 
 #include <QFile>
 
-#include "dialogs/trim_dialog.h"
 #include "platform/message_box.h"
+#include "playback/trim_dialog.h"
 
 namespace playback {
 
 bool RestampRecording(QWidget* parent, const std::string& source, const std::string& target, int id) {
-    dialogs::CTrimChan dialog(parent);
+    CTrimChan dialog(parent);
+    dialog.job.kind = TrimKind::kRestamp;
     dialog.job.source = source;
     dialog.job.target = target;
-    dialog.job.start = 0;
-    dialog.job.end = 0;
     dialog.job.id = id;
     dialog.exec();
     const TrimOutcome outcome = dialog.outcome();

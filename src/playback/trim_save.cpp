@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "dialogs/trim_dialog.h"
 #include "platform/message_box.h"
+#include "playback/trim_dialog.h"
 #include "storage/capture_names.h"
 #include "storage/copy_replacing.h"
 #include "storage/trim_file_name.h"
@@ -26,7 +26,7 @@ TrimSaveResult TrimSave(QWidget* parent, const TrimSaveRequest& request, const T
     const std::string& file = request.playbackFile;
     // ".avi" recordings are never trimmed.
     if (file.find(".wmv") == std::string::npos) return TrimSaveResult::kIgnored;
-    // Markers never cross; equal ones would ask the copy for a re-stamp.
+    // Markers never cross, and equal ones mark nothing.
     if (request.trimEnd <= request.trimStart) return TrimSaveResult::kIgnored;
     const auto exists = hooks.captureExists
                             ? hooks.captureExists
@@ -61,7 +61,8 @@ TrimSaveResult TrimSave(QWidget* parent, const TrimSaveRequest& request, const T
         Tell(UntrimmableNameText(file));
         return TrimSaveResult::kFailed;
     }
-    dialogs::CTrimChan dialog(parent);
+    CTrimChan dialog(parent);
+    dialog.job.kind = TrimKind::kRange;
     dialog.job.source = file;
     dialog.job.target = target;
     dialog.job.start = request.trimStart;

@@ -74,138 +74,161 @@ std::string TrimFailureText(TrimOutcome outcome, const TrimJob& job) {
     return {};
 }
 
-TrimWorker::TrimWorker() : m_worker(m_running, m_alive) {}
-
 TrimWorker::~TrimWorker() {
-    cancel();
-    join();
+    end();
 }
 
 bool TrimWorker::start(const TrimJob& job) {
-    if (m_alive.load()) return false;
-    m_worker.join();
+    if (active()) return false;
+    join();
     m_framesWritten = 0;
     m_totalFrames = 0;
     m_outcome = TrimOutcome::kRunning;
-    return m_worker.start([this, job] {
-        const TrimOutcome outcome = run(job);
-        m_outcome = outcome;
-        m_running = false;
-    });
+    return launch([this, job] { m_outcome = run(job); });
 }
 
-void TrimWorker::cancel() {
-    m_worker.requestStop();
+void TrimWorker::wrote(int frames) {
+    m_framesWritten = frames;
+    report(frames, m_totalFrames.load());
 }
 
-void TrimWorker::join() {
-    m_worker.join();
-}
+// One run of the worker: open the source and find the range, read its first frame, open the partial
+// file, copy frame after frame, then judge the copy and put it in place (or remove it).
+class TrimWorker::Copy {
+public:
+    Copy(TrimWorker& worker, const TrimJob& job) : m_worker(worker), m_job(job) {}
 
-TrimOutcome TrimWorker::run(const TrimJob& job) {
-    AvClipReader capture;
-    if (!capture.open(job.source)) return TrimOutcome::kSourceUnreadable;
-    int sourceFrames = capture.frameCount();
-    if (sourceFrames <= 0) sourceFrames = job.knownFrames;
-
-    // The range as the slider maps pixels to frames (integer divisions, 64 bits against overflow).
-    long long first = 0;
-    long long count = -1;  // the re-stamp copies to the end of the file
-    if (job.restamp()) {
-        m_totalFrames = sourceFrames > 0 ? sourceFrames : 0;
-    } else {
-        if (job.sliderWidth <= 0 || sourceFrames <= 0) return TrimOutcome::kSourceUnreadable;
-        first = static_cast<long long>(sourceFrames) * job.start / job.sliderWidth;
-        count = static_cast<long long>(job.end - job.start) * sourceFrames / job.sliderWidth;
-        if (count <= 0) return TrimOutcome::kShort;
-        m_totalFrames = static_cast<int>(count);
+    TrimOutcome run() {
+        if (const auto failed = openSource()) return *failed;
+        if (const auto failed = readFirstFrame()) return *failed;
+        if (const auto failed = openWriter()) return *failed;
+        copyFrames();
+        return putInPlace(judge());
     }
 
-    AvFramePtr frame = NewAvFrame();
-    const bool positioned = frame && (first == 0 || capture.seekToFrame(first));
-    if (!positioned || !capture.read(frame.get()))
-        return job.restamp() || first == 0 ? TrimOutcome::kSourceUnreadable : TrimOutcome::kShort;
+private:
+    // The range as the slider maps pixels to frames (integer divisions, 64 bits against overflow); the
+    // re-stamp copies to the end of the file.
+    std::optional<TrimOutcome> openSource() {
+        if (!m_capture.open(m_job.source)) return TrimOutcome::kSourceUnreadable;
+        int sourceFrames = m_capture.frameCount();
+        if (sourceFrames <= 0) sourceFrames = m_job.knownFrames;
+        if (m_job.restamp()) {
+            m_worker.m_totalFrames = sourceFrames > 0 ? sourceFrames : 0;
+            return std::nullopt;
+        }
+        if (m_job.sliderWidth <= 0 || sourceFrames <= 0) return TrimOutcome::kSourceUnreadable;
+        m_first = static_cast<long long>(sourceFrames) * m_job.start / m_job.sliderWidth;
+        m_count = static_cast<long long>(m_job.end - m_job.start) * sourceFrames / m_job.sliderWidth;
+        if (m_count <= 0) return TrimOutcome::kShort;
+        m_worker.m_totalFrames = static_cast<int>(m_count);
+        return std::nullopt;
+    }
+
+    std::optional<TrimOutcome> readFirstFrame() {
+        m_frame = NewAvFrame();
+        const bool positioned = m_frame && (m_first == 0 || m_capture.seekToFrame(m_first));
+        if (positioned && m_capture.read(m_frame.get())) return std::nullopt;
+        return m_job.restamp() || m_first == 0 ? TrimOutcome::kSourceUnreadable : TrimOutcome::kShort;
+    }
 
     // Both copies are the recording's own pictures at its own pace: its rate and the size of its frames,
     // whatever the settings say now (a camera that gave another size, a rate changed since), so a copy
     // is neither squeezed nor played fast. A container that tells no rate was recorded at the setting's;
     // the re-stamp takes 30 then.
-    double fps = capture.fps();
-    if (!(fps > 0)) fps = job.restamp() ? 30.0 : static_cast<double>(storage::CaptureFps(job.fps));
-    const int width = frame->width;
-    const int height = frame->height;
-
-    const std::string partial = storage::PartialPathFor(job.target, ".asf");
-    auto writer = std::make_unique<AvClipWriter>();
-    if (!writer->open(partial, ClipFormat::kWmv2Asf, fps, width, height)) {
-        writer.reset();
-        ::unlink(partial.c_str());
+    std::optional<TrimOutcome> openWriter() {
+        double fps = m_capture.fps();
+        if (!(fps > 0)) fps = m_job.restamp() ? 30.0 : static_cast<double>(storage::CaptureFps(m_job.fps));
+        m_partial = storage::PartialPathFor(m_job.target, ".asf");
+        m_writer = std::make_unique<AvClipWriter>();
+        if (m_writer->open(m_partial, ClipFormat::kWmv2Asf, fps, m_frame->width, m_frame->height))
+            return std::nullopt;
+        m_writer.reset();
+        ::unlink(m_partial.c_str());
         return TrimOutcome::kTargetUnwritable;
     }
 
     // A frame of another size than the first (a stream whose size changes on the way) is scaled to the
-    // copy's; the re-stamp paints the new ID box on every frame.
-    CopyFramePrep prep(writer->width(), writer->height(),
-                       job.restamp() ? std::optional<int>(job.id) : std::nullopt);
-    AvFramePtr spare;
-    bool healthy = prep.apply(frame, spare);
-    if (healthy && job.beforeEncode) job.beforeEncode(0);
-    healthy = healthy && writer->write(frame.get());
-    long long written = healthy ? 1 : 0;
-    m_framesWritten = static_cast<int>(written);
-    bool reachedEnd = count >= 0 && written >= count;
-    {
-        FrameReaderThread reader(capture, count < 0 ? -1 : count - 1,
+    // copy's; the re-stamp paints the new ID box on every frame. Decoding runs on the reader's thread.
+    void copyFrames() {
+        CopyFramePrep prep(m_writer->width(), m_writer->height(),
+                           m_job.restamp() ? std::optional<int>(m_job.id) : std::nullopt);
+        AvFramePtr spare;
+        m_healthy = prep.apply(m_frame, spare) && write();
+        m_reachedEnd = m_count >= 0 && m_written >= m_count;
+        FrameReaderThread reader(m_capture, m_count < 0 ? -1 : m_count - 1,
                                  [&prep](AvFramePtr& f, AvFramePtr& s) { return prep.apply(f, s); });
         reader.recycle(std::move(spare));
-        if (healthy && !reachedEnd) reader.start();
-        while (healthy && !reachedEnd && !m_worker.stopRequested()) {
-            reader.recycle(std::move(frame));
-            if (!reader.take(frame)) {
+        if (m_healthy && !m_reachedEnd) reader.start();
+        while (m_healthy && !m_reachedEnd && !m_worker.stopRequested()) {
+            reader.recycle(std::move(m_frame));
+            if (!reader.take(m_frame)) {
                 // The end of the file: the re-stamp is done, a range is short unless it got every frame.
-                reachedEnd = count < 0 || written >= count;
+                m_reachedEnd = m_count < 0 || m_written >= m_count;
                 break;
             }
-            if (job.beforeEncode) job.beforeEncode(static_cast<int>(written));
-            if (!writer->write(frame.get())) {
-                healthy = false;
-                break;
-            }
-            ++written;
-            m_framesWritten = static_cast<int>(written);
-            if (count >= 0 && written >= count) reachedEnd = true;
-            if (written % kHealthCheckFrames == 0 &&
-                !capture::RecordingFileHealthy(capture::InspectRecordingFile(partial))) {
-                healthy = false;
-                break;
-            }
+            m_healthy = write() && stillHealthy();
+            if (m_count >= 0 && m_written >= m_count) m_reachedEnd = true;
         }
         reader.stop();
-        if (reader.failed()) healthy = false;
+        if (reader.failed()) m_healthy = false;
     }
-    if (healthy && !m_worker.stopRequested() && !writer->finish()) healthy = false;
-    writer.reset();
-    capture.close();
 
-    TrimOutcome outcome = TrimOutcome::kCompleted;
-    if (m_worker.stopRequested())
-        outcome = TrimOutcome::kCancelled;
-    else if (!healthy || !capture::RecordingFileComplete(capture::InspectRecordingFile(partial)))
-        outcome = TrimOutcome::kTargetUnwritable;
-    else if (!reachedEnd)
-        outcome = TrimOutcome::kShort;
+    // Encodes the frame in hand; true when the writer took it.
+    bool write() {
+        if (m_job.beforeEncode) m_job.beforeEncode(static_cast<int>(m_written));
+        if (!m_writer->write(m_frame.get())) return false;
+        ++m_written;
+        m_worker.wrote(static_cast<int>(m_written));
+        return true;
+    }
 
-    if (outcome == TrimOutcome::kCompleted) {
-        SyncFile(partial);
-        const int error = RenameWithoutReplacing(partial, job.target);
-        if (error == 0) {
-            SyncFolderOf(job.target);
-            return TrimOutcome::kCompleted;
+    // Every kHealthCheckFrames frames: whether the file and its file system still take what is written.
+    bool stillHealthy() const {
+        return m_written % kHealthCheckFrames != 0 ||
+               capture::RecordingFileHealthy(capture::InspectRecordingFile(m_partial));
+    }
+
+    TrimOutcome judge() {
+        if (m_healthy && !m_worker.stopRequested() && !m_writer->finish()) m_healthy = false;
+        m_writer.reset();
+        m_capture.close();
+        if (m_worker.stopRequested()) return TrimOutcome::kCancelled;
+        if (!m_healthy || !capture::RecordingFileComplete(capture::InspectRecordingFile(m_partial)))
+            return TrimOutcome::kTargetUnwritable;
+        if (!m_reachedEnd) return TrimOutcome::kShort;
+        return TrimOutcome::kCompleted;
+    }
+
+    TrimOutcome putInPlace(TrimOutcome outcome) {
+        if (outcome == TrimOutcome::kCompleted) {
+            SyncFile(m_partial);
+            const int error = RenameWithoutReplacing(m_partial, m_job.target);
+            if (error == 0) {
+                SyncFolderOf(m_job.target);
+                return TrimOutcome::kCompleted;
+            }
+            outcome = error == EEXIST ? TrimOutcome::kTargetTaken : TrimOutcome::kTargetUnwritable;
         }
-        outcome = error == EEXIST ? TrimOutcome::kTargetTaken : TrimOutcome::kTargetUnwritable;
+        ::unlink(m_partial.c_str());
+        return outcome;
     }
-    ::unlink(partial.c_str());
-    return outcome;
+
+    TrimWorker& m_worker;
+    const TrimJob& m_job;
+    AvClipReader m_capture;
+    std::unique_ptr<AvClipWriter> m_writer;
+    AvFramePtr m_frame;
+    std::string m_partial;
+    long long m_first = 0;
+    long long m_count = -1;  // -1: to the end of the file
+    long long m_written = 0;
+    bool m_healthy = false;
+    bool m_reachedEnd = false;
+};
+
+TrimOutcome TrimWorker::run(const TrimJob& job) {
+    return Copy(*this, job).run();
 }
 
 }  // namespace playback

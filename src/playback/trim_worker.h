@@ -4,16 +4,22 @@
 #include <functional>
 #include <string>
 
-#include "platform/worker_thread.h"
+#include "platform/job.h"
 
 namespace playback {
 
-// One copy of a recording: a range between the trim markers, or (start == end) the whole recording with a
-// new ID stamp on every frame, for the change of a recording's ID.
+// What a copy of a recording is for.
+enum class TrimKind {
+    kRange,    // the frames between the trim markers, under the trimmed copy's name
+    kRestamp,  // the whole recording with a new ID stamp on every frame, for the change of its ID
+};
+
+// One copy of a recording.
 struct TrimJob {
+    TrimKind kind = TrimKind::kRange;
     std::string source;  // full path of the recording read
     std::string target;  // full path of the clip written; an existing file of that name is never replaced
-    int start = 0;       // trim markers in slider pixels; equal markers select the re-stamp
+    int start = 0;       // the range's trim markers in slider pixels
     int end = 0;
     int sliderWidth = 0;  // pixels of the slider the markers were set on
     int id = 0;           // the ID the re-stamp paints
@@ -26,7 +32,7 @@ struct TrimJob {
     // there); empty in the program.
     std::function<void(int frame)> beforeEncode;
 
-    bool restamp() const { return start == end; }
+    bool restamp() const { return kind == TrimKind::kRestamp; }
 };
 
 enum class TrimOutcome {
@@ -46,23 +52,19 @@ std::string TrimFailureText(TrimOutcome outcome, const TrimJob& job);
 // the file to the target only once every frame is in it, so neither a failure nor a crash in the middle
 // leaves a half clip under a capture name; whatever it leaves unfinished it removes itself before it ends,
 // so once join() returns nothing partial remains. Decoding runs on a second thread while this one encodes.
-class TrimWorker {
+// It reports the frames written and the copy's total after every frame, and its end (platform::Job).
+class TrimWorker : public platform::Job {
 public:
-    TrimWorker();
+    TrimWorker() = default;
     ~TrimWorker();  // cancels and joins
-    TrimWorker(const TrimWorker&) = delete;
-    TrimWorker& operator=(const TrimWorker&) = delete;
 
-    // ConversionRunning is true and FramesWritten 0 before the thread exists, so no one polling can see a
+    // FramesWritten is 0 and the outcome kRunning before the thread exists, so nothing can see a
     // finished conversion before it began. False when a conversion runs already.
     bool start(const TrimJob& job);
-    // Clears ConversionRunning: the worker stops after the frame in hand and removes its partial file.
-    void cancel();
-    // Waits for the worker to end (it never waits for the user interface, so this always returns).
-    void join();
+    // cancel() stops the worker after the frame in hand; it removes its partial file before it ends.
+    // running() (ConversionRunning) is set at start, cleared at the worker's end or by cancel(). join()
+    // waits for the worker (it never waits for the user interface, so this always returns).
 
-    // ConversionRunning: set at start, cleared by the worker at its end or by cancel().
-    bool running() const { return m_running.load(); }
     // Frames written to the target so far.
     int framesWritten() const { return m_framesWritten.load(); }
     // Frames the copy is to hold once the recording is open (the range, or the recording's frame count);
@@ -72,14 +74,15 @@ public:
     TrimOutcome outcome() const { return m_outcome.load(); }
 
 private:
-    TrimOutcome run(const TrimJob& job);
+    class Copy;
+    friend class Copy;
 
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_alive{false};
+    TrimOutcome run(const TrimJob& job);
+    void wrote(int frames);
+
     std::atomic<int> m_framesWritten{0};
     std::atomic<int> m_totalFrames{0};
     std::atomic<TrimOutcome> m_outcome{TrimOutcome::kRunning};
-    platform::WorkerThread m_worker;
 };
 
 }  // namespace playback

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/job.h"
 #include "platform/message_box.h"
 #include "platform/qt_desktop.h"
 #include "storage/capture_names.h"
@@ -30,6 +31,8 @@ void CVistrel2Dlg::RunCancelSteps() {
         if (modal == this || !modal->close()) break;
     }
     StopWorkers();
+    // A copy, export, backup or restore still going ends now, each after the step in hand.
+    platform::Job::EndAllJobs();
 }
 
 void CVistrel2Dlg::OnDestroy() {

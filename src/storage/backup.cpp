@@ -95,6 +95,11 @@ void TransferState::Reset() {
     m_damaged.clear();
 }
 
+void TransferState::Count(std::atomic<int>& counter, int by) {
+    counter += by;
+    if (Counted) Counted();
+}
+
 void TransferState::AddFailure(std::string text) {
     {
         std::lock_guard lock(m_mutex);
@@ -159,7 +164,7 @@ public:
             }
             const std::string failure = CommitPartial(target);
             if (failure.empty()) {
-                ++m_state.CopyCount;
+                m_state.Count(m_state.CopyCount);
             } else {
                 m_state.AddFailure(failure);
             }
@@ -191,7 +196,7 @@ void BackupWorker(const TransferJob& job, TransferState& state) {
     for (const std::string& line : LinesOf(job)) {
         if (state.StopRequested) break;
         if (!MatchesPeriod(line, job.dateFilter)) continue;
-        ++state.AllCount;
+        state.Count(state.AllCount);
         const std::string source = job.saveFolder + line;
         const std::string target = job.backupFolder + "/" + line;
         const auto slash = target.rfind('/');
@@ -257,7 +262,8 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
         if (job.message) job.message(std::string(kRemoteListName) + "がオープンできません");
         return;
     }
-    state.AllCount = static_cast<int>(remote.size());
+    state.AllCount = 0;
+    state.Count(state.AllCount, static_cast<int>(remote.size()));
 
     std::unordered_set<std::string> local;
     std::string localText;
@@ -274,7 +280,7 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
     state.AllCount = 0;
     state.CopyCount = 0;
     for (const std::string& line : remote) {
-        ++state.AllCount;
+        state.Count(state.AllCount);
         if (state.StopRequested) break;
         if (local.count(line) != 0) continue;
         const std::string source = job.backupFolder + "/" + line;
@@ -304,7 +310,7 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
             state.AddFailure("restored but not listed: " + target);
             continue;
         }
-        ++state.CopyCount;
+        state.Count(state.CopyCount);
     }
     state.WorkerDone = true;
 }

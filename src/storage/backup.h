@@ -24,7 +24,12 @@ public:
     std::atomic<bool> StopRequested{false};
     std::atomic<bool> WorkerDone{false};  // the worker went through to its end (or stopped on request)
 
+    // Called on the worker each time AllCount or CopyCount moved on (the progress dialog shows them); set
+    // before the worker starts, never waiting for anyone. Empty: nothing is told.
+    std::function<void()> Counted;
+
     void Reset();  // before a run: counters 0, flags clear, failures forgotten
+    void Count(std::atomic<int>& counter, int by = 1);  // moves a counter on and tells Counted
     void AddFailure(std::string text);
     std::vector<std::string> Failures() const;
     void AddDamaged(std::string path);

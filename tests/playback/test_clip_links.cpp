@@ -49,7 +49,7 @@ bool Trim(const std::string& source, const std::string& target) {
 
 bool ExportMp4(const std::string& source, const std::string& target) {
     playback::Mp4Export exporter;
-    if (!exporter.open(source, target) || !exporter.start({}, {})) return false;
+    if (!exporter.open(source, target) || !exporter.start()) return false;
     exporter.join();
     return exporter.succeeded();
 }

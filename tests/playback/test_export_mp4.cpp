@@ -9,9 +9,9 @@
 #include <QtTest>
 
 #include "clip_support.h"
-#include "dialogs/export_progress.h"
 #include "platform/message_box.h"
 #include "playback/export_mp4.h"
+#include "playback/export_progress.h"
 #include "playback/save_as.h"
 
 namespace fs = std::filesystem;
@@ -62,12 +62,12 @@ private slots:
         QList<int> shown;
         bool ownerDisabled = false;
         QString title;
-        dialogs::CExportProgress* window = nullptr;
-        const bool ok = playback::ExportMp4(m_clip, target, &owner, [&](dialogs::CExportProgress& w) {
+        playback::CExportProgress* window = nullptr;
+        const bool ok = playback::ExportMp4(m_clip, target, &owner, [&](playback::CExportProgress& w) {
             window = &w;
             title = w.windowTitle();
             ownerDisabled = !owner.isEnabled();
-            QObject::connect(&w, &dialogs::CExportProgress::percentShown, &w, [&](int p) { shown << p; });
+            QObject::connect(&w, &playback::CExportProgress::percentShown, &w, [&](int p) { shown << p; });
             const auto* text = w.findChild<QLabel*>(QStringLiteral("progressText"));
             if (text) shown << (text->text() == QStringLiteral("MP4 save... 0%") ? 0 : -1);
         });
@@ -97,7 +97,7 @@ private slots:
         const std::string target = m_out + "closed.mp4";
         bool closed = false;
         QVERIFY(playback::ExportMp4(m_clip, target, &owner,
-                                    [&](dialogs::CExportProgress& w) { closed = w.close(); }));
+                                    [&](playback::CExportProgress& w) { closed = w.close(); }));
         QVERIFY(closed);
         QCOMPARE(clips::ProbeClip(target).frames, 95);
         QVERIFY(owner.isEnabled());
@@ -114,7 +114,7 @@ private slots:
         const std::string target = badSource ? m_out + "x.mp4" : m_out + "missing/x.mp4";
         bool windowShown = false;
         QVERIFY(!playback::ExportMp4(source, target, nullptr,
-                                     [&](dialogs::CExportProgress&) { windowShown = true; }));
+                                     [&](playback::CExportProgress&) { windowShown = true; }));
         QVERIFY(!windowShown);
         QVERIFY(clips::FolderNames(m_out).empty());
     }

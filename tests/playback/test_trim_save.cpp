@@ -11,7 +11,7 @@
 #include <QtTest>
 
 #include "clip_support.h"
-#include "dialogs/trim_dialog.h"
+#include "playback/trim_dialog.h"
 #include "platform/message_box.h"
 #include "playback/restamp_recording.h"
 #include "playback/trim_save.h"
@@ -147,7 +147,7 @@ private slots:
         QTimer watcher;
         bool clicked = false;
         connect(&watcher, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<dialogs::CTrimChan*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<playback::CTrimChan*>(QApplication::activeModalWidget());
             if (dialog == nullptr || clicked) return;
             auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
             if (cancel == nullptr) return;

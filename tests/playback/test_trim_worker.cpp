@@ -138,6 +138,7 @@ TEST_F(TrimWorkerTest, RestampPaintsTheNewIdOnEveryFrameAndKeepsRateSizeDateAndT
     TrimJob job;
     job.source = m_source;
     job.target = m_folder + "0000567821240615103045.wmv";
+    job.kind = playback::TrimKind::kRestamp;
     job.id = 5678;
     job.fps = 30;  // the setting: not used by the re-stamp
     TrimWorker worker;
@@ -206,13 +207,14 @@ TEST_F(TrimWorkerTest, CopiesHaveTheContainerAndCodecOfTheProgramsWriter) {
     TrimJob job;
     job.source = m_source;
     job.target = m_folder + "0000567821240615103045.wmv";
+    job.kind = playback::TrimKind::kRestamp;
     job.id = 5678;
     TrimWorker worker;
     ASSERT_EQ(Run(job, worker), TrimOutcome::kCompleted);
     playback::Mp4Export exporter;
     const std::string exported = m_folder + "export.mp4";
     ASSERT_TRUE(exporter.open(m_source, exported));
-    ASSERT_TRUE(exporter.start({}, {}));
+    ASSERT_TRUE(exporter.start());
     exporter.join();
     ASSERT_TRUE(exporter.succeeded());
 

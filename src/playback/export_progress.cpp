@@ -1,14 +1,15 @@
-#include "dialogs/export_progress.h"
+#include "playback/export_progress.h"
 
 #include <algorithm>
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 
-namespace dialogs {
+namespace playback {
 
 CExportProgress::CExportProgress(QWidget* owner)
-    : QWidget(owner,
+    : QDialog(owner,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("exportProgress"));
     setWindowTitle(QStringLiteral("MP4 save"));
@@ -35,7 +36,7 @@ CExportProgress::CExportProgress(QWidget* owner)
 }
 
 void CExportProgress::showPercent(int percent) {
-    if (!isVisible()) return;
+    if (m_closed || !isVisible()) return;
     percent = std::clamp(percent, 0, 100);
     if (percent == m_shown) return;
     m_shown = percent;
@@ -45,4 +46,29 @@ void CExportProgress::showPercent(int percent) {
     emit percentShown(percent);
 }
 
-}  // namespace dialogs
+void CExportProgress::waitForTheEnd() {
+    if (m_ended) return;
+    if (!m_closed) {
+        exec();
+        // Ended, or the program is ending.
+        if (m_ended || !m_closed) return;
+    }
+    // Closed by the examiner while the export goes on: the owner stays without input until the end, with
+    // nothing shown.
+    setAttribute(Qt::WA_DontShowOnScreen);
+    exec();
+}
+
+void CExportProgress::jobEnded() {
+    m_ended = true;
+    if (isVisible()) done(QDialog::Accepted);
+}
+
+void CExportProgress::reject() {}
+
+void CExportProgress::closeEvent(QCloseEvent* event) {
+    m_closed = true;
+    event->accept();
+}
+
+}  // namespace playback

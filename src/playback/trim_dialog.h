@@ -1,18 +1,18 @@
 #pragma once
 
-// CTrimChan (dialog 164): the small progress dialog of a trim or re-stamp copy. The caller fills the job,
-// runs it modally and reads the outcome: construct, set, exec, read.
+// CTrimChan: the small progress dialog of a trim or re-stamp copy, a view of the trim worker. The caller
+// fills the job, runs it modally and reads the outcome: construct, set, exec, read. The worker reports
+// every frame it wrote and its end; the dialog shows the count and closes by itself at the end.
 
 #include <QDialog>
 #include <QString>
 
+#include "platform/job_signals.h"
 #include "playback/trim_worker.h"
 
 class QLabel;
-class QPushButton;
-class QTimer;
 
-namespace dialogs {
+namespace playback {
 
 class CTrimChan : public QDialog {
     Q_OBJECT
@@ -21,13 +21,13 @@ public:
     explicit CTrimChan(QWidget* parent = nullptr);
     ~CTrimChan() override;  // cancels a copy that still runs and waits for it
 
-    // Inputs: source, target, markers (equal markers select the re-stamp), id and the writer's settings.
-    playback::TrimJob job;
+    // Inputs: the kind, source, target, markers, id and the writer's settings.
+    TrimJob job;
 
     // Output, valid once exec() has returned: waits for the worker, then tells what became of the copy.
     // The file is in place exactly when this is kCompleted (a Cancel pressed as the last frame was written
     // may still have completed it).
-    playback::TrimOutcome outcome();
+    TrimOutcome outcome();
 
     // "frames : %04d/%04d" of the frames written and the copy's total.
     static QString FramesText(int written, int total);
@@ -40,12 +40,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void tick();
+    void showFrames(int written, int total);
+    void copyEnded();
 
-    playback::TrimWorker m_worker;
+    TrimWorker m_worker;
+    platform::JobSignals m_reports{m_worker};
     QLabel* m_frames = nullptr;
-    QTimer* m_timer = nullptr;
     bool m_started = false;
 };
 
-}  // namespace dialogs
+}  // namespace playback

@@ -1,12 +1,11 @@
-#include "dialogs/trim_dialog.h"
+#include "playback/trim_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-namespace dialogs {
+namespace playback {
 
 CTrimChan::CTrimChan(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("trimDialog"));
@@ -34,9 +33,9 @@ CTrimChan::CTrimChan(QWidget* parent) : QDialog(parent) {
     column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, &CTrimChan::tick);
+    // The worker's reports come queued, in order: the last count is on screen before the end closes this.
+    connect(&m_reports, &platform::JobSignals::progress, this, &CTrimChan::showFrames);
+    connect(&m_reports, &platform::JobSignals::finished, this, &CTrimChan::copyEnded);
 }
 
 CTrimChan::~CTrimChan() {
@@ -52,20 +51,16 @@ void CTrimChan::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_started) return;
     m_started = true;
-    // The flag is set before the thread exists, so the first tick cannot take the copy for done.
-    if (!m_worker.start(job)) {
-        done(QDialog::Rejected);
-        return;
-    }
-    m_timer->start();
+    if (!m_worker.start(job)) done(QDialog::Rejected);
 }
 
-void CTrimChan::tick() {
-    m_frames->setText(FramesText(m_worker.framesWritten(), m_worker.totalFrames()));
-    if (!m_worker.running()) {
-        m_timer->stop();
-        QDialog::accept();
-    }
+void CTrimChan::showFrames(int written, int total) {
+    m_frames->setText(FramesText(written, total));
+}
+
+void CTrimChan::copyEnded() {
+    // After a Cancel the dialog is closed already.
+    if (isVisible()) QDialog::accept();
 }
 
 void CTrimChan::accept() {
@@ -75,13 +70,12 @@ void CTrimChan::accept() {
 
 void CTrimChan::reject() {
     m_worker.cancel();
-    m_timer->stop();
     QDialog::reject();
 }
 
-playback::TrimOutcome CTrimChan::outcome() {
+TrimOutcome CTrimChan::outcome() {
     m_worker.join();
     return m_worker.outcome();
 }
 
-}  // namespace dialogs
+}  // namespace playback

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "dialogs/trim_dialog.h"
+#include "playback/trim_dialog.h"
 #include "playback/clip_support.h"
 
-using dialogs::CTrimChan;
+using playback::CTrimChan;
 using playback::TrimOutcome;
 
 class TestTrimDialog : public QObject {
@@ -93,7 +93,7 @@ private slots:
             QTest::mouseClick(ok, Qt::LeftButton);
             QTest::keyClick(&dialog, Qt::Key_Return);
             stayedOpenAfterOk = dialog.isVisible() && dialog.result() == 0;
-            // The 100 ms timer brings the text up to the frames written so far.
+            // The worker's reports bring the text up to the frames written so far.
             QTRY_COMPARE(text->text(), QStringLiteral("frames : 0005/0300"));
             textWhileHeld = text->text();
             QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
