@@ -11,7 +11,8 @@ namespace dialogs {
 namespace {
 
 // The edit boxes' control ids, ref0 to ref9.
-constexpr std::array<int, 10> kEditIds = {1055, 1023, 1025, 1027, 1031, 1056, 1057, 1058, 1059, 1060};
+constexpr std::array<int, storage::kReferenceCategories> kEditIds = {1055, 1023, 1025, 1027, 1031,
+                                                                     1056, 1057, 1058, 1059, 1060};
 
 }  // namespace
 
@@ -25,7 +26,7 @@ CSetrefnames::CSetrefnames(QWidget* parent) : QDialog(parent) {
     setFont(face);
 
     auto* grid = new QGridLayout(this);
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < storage::kReferenceCategories; ++k) {
         auto* label = new QLabel(QStringLiteral("ref%1").arg(k), this);
         m_edits[k] = new QLineEdit(this);
         m_edits[k]->setObjectName(QStringLiteral("ref%1").arg(k));
@@ -41,7 +42,7 @@ CSetrefnames::CSetrefnames(QWidget* parent) : QDialog(parent) {
     auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(ok, &QPushButton::clicked, this, [this] {
-        for (int k = 0; k < 10; ++k) ref[k] = m_edits[k]->text();
+        for (int k = 0; k < storage::kReferenceCategories; ++k) ref[k] = m_edits[k]->text();
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -49,11 +50,11 @@ CSetrefnames::CSetrefnames(QWidget* parent) : QDialog(parent) {
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    grid->addLayout(buttons, 10, 0, 1, 2);
+    grid->addLayout(buttons, storage::kReferenceCategories, 0, 1, 2);
 }
 
 int CSetrefnames::exec() {
-    for (int k = 0; k < 10; ++k) m_edits[k]->setText(ref[k]);
+    for (int k = 0; k < storage::kReferenceCategories; ++k) m_edits[k]->setText(ref[k]);
     return QDialog::exec();
 }
 

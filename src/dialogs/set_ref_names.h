@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "storage/reference_names.h"
+
 class QLineEdit;
 
 namespace dialogs {
@@ -18,12 +20,12 @@ class CSetrefnames : public QDialog {
 public:
     explicit CSetrefnames(QWidget* parent = nullptr);
 
-    std::array<QString, 10> ref;
+    std::array<QString, storage::kReferenceCategories> ref;
 
     int exec() override;
 
 private:
-    std::array<QLineEdit*, 10> m_edits{};
+    std::array<QLineEdit*, storage::kReferenceCategories> m_edits{};
 };
 
 }  // namespace dialogs

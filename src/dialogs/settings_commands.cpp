@@ -5,6 +5,7 @@
 
 #include "dialogs/set_ref_names.h"
 #include "platform/message_box.h"
+#include "storage/reference_names.h"
 #include "storage/settings.h"
 
 namespace dialogs {
@@ -67,15 +68,17 @@ SettingChange ChooseSaveFolder(QWidget* parent, storage::Settings& settings, con
 SettingChange EditReferenceNames(QWidget* parent, storage::Settings& settings,
                                  const std::string& configPath) {
     CSetrefnames dialog(parent);
-    for (int k = 0; k < 10; ++k) dialog.ref[k] = QString::fromStdString(settings.Get(storage::kRef0Text + k));
+    for (int k = 0; k < storage::kReferenceCategories; ++k)
+        dialog.ref[k] = QString::fromStdString(settings.Get(storage::kRef0Text + k));
     if (dialog.exec() != QDialog::Accepted) return SettingChange::kUnchanged;
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < storage::kReferenceCategories; ++k) {
         if (!Fits(storage::kRef0Text + k, dialog.ref[k].toStdString())) {
             platform::ShowMessage(TooLongText(dialog.ref[k]));
             return SettingChange::kRefused;
         }
     }
-    for (int k = 0; k < 10; ++k) settings.Set(storage::kRef0Text + k, dialog.ref[k].toStdString());
+    for (int k = 0; k < storage::kReferenceCategories; ++k)
+        settings.Set(storage::kRef0Text + k, dialog.ref[k].toStdString());
     return Save(settings, configPath);
 }
 

@@ -1,26 +1,24 @@
 #include "library/print_workbook.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include <zip.h>
 #include <pugixml.hpp>
 
+#include "library/workbook_package.h"
+#include "library/workbook_part_names.h"
 #include "storage/file_io.h"
+#include "storage/rename_no_replace.h"
 
 namespace library {
 
@@ -41,10 +39,6 @@ constexpr const char* kDrawingContentType = "application/vnd.openxmlformats-offi
 constexpr std::string_view kAfterDrawing[] = {"legacyDrawing",   "legacyDrawingHF", "drawingHF",
                                               "picture",         "oleObjects",      "controls",
                                               "webPublishItems", "tableParts",      "extLst"};
-
-struct Failure {
-    std::string text;
-};
 
 std::string_view LocalName(std::string_view name) {
     const auto colon = name.find(':');
@@ -77,196 +71,10 @@ pugi::xml_node FirstChildNamed(pugi::xml_node parent, std::string_view local) {
     return {};
 }
 
-// "xl/worksheets/sheet1.xml" -> "xl/worksheets/"
-std::string FolderOf(const std::string& part) {
-    const auto slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-std::string RelsPathOf(const std::string& part) {
-    const auto slash = part.rfind('/');
-    const std::string name = slash == std::string::npos ? part : part.substr(slash + 1);
-    return FolderOf(part) + "_rels/" + name + ".rels";
-}
-
-// A relationship's target as a part name of the package (no leading '/').
-std::string ResolveTarget(const std::string& sourcePart, const std::string& target) {
-    std::string joined =
-        !target.empty() && target[0] == '/' ? target.substr(1) : FolderOf(sourcePart) + target;
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= joined.size()) {
-        const auto slash = joined.find('/', start);
-        const std::string seg =
-            joined.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (seg == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else if (!seg.empty() && seg != ".") {
-            segments.push_back(seg);
-        }
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    std::string out;
-    for (const std::string& s : segments) out += (out.empty() ? "" : "/") + s;
-    return out;
-}
-
-// The target to write in sourcePart's relationships for targetPart.
-std::string RelativeTarget(const std::string& sourcePart, const std::string& targetPart) {
-    std::string from = FolderOf(sourcePart);
-    std::string up;
-    while (!from.empty() && targetPart.compare(0, from.size(), from) != 0) {
-        from.pop_back();  // the trailing '/'
-        const auto slash = from.rfind('/');
-        from = slash == std::string::npos ? std::string() : from.substr(0, slash + 1);
-        up += "../";
-    }
-    return up + targetPart.substr(from.size());
-}
-
-std::string Number(std::uint64_t n) {
-    return std::to_string(n);
-}
-
-// Why a part of `expanded` bytes, stored in `stored` bytes, is more than a template may hold; "" when it is
-// not.
-std::string ExpansionFailure(const std::string& part, std::uint64_t expanded, std::uint64_t stored) {
-    if (expanded > kMaxTemplatePartBytes)
-        return "part " + part + " expands to " + Number(expanded) + " bytes, more than the " +
-               Number(kMaxTemplatePartBytes) + " a template part may hold";
-    // Divided rather than multiplied: a declared size near 2^64 must not wrap around.
-    if (expanded > kTemplateRatioFreeBytes && expanded / kMaxTemplateCompressionRatio > stored)
-        return "part " + part + " expands from " + Number(stored) + " to " + Number(expanded) +
-               " bytes, more than " + Number(kMaxTemplateCompressionRatio) + " times what it is stored in";
-    return {};
-}
-
-std::string TotalFailure(std::uint64_t expanded) {
-    return "the parts expand to " + Number(expanded) + " bytes in all, more than the " +
-           Number(kMaxTemplateExpandedBytes) + " a template may hold";
-}
-
-class Package {
-public:
-    explicit Package(const std::string& path) : m_path(path) {
-        int error = 0;
-        m_zip = zip_open(path.c_str(), 0, &error);
-        if (m_zip == nullptr) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, error);
-            const std::string why = zip_error_strerror(&ze);
-            zip_error_fini(&ze);
-            throw Failure{"not a workbook package (" + why + "): " + path};
-        }
-        try {
-            CheckDeclaredSizes();
-        } catch (...) {
-            zip_discard(m_zip);  // no destructor runs for a constructor that throws
-            throw;
-        }
-    }
-    ~Package() {
-        if (m_zip != nullptr) zip_discard(m_zip);
-    }
-    Package(const Package&) = delete;
-    Package& operator=(const Package&) = delete;
-
-    bool Has(const std::string& name) {
-        return Current(name) != nullptr || zip_name_locate(m_zip, name.c_str(), 0) >= 0;
-    }
-
-    // The part as far as it really goes: what its header declares only has to agree at the end. Reading
-    // stops as soon as the part, or all parts read so far, pass the template's bounds.
-    std::string Read(const std::string& name) {
-        if (const std::string* pending = Current(name)) return *pending;
-        const zip_int64_t index = zip_name_locate(m_zip, name.c_str(), 0);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (index < 0 || zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
-            (st.valid & ZIP_STAT_SIZE) == 0 || (st.valid & ZIP_STAT_COMP_SIZE) == 0)
-            throw Failure{"part " + name + " missing in " + m_path};
-        zip_file_t* f = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
-        if (f == nullptr) throw Failure{"part " + name + " cannot be read in " + m_path};
-        std::string data;
-        std::string failure;
-        char buffer[1 << 16];
-        for (;;) {
-            const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
-            if (got <= 0) {
-                if (got < 0) failure = "part " + name + " cannot be read in " + m_path;
-                break;
-            }
-            data.append(buffer, static_cast<std::size_t>(got));
-            m_expanded += static_cast<std::uint64_t>(got);
-            failure = ExpansionFailure(name, data.size(), st.comp_size);
-            if (failure.empty() && m_expanded > kMaxTemplateExpandedBytes) failure = TotalFailure(m_expanded);
-            if (!failure.empty()) break;
-        }
-        zip_fclose(f);
-        if (failure.empty() && data.size() != st.size)
-            failure = "part " + name + " cannot be read in " + m_path;
-        if (!failure.empty()) throw Failure{failure};
-        return data;
-    }
-
-    // The data must stay alive until Close: libzip reads it then.
-    void Write(const std::string& name, std::string data) {
-        m_pending.emplace_back(name, std::move(data));
-        const std::string& kept = m_pending.back().second;
-        zip_source_t* source = zip_source_buffer(m_zip, kept.data(), kept.size(), 0);
-        if (source == nullptr) throw Failure{"cannot add " + name + " to " + m_path};
-        if (zip_file_add(m_zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            throw Failure{"cannot add " + name + " to " + m_path + ": " + zip_strerror(m_zip)};
-        }
-    }
-
-    void Close() {
-        if (zip_close(m_zip) != 0) throw Failure{"cannot write " + m_path + ": " + zip_strerror(m_zip)};
-        m_zip = nullptr;
-    }
-
-private:
-    // Refuses, before anything is read, a package whose central directory already says it is more than a
-    // template may be: too many parts, a part too large or packed too tightly, too much in all.
-    void CheckDeclaredSizes() {
-        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
-        if (count < 0) throw Failure{"not a workbook package: " + m_path};
-        if (static_cast<std::uint64_t>(count) > kMaxTemplateParts)
-            throw Failure{"the package holds " + Number(static_cast<std::uint64_t>(count)) +
-                          " parts, more than the " + Number(kMaxTemplateParts) + " a template may hold"};
-        std::uint64_t total = 0;
-        for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-            zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(m_zip, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
-                (st.valid & ZIP_STAT_COMP_SIZE) == 0)
-                throw Failure{"part " + Number(i) + " cannot be read in " + m_path};
-            const std::string name = (st.valid & ZIP_STAT_NAME) != 0 ? st.name : Number(i);
-            const std::string failure = ExpansionFailure(name, st.size, st.comp_size);
-            if (!failure.empty()) throw Failure{failure};
-            total += st.size;  // each at most kMaxTemplatePartBytes: no wrap-around
-            if (total > kMaxTemplateExpandedBytes) throw Failure{TotalFailure(total)};
-        }
-    }
-
-    const std::string* Current(const std::string& name) const {
-        for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
-            if (it->first == name) return &it->second;
-        return nullptr;
-    }
-
-    std::string m_path;
-    zip_t* m_zip = nullptr;
-    std::uint64_t m_expanded = 0;  // bytes of every part read so far
-    std::deque<std::pair<std::string, std::string>> m_pending;
-};
-
 void Parse(pugi::xml_document& doc, const std::string& text, const std::string& part) {
     const pugi::xml_parse_result r = doc.load_buffer(
         text.data(), text.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_auto);
-    if (!r) throw Failure{"part " + part + " is not well-formed XML (" + r.description() + ")"};
+    if (!r) throw WorkbookFailure{"part " + part + " is not well-formed XML (" + r.description() + ")"};
 }
 
 std::string Serialise(const pugi::xml_document& doc) {
@@ -292,7 +100,7 @@ struct Rels {
     pugi::xml_document doc;
     std::string part;
 
-    void Load(Package& pkg, const std::string& relsPart) {
+    void Load(WorkbookPackage& pkg, const std::string& relsPart) {
         part = relsPart;
         if (pkg.Has(relsPart)) {
             Parse(doc, pkg.Read(relsPart), relsPart);
@@ -300,7 +108,7 @@ struct Rels {
             AddDeclaration(doc);
             doc.append_child("Relationships").append_attribute("xmlns") = kPackageRelsNs;
         }
-        if (!Root()) throw Failure{"part " + relsPart + " has no relationships"};
+        if (!Root()) throw WorkbookFailure{"part " + relsPart + " has no relationships"};
     }
     pugi::xml_node Root() const {
         pugi::xml_node root = doc.document_element();
@@ -329,14 +137,6 @@ struct Rels {
     }
 };
 
-// The first part name "<stem><n><ext>" the package does not hold.
-std::string FreePartName(Package& pkg, const std::string& stem, const std::string& ext) {
-    for (int n = 1;; ++n) {
-        const std::string name = stem + std::to_string(n) + ext;
-        if (!pkg.Has(name)) return name;
-    }
-}
-
 // The relationship id attribute of an element ("r:id"), with the prefix the document binds.
 std::string RelIdOf(pugi::xml_node element, pugi::xml_node root) {
     const std::optional<std::string> prefix = PrefixFor(root, kRelationshipsNs);
@@ -347,7 +147,7 @@ std::string RelIdOf(pugi::xml_node element, pugi::xml_node root) {
     return {};
 }
 
-std::string ActiveSheetPart(Package& pkg) {
+std::string ActiveSheetPart(WorkbookPackage& pkg) {
     pugi::xml_document rootRels;
     Parse(rootRels, pkg.Read("_rels/.rels"), "_rels/.rels");
     std::string workbookPart;
@@ -358,7 +158,7 @@ std::string ActiveSheetPart(Package& pkg) {
             break;
         }
     }
-    if (workbookPart.empty()) throw Failure{"the package names no workbook"};
+    if (workbookPart.empty()) throw WorkbookFailure{"the package names no workbook"};
 
     pugi::xml_document workbook;
     Parse(workbook, pkg.Read(workbookPart), workbookPart);
@@ -376,11 +176,11 @@ std::string ActiveSheetPart(Package& pkg) {
             break;
         }
     }
-    if (!sheet) throw Failure{"the workbook has no active sheet"};
+    if (!sheet) throw WorkbookFailure{"the workbook has no active sheet"};
     Rels rels;
     rels.Load(pkg, RelsPathOf(workbookPart));
     const std::string target = rels.TargetOf(RelIdOf(sheet, root));
-    if (target.empty()) throw Failure{"the active sheet's part is not named"};
+    if (target.empty()) throw WorkbookFailure{"the active sheet's part is not named"};
     return ResolveTarget(workbookPart, target);
 }
 
@@ -436,7 +236,7 @@ void AppendPictureAnchor(pugi::xml_node drawingRoot, const std::string& imageRel
     anchor.append_child("xdr:clientData");
 }
 
-void EnsureContentTypes(Package& pkg, const std::string& newDrawingPart) {
+void EnsureContentTypes(WorkbookPackage& pkg, const std::string& newDrawingPart) {
     const std::string part = "[Content_Types].xml";
     pugi::xml_document doc;
     Parse(doc, pkg.Read(part), part);
@@ -462,7 +262,7 @@ void EnsureContentTypes(Package& pkg, const std::string& newDrawingPart) {
     pkg.Write(part, Serialise(doc));
 }
 
-void InsertPicture(Package& pkg, const std::string& jpeg, const PicturePlacement& placement) {
+void InsertPicture(WorkbookPackage& pkg, const std::string& jpeg, const PicturePlacement& placement) {
     const std::string sheetPart = ActiveSheetPart(pkg);
     pugi::xml_document sheet;
     Parse(sheet, pkg.Read(sheetPart), sheetPart);
@@ -476,7 +276,7 @@ void InsertPicture(Package& pkg, const std::string& jpeg, const PicturePlacement
     pugi::xml_document drawing;
     if (pugi::xml_node existing = FirstChildNamed(sheetRoot, "drawing")) {
         const std::string target = sheetRels.TargetOf(RelIdOf(existing, sheetRoot));
-        if (target.empty()) throw Failure{"the active sheet's drawing is not named"};
+        if (target.empty()) throw WorkbookFailure{"the active sheet's drawing is not named"};
         drawingPart = ResolveTarget(sheetPart, target);
         Parse(drawing, pkg.Read(drawingPart), drawingPart);
     } else {
@@ -510,7 +310,7 @@ void InsertPicture(Package& pkg, const std::string& jpeg, const PicturePlacement
     }
     pugi::xml_node drawingRoot = drawing.document_element();
     if (LocalName(drawingRoot.name()) != "wsDr")
-        throw Failure{"part " + drawingPart + " is not a sheet drawing"};
+        throw WorkbookFailure{"part " + drawingPart + " is not a sheet drawing"};
 
     const std::string mediaPart = FreePartName(pkg, "xl/media/image", ".jpeg");
     pkg.Write(mediaPart, jpeg);
@@ -521,15 +321,6 @@ void InsertPicture(Package& pkg, const std::string& jpeg, const PicturePlacement
     pkg.Write(drawingPart, Serialise(drawing));
     pkg.Write(drawingRels.part, Serialise(drawingRels.doc));
     EnsureContentTypes(pkg, newDrawingPart);
-}
-
-// Renames without replacing: a workbook that appeared meanwhile is kept.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    std::error_code ec;
-    if (std::filesystem::exists(to, ec) || ec) return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace
@@ -544,8 +335,8 @@ WorkbookOutcome WriteWorkbookWithPicture(const std::string& templatePath, const 
     struct stat status {};
     if (::stat(templatePath.c_str(), &status) == 0 &&
         static_cast<std::uint64_t>(status.st_size) > kMaxTemplateBytes) {
-        out.error = "the template is " + Number(static_cast<std::uint64_t>(status.st_size)) +
-                    " bytes, more than the " + Number(kMaxTemplateBytes) +
+        out.error = "the template is " + std::to_string(static_cast<std::uint64_t>(status.st_size)) +
+                    " bytes, more than the " + std::to_string(kMaxTemplateBytes) +
                     " a template may be: " + templatePath;
         return out;
     }
@@ -571,10 +362,10 @@ WorkbookOutcome WriteWorkbookWithPicture(const std::string& templatePath, const 
         return out;
     }
     try {
-        Package pkg(temporary);
+        WorkbookPackage pkg(temporary);
         InsertPicture(pkg, jpeg, placement);
         pkg.Close();
-    } catch (const Failure& f) {
+    } catch (const WorkbookFailure& f) {
         std::filesystem::remove(temporary, ec);
         out.error = f.text + " (" + templatePath + ")";
         return out;
@@ -584,8 +375,9 @@ WorkbookOutcome WriteWorkbookWithPicture(const std::string& templatePath, const 
         out.error = "not enough memory for the template " + templatePath;
         return out;
     }
-    if (!RenameNoReplace(temporary, workbookPath)) {
-        const std::string why = std::strerror(errno);
+    // A workbook that appeared meanwhile is kept.
+    if (const int error = storage::RenameNoReplace(temporary, workbookPath); error != 0) {
+        const std::string why = std::strerror(error);
         std::filesystem::remove(temporary, ec);
         out.error = "cannot write " + workbookPath + ": " + why;
         return out;

@@ -56,8 +56,8 @@ struct CellState {
     bool singleStillEnlarged = true;  // the view's last still went to the large area
 };
 
-struct PreparedCell;  // a cell's decoded and scaled picture, ready to paint
-struct CellBatch;     // the cells of one redraw and the decoding they need
+struct PreparedCell;  // a cell's decoded and scaled picture, ready to paint (still_planner.h)
+struct CellBatch;     // the cells of one redraw and the decoding they need (still_planner.h)
 
 class LibraryViews {
 public:

@@ -1,10 +1,11 @@
 #include "playback/still_from_playback.h"
 
 #include <cctype>
-#include <cstdio>
-#include <ctime>
+#include <optional>
 
+#include "storage/capture_clock.h"
 #include "storage/capture_fps.h"
+#include "storage/free_capture_name.h"
 
 namespace playback {
 
@@ -24,7 +25,7 @@ int Digits(const std::string& text, std::size_t pos, std::size_t len) {
 }  // namespace
 
 std::string StillNameFromPlayback(const std::string& playbackFile, int position, int fps,
-                                  const CaptureExistsFn& exists) {
+                                  const storage::CaptureExistsFn& exists) {
     const std::size_t slash = playbackFile.rfind('/');
     if (slash == std::string::npos || slash < 4) return {};
     const std::string folder = playbackFile.substr(0, slash + 1);
@@ -42,33 +43,11 @@ std::string StillNameFromPlayback(const std::string& playbackFile, int position,
         minute < 0 || second < 0)
         return {};
 
-    std::tm base{};
-    base.tm_year = folderYear - 1900;
-    base.tm_mon = month - 1;
-    base.tm_mday = day;
-    base.tm_hour = hour;
-    base.tm_min = minute;
-    base.tm_sec = second;
-    base.tm_isdst = -1;  // the system decides on daylight saving for that date
-    std::time_t when = std::mktime(&base);
-    if (when == static_cast<std::time_t>(-1)) return {};
-
-    const int offset = position / storage::CaptureFps(fps);
-    if (offset == 0)
-        when += 1;
-    else if (offset > 0)
-        when += offset;
-
-    for (;;) {
-        std::tm local{};
-        localtime_r(&when, &local);
-        char file[64];
-        std::snprintf(file, sizeof file, "%08d%04d%02d%02d%02d%02d%02d.jpg", id, local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-        std::string path = folder + file;
-        if (!exists || !exists(path)) return path;
-        when += 1;
-    }
+    const std::optional<std::time_t> start =
+        storage::LocalSeconds({folderYear, month, day, hour, minute, second});
+    if (!start) return {};
+    return storage::FreeCaptureNameAfter(folder, id, *start, position / storage::CaptureFps(fps), ".jpg",
+                                         exists);
 }
 
 }  // namespace playback

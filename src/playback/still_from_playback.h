@@ -1,12 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
-namespace playback {
+#include "storage/free_capture_name.h"
 
-// Tells whether a capture of that full path already exists (storage::CaptureExists in the program).
-using CaptureExistsFn = std::function<bool(const std::string& path)>;
+namespace playback {
 
 // The full path of a still taken from frame `position` of the recording `playbackFile`
 // ("<save folder><year>/<ID><time>.wmv", current 26-character or legacy 24-character name).
@@ -18,6 +16,6 @@ using CaptureExistsFn = std::function<bool(const std::string& path)>;
 // time moves on by one second, so a still never overwrites a capture.
 // Returns "" when the recording's path does not follow the capture naming (no time can be built).
 std::string StillNameFromPlayback(const std::string& playbackFile, int position, int fps,
-                                  const CaptureExistsFn& exists);
+                                  const storage::CaptureExistsFn& exists);
 
 }  // namespace playback

@@ -16,6 +16,7 @@
 #include "playback/frame_reader_thread.h"
 #include "storage/capture_fps.h"
 #include "storage/partial_name.h"
+#include "storage/rename_no_replace.h"
 
 namespace playback {
 
@@ -39,17 +40,6 @@ void SyncFolderOf(const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-// Moves the finished file to its name unless something of that name exists: a capture is never replaced.
-// Returns 0 or the errno of the failure (EEXIST when the name is taken).
-int RenameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the no-replace rename: a hard link fails on an existing name just the same.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
 }
 
 }  // namespace
@@ -203,7 +193,7 @@ private:
     TrimOutcome putInPlace(TrimOutcome outcome) {
         if (outcome == TrimOutcome::kCompleted) {
             SyncFile(m_partial);
-            const int error = RenameWithoutReplacing(m_partial, m_job.target);
+            const int error = storage::RenameNoReplace(m_partial, m_job.target);
             if (error == 0) {
                 SyncFolderOf(m_job.target);
                 return TrimOutcome::kCompleted;

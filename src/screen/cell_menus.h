@@ -8,6 +8,7 @@
 
 #include "screen/menu_tables.h"
 #include "screen/mode_table.h"
+#include "storage/reference_names.h"
 
 namespace screen {
 
@@ -16,7 +17,7 @@ inline constexpr int kFourStillsMenu = 147;  // a pane or the view in FourStills
 inline constexpr int kViewMenu = 156;        // the view in Playback and SingleStill
 inline constexpr int kReferenceMenu = 152;   // the reference button's categories
 
-inline constexpr int kReferenceCategories = 10;
+using storage::kReferenceCategories;
 
 namespace menu {
 inline constexpr int SaveAs = 32785, CancelDisplay = 32786, SearchByDate = 32787, Delete = 32788;

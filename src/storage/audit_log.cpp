@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "storage/capture_clock.h"
 #include "storage/capture_names.h"
 #include "storage/file_io.h"
 
@@ -67,12 +68,10 @@ std::string AuditLog::Path() const {
 
 bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std::string_view newRelative,
                       std::optional<int> oldId, std::optional<int> newId) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    const CaptureTime now = LocalCaptureTime(std::time(nullptr));
     char stamp[32];
-    if (localtime_r(&now, &local) == nullptr ||
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local) == 0)
-        return false;
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
     std::string line = stamp;
     line += '\t';
     AppendField(line, action);

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <cstdio>
-#include <ctime>
 
 #include "storage/settings.h"
 
@@ -11,10 +10,7 @@ namespace {
 
 std::string CapturePath(const std::string& saveFolder, int folderYear, int id, int nameYear,
                         const CaptureTime& t, const char* extension) {
-    char name[128];
-    std::snprintf(name, sizeof name, "%i/%08d%i%02i%02i%02i%02i%02i%s", folderYear, id, nameYear, t.month,
-                  t.day, t.hour, t.minute, t.second, extension);
-    return saveFolder + name;
+    return saveFolder + std::to_string(folderYear) + "/" + CaptureFileName(id, nameYear, t, extension);
 }
 
 int DigitsAt(std::string_view text, std::size_t pos, std::size_t count) {
@@ -33,11 +29,11 @@ bool InRange(int value, int low, int high) {
 
 }  // namespace
 
-CaptureTime LocalCaptureTime(std::chrono::system_clock::time_point t) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+std::string CaptureFileName(int id, int nameYear, const CaptureTime& t, std::string_view extension) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%08d%04d%02d%02d%02d%02d%02d", id, nameYear, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return name + std::string(extension);
 }
 
 std::string StillPath(const std::string& saveFolder, int id, const CaptureTime& t) {

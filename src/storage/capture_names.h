@@ -1,10 +1,10 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "storage/capture_clock.h"
 #include "storage/capture_kinds.h"
 
 // Capture files carry their record in their name: patient ID and capture time, in one folder per year
@@ -13,11 +13,8 @@ namespace storage {
 
 class Settings;
 
-struct CaptureTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-
-CaptureTime LocalCaptureTime(std::chrono::system_clock::time_point t);
+// "<%08d id><%04d nameYear><MMDDhhmmss><extension>": the file name every capture carries.
+std::string CaptureFileName(int id, int nameYear, const CaptureTime& t, std::string_view extension);
 
 // "<save folder><year>/<%08d id><year><MMDDhhmmss>.jpg"
 std::string StillPath(const std::string& saveFolder, int id, const CaptureTime& t);

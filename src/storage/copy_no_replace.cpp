@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/fresh_file.h"
+#include "storage/rename_no_replace.h"
 
 namespace storage {
 
@@ -133,27 +134,11 @@ std::string SyncFileSystemOf(const std::string& folder) {
 
 std::string CommitPartial(const std::string& target) {
     const std::string partial = PartialCopyName(target);
-    std::string failure;
-    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EINVAL || errno == ENOSYS) {
-            // File systems without no-replace renames: a hard link cannot replace either; where links are
-            // unknown too (FAT drives), look first and rename.
-            if (::link(partial.c_str(), target.c_str()) != 0) {
-                struct stat now {};
-                if (errno != EPERM && errno != ENOTSUP) {
-                    failure = Reason("cannot create", target);
-                } else if (::lstat(target.c_str(), &now) == 0) {
-                    failure = "already there, not replaced: " + target;
-                } else if (::rename(partial.c_str(), target.c_str()) != 0) {
-                    failure = Reason("cannot create", target);
-                }
-            }
-        } else {
-            failure = Reason("cannot create", target);
-        }
-    }
-    ::unlink(partial.c_str());  // gone after the rename; after a link or a failure, the spare name goes
-    return failure;
+    const int error = RenameNoReplace(partial, target);
+    ::unlink(partial.c_str());  // after a failure the partial file goes; after a move nothing is left there
+    if (error == 0) return {};
+    if (error == EEXIST) return "already there, not replaced: " + target;
+    return "cannot create " + target + ": " + std::strerror(error);
 }
 
 std::string CopyFileNoReplace(const std::string& source, const std::string& target,

@@ -6,18 +6,11 @@
 
 #include "storage/capture_names.h"
 #include "storage/file_io.h"
+#include "storage/folder_of.h"
 #include "storage/folder_scan.h"
 #include "storage/line_reader.h"
 
 namespace storage {
-namespace {
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 FileIndex::FileIndex(std::string dataFilePath, std::string saveFolder)
     : m_dataFilePath(std::move(dataFilePath)), m_saveFolder(std::move(saveFolder)) {}

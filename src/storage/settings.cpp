@@ -5,9 +5,13 @@
 #include "storage/cp932.h"
 #include "storage/file_io.h"
 #include "storage/line_reader.h"
+#include "storage/reference_names.h"
 
 namespace storage {
 namespace {
+
+// The names of the reference categories fill the slots from kRef0Text up to the save folder.
+static_assert(kRef0Text + kReferenceCategories == kSaveFolder);
 
 struct SettingEntry {
     std::string_view key;
