@@ -141,7 +141,7 @@ bool Restamp(const std::string& clip, const std::string& target, int frames) {
 bool Export(const std::string& clip, const std::string& target, int frames) {
     playback::Mp4Export exporter;
     if (!exporter.open(clip, target)) return false;
-    exporter.start({}, {});
+    exporter.start();
     exporter.join();
     fs::remove(target);
     return exporter.succeeded() && exporter.framesWritten() == frames;
