@@ -1,6 +1,8 @@
 #include "capture/examination_controller.h"
 
-#include <QDialog>
+#include <filesystem>
+#include <system_error>
+
 #include <QString>
 #include <QWidget>
 
@@ -8,7 +10,6 @@
 #include "devices/foot_switch_poll.h"
 #include "devices/hid_foot_switch.h"
 #include "devices/pedal_key.h"
-#include "dialogs/keypad_get_new_id.h"
 #include "platform/message_box.h"
 #include "platform/qt_desktop.h"
 #include "storage/capture_names.h"
@@ -18,12 +19,14 @@
 namespace capture {
 
 ExaminationController::ExaminationController(storage::Settings& settings, FrameSlot& frameSlot,
-                                             devices::CameraSourceOption cameraSource, QWidget* window)
+                                             devices::CameraSourceOption cameraSource, QWidget* window,
+                                             std::unique_ptr<PatientIdKeypad> keypad)
     : QObject(window),
       m_settings(settings),
       m_frameSlot(frameSlot),
       m_cameraSource(std::move(cameraSource)),
-      m_window(window) {}
+      m_window(window),
+      m_keypad(std::move(keypad)) {}
 
 ExaminationController::~ExaminationController() {
     StopCapture();
@@ -52,31 +55,27 @@ void ExaminationController::StopFootSwitch() {
     if (m_footSwitch) m_footSwitch->Stop();
 }
 
-PatientChoice ExaminationController::Ask(int currentId, dialogs::IdKeypadChoice layout) {
-    dialogs::CGetNewID keypad(m_window);
-    keypad.EnteredId = currentId;
-    keypad.KeypadChoice = layout;
-    keypad.IdHistory = m_settings.Get(storage::kIdHistory);
-    keypad.ClientWidth = m_window->width();
-    keypad.ClientHeight = m_window->height();
-    const bool ok = keypad.exec() == QDialog::Accepted;
-    if (layout == dialogs::IdKeypadChoice::StartLayout) {
-        if (ok) return {PatientAnswer::kStartLive, keypad.EnteredId % 100000000};
+PatientChoice ExaminationController::Ask(int currentId, PatientIdKeypad::Layout layout) {
+    using Button = PatientIdKeypad::Button;
+    const PatientIdKeypad::Answer answer = m_keypad->Ask(layout, currentId, m_settings.Get(storage::kIdHistory));
+    const bool ok = answer.button != Button::kCancel;
+    if (layout == PatientIdKeypad::Layout::kStart) {
+        if (ok) return {PatientAnswer::kStartLive, answer.enteredId % 100000000};
         // Cancel after typing an ID shows that patient's stills.
-        if (keypad.EnteredId != 0) return {PatientAnswer::kShowStills, keypad.EnteredId};
+        if (answer.enteredId != 0) return {PatientAnswer::kShowStills, answer.enteredId};
         return {};
     }
     if (!ok) return {};
-    const bool setId = keypad.KeypadChoice == dialogs::IdKeypadChoice::SetId;
-    return {setId ? PatientAnswer::kSetId : PatientAnswer::kFind, keypad.EnteredId};
+    const bool setId = answer.button == Button::kSetId;
+    return {setId ? PatientAnswer::kSetId : PatientAnswer::kFind, answer.enteredId};
 }
 
 PatientChoice ExaminationController::AskPatientToStart(int currentId) {
-    return Ask(currentId, dialogs::IdKeypadChoice::StartLayout);
+    return Ask(currentId, PatientIdKeypad::Layout::kStart);
 }
 
 PatientChoice ExaminationController::AskPatient(int currentId) {
-    return Ask(currentId, dialogs::IdKeypadChoice::SetIdLayout);
+    return Ask(currentId, PatientIdKeypad::Layout::kSelect);
 }
 
 void ExaminationController::RememberPatient(int id) {
@@ -118,10 +117,20 @@ void ExaminationController::SelectCamera(int k) {
     if (m_session) m_session->stop();
 }
 
-void ExaminationController::RestartCapture() {
+bool ExaminationController::recordingOnDisk() const {
+    const std::string recording = m_state.recordingFile();
+    std::error_code error;
+    return !recording.empty() && std::filesystem::is_regular_file(recording, error);
+}
+
+void ExaminationController::DiscardRecording() {
     const std::string recording = m_state.recordingFile();
     platform::QtDesktop desktop;
     if (storage::CaptureExists(recording)) storage::RecycleCapture(recording, desktop);
+}
+
+void ExaminationController::RestartCapture() {
+    DiscardRecording();
     StartCapture(m_state.CurrentId.load());
 }
 

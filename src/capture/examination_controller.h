@@ -10,15 +10,13 @@
 #include "capture/capture_session.h"
 #include "capture/capture_state.h"
 #include "capture/frame_slot.h"
+#include "capture/patient_id_keypad.h"
 #include "devices/camera_source_option.h"
 #include "devices/foot_switch.h"
 #include "screen/mode_table.h"
 
 class QWidget;
 
-namespace dialogs {
-enum class IdKeypadChoice : int;
-}
 namespace storage {
 class Settings;
 }
@@ -42,9 +40,10 @@ struct PatientChoice {
 class ExaminationController : public QObject {
     Q_OBJECT
 public:
-    // The keypads open over `window`.
+    // The foot switch's presses go to `window`; the patient is asked on `keypad`.
     ExaminationController(storage::Settings& settings, FrameSlot& frameSlot,
-                          devices::CameraSourceOption cameraSource, QWidget* window);
+                          devices::CameraSourceOption cameraSource, QWidget* window,
+                          std::unique_ptr<PatientIdKeypad> keypad);
     ~ExaminationController() override;
 
     CaptureState& state() { return m_state; }
@@ -83,6 +82,11 @@ public:
 
     // The examination's recording; kept after the loop ended until the next one starts.
     std::string recordingFile() const { return m_state.recordingFile(); }
+    // The recording's file exists: its name is chosen before the camera and the writer are opened, so a
+    // loop that failed never made it.
+    bool recordingOnDisk() const;
+    // The recording goes to the trash (a recording interrupted, or still running at the end).
+    void DiscardRecording();
 
 public slots:
     // Enter, the still button and the foot switch in Live: the loop takes the next frame as a still.
@@ -98,12 +102,13 @@ signals:
     void recordingLimitReached();                  // the recording is closed at its length limit
 
 private:
-    PatientChoice Ask(int currentId, dialogs::IdKeypadChoice layout);
+    PatientChoice Ask(int currentId, PatientIdKeypad::Layout layout);
 
     storage::Settings& m_settings;
     FrameSlot& m_frameSlot;
     devices::CameraSourceOption m_cameraSource;
     QWidget* m_window;
+    std::unique_ptr<PatientIdKeypad> m_keypad;
     CaptureState m_state;
     std::unique_ptr<CaptureSession> m_session;
     std::string m_saveFolder;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/message_box.h"
+#include "storage/capture_names.h"
 
 namespace library {
 
@@ -47,6 +48,18 @@ void LibraryController::attachNavigator(NavigatorHooks hooks) {
 void LibraryController::ShowPatient(int id, bool refreshStills) {
     m_currentId = id;
     m_index->QueryId(id, refreshStills);
+}
+
+std::string LibraryController::UseNewSaveFolder(const std::string& dataFolder, storage::Settings& settings,
+                                                int year) {
+    storage::PrepareSaveFolders(dataFolder, settings, year);
+    const std::string saveFolder = settings.Get(storage::kSaveFolder);
+    m_index->SetSaveFolder(saveFolder);
+    RebuildIndex();
+    ShowPatient(currentId(), true);
+    MarkListChanged();
+    DrawCountersAndId();
+    return saveFolder;
 }
 
 void LibraryController::RebuildIndex() {

@@ -2,11 +2,13 @@
 // captures are shown, the thumbnail slots, panes and view, the counters and the mouse navigation.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QColor>
 #include <QObject>
@@ -17,6 +19,7 @@
 #include "screen/mode_table.h"
 #include "storage/audit_log.h"
 #include "storage/file_index.h"
+#include "storage/settings.h"
 
 namespace library {
 
@@ -26,6 +29,14 @@ struct LibraryHooks {
     std::function<void(screen::DisplayMode)> enterMode;  // the window shows that mode's controls
     std::function<std::string()> playbackFile;  // full path, "" when no clip is loaded
     std::function<void(int)> setFrameCount;     // the length of the clip last drawn in a pane or the view
+};
+
+// What a delete from a cell's menu removes, and what must let go of it first.
+struct DeleteRoute {
+    std::string path;            // full path; "" when there is nothing to delete
+    bool releaseClip = false;    // the player reads the capture: it stops first
+    bool leavePlayback = false;  // the clip was on view: SingleStill follows with nothing selected
+    bool clearView = false;      // the view showed it: nothing is selected afterwards
 };
 
 // Search state kept for the whole run.
@@ -49,6 +60,14 @@ public:
     storage::FileIndex& index() { return *m_index; }
     const storage::FileIndex& index() const { return *m_index; }
     LibraryViews& views() { return *m_views; }
+    // The display mode on screen, as the window tells it.
+    screen::DisplayMode displayMode() const { return m_hooks.mode(); }
+    // The folder the captures are filed in (ends in '/').
+    std::string saveFolder() const { return m_index->SaveFolder(); }
+    // The data file's lines, as a backup copies them (any thread).
+    std::vector<std::string> dataLines() const { return m_index->DataLines(); }
+    // The captures of the four panes, as relative paths ("" for an empty pane).
+    std::array<std::string, 5> fourStills() const { return m_index->Snapshot().fourStillList; }
     // The cell of the last press: the cell a menu command acts on, or the slider's code after a press there.
     int& targetCell() { return m_views->state().targetCell; }
     Navigator& navigator() { return *m_navigator; }
@@ -59,6 +78,10 @@ public:
     // A patient was chosen: the lists follow the ID (the four newest stills too when refreshStills).
     void ShowPatient(int id, bool refreshStills);
 
+    // A new save folder setting is used at once: the folder and its year folder are made, and the library
+    // is read from it as at start-up, so the lists never name captures of one folder while new captures go
+    // to the other. Returns the folder the captures now go to.
+    std::string UseNewSaveFolder(const std::string& dataFolder, storage::Settings& settings, int year);
     // Reads the data file from the save folders again; a data file that cannot be written is told once.
     void RebuildIndex();
     // Any thread: the capture is listed (in memory at least) under the current patient and the lists are
@@ -73,6 +96,15 @@ public:
     // trash and leaves the data file, the list, the panes and the view; the counters follow. A file the
     // trash refuses stays on disk (told); the audit line says which of these happened.
     void DeleteCapture(const std::string& fullPath);
+    // Which capture a delete on `cell` removes in the mode on screen: a clip under the player (in a slot, or
+    // in the view in Playback) is freed from it first.
+    DeleteRoute RouteDelete(int cell) const;
+    // The routed capture is deleted (see DeleteCapture); false when the route named none.
+    bool DeleteRouted(const DeleteRoute& route);
+    // A still alone in the view, selected so a redraw shows it again.
+    void ShowStillAlone(const std::string& relativePath);
+    // The end of the program: the temporary recordings that were never kept go to the trash.
+    void DiscardTemporaryRecordings();
     // A pane shows nothing; its capture stays on disk and in the list.
     void CancelDisplay(int cell);
     // The patient of the cell's capture becomes current and the list shows all of that patient's captures.

@@ -9,10 +9,12 @@
 #include "platform/message_box.h"
 #include "platform/qt_desktop.h"
 #include "screen/layout.h"
+#include "storage/capture_kinds.h"
 #include "storage/capture_names.h"
 #include "storage/copy_replacing.h"
 #include "storage/reference_names.h"
 #include "storage/search_keys.h"
+#include "storage/shutdown_cleanup.h"
 
 namespace library {
 
@@ -27,6 +29,48 @@ bool Names(const std::string& fullPath, const std::string& rel) {
 }
 
 }  // namespace
+
+DeleteRoute LibraryController::RouteDelete(int cell) const {
+    DeleteRoute route;
+    if (m_views->CellIsEmpty(cell)) return route;
+    const screen::DisplayMode mode = m_hooks.mode();
+    if (screen::IsSlotCell(cell)) {
+        route.path = m_views->CellPath(cell);
+        // A clip is never deleted under the player that reads it.
+        const std::string playing = m_hooks.playbackFile();
+        if (storage::OpensInPlayer(route.path) && !playing.empty() && playing.find(route.path) != std::string::npos) {
+            route.releaseClip = true;
+            route.leavePlayback = mode == screen::DisplayMode::Playback;
+        }
+    } else if (screen::IsPaneCell(cell)) {
+        route.path = m_views->CellPath(cell);
+    } else if (cell == screen::kViewCell && mode == screen::DisplayMode::SingleStill) {
+        route.path = m_views->CellPath(cell);
+        route.clearView = true;
+    } else if (cell == screen::kViewCell && mode == screen::DisplayMode::Playback) {
+        route.path = m_hooks.playbackFile();
+        route.releaseClip = true;
+        route.leavePlayback = true;
+    }
+    return route;
+}
+
+bool LibraryController::DeleteRouted(const DeleteRoute& route) {
+    if (route.clearView || route.leavePlayback) m_index->SetSelectedCapture({});
+    if (route.path.empty()) return false;
+    DeleteCapture(route.path);
+    return true;
+}
+
+void LibraryController::ShowStillAlone(const std::string& relativePath) {
+    m_index->SetSelectedCapture(relativePath);
+    m_views->ShowSingleStill(relativePath);
+}
+
+void LibraryController::DiscardTemporaryRecordings() {
+    platform::QtDesktop desktop;
+    storage::DiscardTemporaryRecordings(*m_index, desktop);
+}
 
 void LibraryController::DeleteCapture(const std::string& fullPath) {
     if (fullPath.empty()) return;

@@ -4,6 +4,7 @@
 
 #include <QAction>
 
+#include "screen/command_modes.h"
 #include "screen/commands.h"
 
 namespace shell {
@@ -16,6 +17,11 @@ public:
     QAction* action(screen::Command command) const {
         const auto it = m_actions.find(command);
         return it == m_actions.end() ? nullptr : it->second;
+    }
+    // Each action enabled exactly in the modes where its command can run; a disabled one ignores its
+    // button, its key and its menu item (shown greyed).
+    void enableFor(screen::DisplayMode mode) const {
+        for (const auto& [command, action] : m_actions) action->setEnabled(screen::CommandEnabled(mode, command));
     }
     // Runs the command's action when it has one that is enabled; false otherwise.
     bool trigger(screen::Command command) const {

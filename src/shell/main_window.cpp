@@ -12,6 +12,7 @@
 #include "playback/time_strip.h"
 #include "playback/time_strip_text.h"
 #include "shell/apply_mode.h"
+#include "shell/patient_keypad.h"
 
 CVistrel2Dlg::CVistrel2Dlg(shell::Options options, std::string dataFolder, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)) {
@@ -34,8 +35,9 @@ CVistrel2Dlg::~CVistrel2Dlg() {
 // The controllers, once the controls and the data file's index exist; their signals reach the window
 // and each other here.
 void CVistrel2Dlg::CreateControllers() {
-    m_examination = new capture::ExaminationController(
-        m_state.settings, m_frameSlot, devices::CameraSourceOption::FromText(m_options.cameraSource), this);
+    m_examination = new capture::ExaminationController(m_state.settings, m_frameSlot,
+                                                       devices::CameraSourceOption::FromText(m_options.cameraSource),
+                                                       this, std::make_unique<shell::PatientKeypad>(this));
     m_playback = new playback::PlaybackController(m_state.settings, m_frameSlot,
                                                   m_examination->state().StillRequest, this);
 
@@ -56,9 +58,7 @@ void CVistrel2Dlg::CreateControllers() {
     navigation.playbackFile = [this] { return m_playback->playbackFile(); };
     navigation.stopPlayer = [this] { m_playback->Stop(); };
     navigation.openRecording = [this](const std::string& relativePath) { OpenCapture(relativePath); };
-    navigation.togglePlay = [this] {
-        if (displayMode() == screen::DisplayMode::Playback) m_playback->TogglePlay();
-    };
+    navigation.togglePlay = [this] { m_commands.trigger(screen::Command::TogglePlay); };
     navigation.setCursor = [this](Qt::CursorShape shape) { setCursor(shape); };
     m_library->attachNavigator(std::move(navigation));
 
@@ -72,8 +72,9 @@ void CVistrel2Dlg::CreateControllers() {
         RunLayout();
         update();
     });
+    // The limit may be reached just as the examiner leaves Live: the command runs only if Live is still on.
     connect(m_examination, &capture::ExaminationController::recordingLimitReached, this,
-            &CVistrel2Dlg::PlayLastRecording);
+            [this] { m_commands.trigger(screen::Command::PlayLastRecording); });
     connect(m_playback, &playback::PlaybackController::stripsChanged, this, &CVistrel2Dlg::DrawPlaybackStrips);
     m_frameSlot.setNotify([this] {
         if (!m_framePending.exchange(true)) {
@@ -98,6 +99,7 @@ void CVistrel2Dlg::RunLayout() {
 
 void CVistrel2Dlg::EnterMode(screen::DisplayMode mode) {
     m_displayMode = mode;
+    m_commands.enableFor(mode);
     const bool interlaceOn = screen::InterlaceOn(m_state.settings.Get(storage::kInterlaceFilter).c_str());
     shell::ApplyMode(m_controls, mode, interlaceOn);
     if (m_recordingDot) {

@@ -22,8 +22,9 @@
 
 // The main window: one screen whose controls serve the live picture, playback and the library. Three
 // controllers own the work and its state — the examination (keypad, capture loop, stills), the player
-// (clip, slider) and the library (index, cells, counters, navigation); the window owns the controls, the
-// layout, the display mode and the command table, and carries out the commands that span controllers.
+// (clip, slider) and the library (index, cells, counters, navigation, the change of ID); the window owns
+// the controls, the layout, the display mode and the command table, and wires each command to the
+// controllers: it asks the examiner, calls them and shows what came of it. Its files are main_window*.cpp.
 class CVistrel2Dlg : public QWidget {
     Q_OBJECT
 public:
@@ -41,13 +42,17 @@ public:
     // Cancel steps run and the event loop ends, in whatever state the program is.
     void TerminationRequested();
 
-    // The examination start (the record button, F1, end of start-up) and the ID selection (the set-ID button).
+    // The handlers below run through the command table (commands()), which enables each in the modes where
+    // it can run; called directly they do not check the mode.
+
+    // The examination start (the record button, F1, end of start-up) and the ID selection (the set-ID button),
+    // outside Live.
     void StartExamination();
     void SelectId();
     // The stop-and-show-stills button and F3 in Live: the recording ends and the four newest stills are shown.
     void EndRecordingToStills();
     // The stop button and F2 in Live (and the recording's length limit): the recording ends and plays from
-    // its start.
+    // its start. Live only.
     void PlayLastRecording();
     // A capture of the library by its relative path: a recording plays, a still is shown alone.
     void OpenCapture(const std::string& relativePath);
@@ -63,7 +68,7 @@ public:
     void DeinterlaceOn();
     void ToggleLiveInterlace();
     // The trim button in Playback: the range between the markers becomes a capture of its own (the whole
-    // clip of a temporary recording: the recording kept under its permanent name).
+    // clip of a temporary recording: the recording kept under its permanent name). Playback only.
     void TrimSave();
     // Save as: the capture of the target cell (the slider: the player's clip) is copied, a recording as MP4,
     // to a file the examiner chooses outside the library.
@@ -82,6 +87,7 @@ public:
     void OpenHelp();
     void ShowAbout();
     // The live menu's camera items: camera k becomes the setting and the capture loop starts again on it.
+    // Live only.
     void SelectCamera(int k);
     // The cells' right-click menus (released at a point of the window) and their commands on TargetCell.
     void ShowCellMenu(QPoint pos);
@@ -135,9 +141,6 @@ private:
     // neither does; run on every tick and whenever a worker starts or stops.
     void FollowKeepAwake();
     void CountDownCameraRestart();
-    void LeavePlaybackBlank();
-    void ChangeStillId(int cell, const std::string& oldPath, const std::string& newPath, int newId);
-    void ChangeRecordingId(const std::string& oldPath, const std::string& newPath, int newId);
 
     shell::Options m_options;
     shell::ProgramState m_state;

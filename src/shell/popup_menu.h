@@ -15,9 +15,6 @@ class QWidget;
 
 namespace shell {
 
-// The command an item of any popup runs; Command::None for an id no command answers.
-screen::Command CommandOfMenuItem(int itemId);
-
 // Shows the rows as a popup at a global point and returns the chosen item's command (None when the popup
 // was closed without a choice). Items are named "m<id>", submenus "sub<position>", the popup `objectName`;
 // an item whose command the table cannot carry out is shown disabled.

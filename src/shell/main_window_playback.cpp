@@ -1,8 +1,10 @@
-// The window's commands that hand a clip from the examination or the library to the player.
+// The window's commands that hand a clip from the examination or the library to the player, and those that
+// save a clip or a capture under another name: the trim button and save as.
 #include "shell/main_window.h"
 
-#include <filesystem>
-
+#include "playback/save_as_source.h"
+#include "playback/trim_save.h"
+#include "storage/capture_fps.h"
 #include "storage/capture_kinds.h"
 #include "storage/capture_names.h"
 
@@ -13,13 +15,11 @@ void CVistrel2Dlg::LoadRecording(bool showFirst) {
     const std::string recording = m_examination->recordingFile();
     m_playback->Load(recording, false);
     m_playback->ResetSlider(m_layout.sliderWidth);
-    std::error_code error;
-    if (!recording.empty() && std::filesystem::is_regular_file(recording, error)) m_library->FileCapture(recording);
+    if (m_examination->recordingOnDisk()) m_library->FileCapture(recording);
     if (showFirst) m_playback->player().ShowFirstFrame();
 }
 
 void CVistrel2Dlg::PlayLastRecording() {
-    if (displayMode() != screen::DisplayMode::Live) return;
     m_examination->StopFootSwitch();
     EnterMode(screen::DisplayMode::Playback);
     LoadRecording(true);
@@ -36,9 +36,8 @@ void CVistrel2Dlg::EndRecordingToStills() {
 
 void CVistrel2Dlg::OpenCapture(const std::string& relativePath) {
     if (!storage::OpensInPlayer(relativePath)) {
-        m_library->index().SetSelectedCapture(relativePath);
         m_playback->Stop();
-        m_library->views().ShowSingleStill(relativePath);
+        m_library->ShowStillAlone(relativePath);
         return;
     }
     if (displayMode() == screen::DisplayMode::Playback) {
@@ -46,7 +45,7 @@ void CVistrel2Dlg::OpenCapture(const std::string& relativePath) {
     } else {
         EnterMode(screen::DisplayMode::Playback);
     }
-    m_playback->Open(m_library->index().SaveFolder() + relativePath);
+    m_playback->Open(m_library->saveFolder() + relativePath);
     m_playback->ResetSlider(m_layout.sliderWidth);
     DrawPlaybackStrips();
     m_library->MarkListChanged();
@@ -62,4 +61,32 @@ void CVistrel2Dlg::StopPlayerAndShowStills() {
     m_playback->Stop();
     EnterMode(screen::DisplayMode::FourStills);
     m_library->views().ShowFourStills(screen::kAllPanes);
+}
+
+void CVistrel2Dlg::TrimSave() {
+    const playback::PlayerState& player = m_playback->state();
+    const storage::Settings& settings = m_state.settings;
+    playback::TrimSaveRequest request;
+    request.playbackFile = m_playback->playbackFile();
+    request.trimStart = player.TrimStart.load();
+    request.trimEnd = player.TrimEnd.load();
+    // The markers are counted on the slider they were set on, whatever size the window has now.
+    request.sliderWidth = player.markerWidth();
+    request.frameCount = player.FrameCount.load();
+    request.fps = storage::CaptureFps(settings.SettingInt(storage::kCaptureFps));
+
+    playback::TrimSaveHooks hooks;
+    hooks.playerRunning = [this] { return m_playback->player().running(); };
+    hooks.startPlayer = [this] { m_playback->Play(); };
+    hooks.stopPlayer = [this] { m_playback->Stop(); };
+    hooks.appendCapture = [this](const std::string& path) { m_library->FileCapture(path); };
+    playback::TrimSave(this, request, hooks);
+    DrawPlaybackStrips();
+}
+
+void CVistrel2Dlg::SaveAs() {
+    const std::string source = playback::SaveAsSource(m_library->targetCell(), displayMode(),
+                                                      m_playback->playbackFile(), m_library->views());
+    if (source.empty()) return;
+    playback::SaveAs(this, source, m_chooseSaveFile);
 }

@@ -10,8 +10,7 @@ void CVistrel2Dlg::ShowChosenId() {
 }
 
 void CVistrel2Dlg::StartExamination() {
-    if (m_cancelled || displayMode() == screen::DisplayMode::Live)
-        return;  // an examination is already running
+    if (m_cancelled) return;
     m_examination->StopFootSwitch();
     StopWorkers();
     m_playback->ResetSlider(m_layout.sliderWidth);
@@ -39,7 +38,7 @@ void CVistrel2Dlg::StartExamination() {
 }
 
 void CVistrel2Dlg::SelectId() {
-    if (m_cancelled || displayMode() == screen::DisplayMode::Live) return;
+    if (m_cancelled) return;
     m_playback->Stop();
     m_playback->ResetSlider(m_layout.sliderWidth);
 

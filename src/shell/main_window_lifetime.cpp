@@ -1,4 +1,6 @@
-// Start-up of the main window: folders, configuration, data file, controls and the first screen.
+// The main window's life: start-up (folders, configuration, data file, controls and the first screen), the
+// screen kept awake while the examination records or a clip plays, and the orderly end (workers stopped,
+// temporary recordings to the trash, settings written).
 #include "shell/main_window.h"
 
 #include <chrono>
@@ -13,13 +15,13 @@
 
 #include "devices/camera_source_option.h"
 #include "devices/frame_source.h"
-#include "library/print_action.h"
+#include "library/start_folders.h"
 #include "platform/data_folder.h"
+#include "platform/job.h"
 #include "platform/message_box.h"
+#include "platform/sleep_inhibitor.h"
 #include "shell/apply_mode.h"
 #include "storage/capture_names.h"
-#include "storage/folder_setting.h"
-#include "storage/partial_cleanup.h"
 
 namespace {
 
@@ -65,21 +67,9 @@ bool CVistrel2Dlg::OnInitDialog() {
         m_destroyed = true;  // nothing to clean up and the damaged file must stay as it is
         return false;
     }
-    // A folder setting that is no path of this computer (a configuration file from a Windows installation)
-    // is not used: the default stands in for this run and the setting keeps its value.
-    const storage::UsableFolders folders = storage::ChooseUsableFolders(paths.dataFolder, m_state.settings);
-    std::string saveFolder = folders.saveFolder;
-    if (storage::IsIgnoredFolderSetting(m_state.settings.Get(storage::kSaveFolder))) {
-        storage::CreateSaveFolders(saveFolder, CurrentYear());
-    } else {
-        storage::PrepareSaveFolders(paths.dataFolder, m_state.settings, CurrentYear());
-        saveFolder = m_state.settings.Get(storage::kSaveFolder);  // an empty setting took the default
-    }
-    // What copies cut short by a kill or a power cut left behind (their partial files) goes, with a line
-    // each on stderr; the one instance of the program is sure no copy of its own is running.
-    storage::CleanUpLeftoverPartials(saveFolder, folders.backupFolder);
-
-    library::RemoveOldWorkbooksAtStart(paths.dataFolder);
+    const library::StartFolders folders =
+        library::PrepareStartFolders(paths.dataFolder, m_state.settings, CurrentYear());
+    const std::string& saveFolder = folders.saveFolder;
     m_library = new library::LibraryController(paths.dataFile, saveFolder, this);
     m_controls = shell::CreateControls(this);
     m_recordingDot = new shell::RecordingDot(this);
@@ -105,6 +95,75 @@ bool CVistrel2Dlg::OnInitDialog() {
         platform::ShowMessage(QString::fromStdString(message));
     if (m_cancelled) return false;  // ended while a notice was open: no keypad
     // The examiner is asked for a patient ID as soon as the window is up.
-    QTimer::singleShot(0, this, [this] { StartExamination(); });
+    QTimer::singleShot(0, this, [this] { m_commands.trigger(screen::Command::StartExamination); });
     return true;
+}
+
+// Read from the workers' own flags on the interface thread, so every way a worker ends (a stop command,
+// the loop giving up on its camera, the end of the clip, a pause) is followed in the order it happened.
+void CVistrel2Dlg::FollowKeepAwake() {
+    using Reason = platform::SleepInhibitor::Reason;
+    const bool alive = !m_cancelled && !m_destroyed;
+    const bool recording = alive && m_examination != nullptr && m_examination->running();
+    const bool playing = alive && m_playback != nullptr && displayMode() == screen::DisplayMode::Playback &&
+                         m_playback->player().running() && !m_playback->state().Paused.load();
+    // A reason that begins is passed on before one that ends, so a recording handed to the player keeps
+    // the screen awake without a gap.
+    auto follow = [](bool now, bool& kept, Reason reason, bool begins) {
+        if (now == kept || now != begins) return;
+        kept = now;
+        platform::KeepAwake(reason, now);
+    };
+    for (const bool begins : {true, false}) {
+        follow(recording, m_keptAwakeRecording, Reason::kRecording, begins);
+        follow(playing, m_keptAwakePlaying, Reason::kPlaying, begins);
+    }
+}
+
+void CVistrel2Dlg::CancelCommand() {
+    // The close request runs the Cancel steps in closeEvent, whichever way it was asked for.
+    close();
+}
+
+void CVistrel2Dlg::TerminationRequested() {
+    platform::EndMessages();
+    CancelCommand();
+    // The window may never have been shown (a signal during start-up), so its closing alone need not end
+    // the event loop.
+    QCoreApplication::quit();
+}
+
+void CVistrel2Dlg::RunCancelSteps() {
+    if (m_cancelled) return;
+    m_cancelled = true;
+    m_timer.stop();
+    // A keypad or message box open over the window is answered with Cancel first.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == this || !modal->close()) break;
+    }
+    StopWorkers();
+    // A copy, export, backup or restore still going ends now, each after the step in hand.
+    platform::Job::EndAllJobs();
+}
+
+void CVistrel2Dlg::OnDestroy() {
+    m_destroyed = true;
+    m_timer.stop();
+    if (!m_library) return;  // start-up never got as far as the data file
+    StopWorkers();
+    // A recording still running at the end is discarded.
+    if (displayMode() == screen::DisplayMode::Live) m_examination->DiscardRecording();
+    m_library->DiscardTemporaryRecordings();
+    WriteSettings();
+    m_examination->StopFootSwitch();
+}
+
+void CVistrel2Dlg::WriteSettings() {
+    const std::string& configFile = m_state.paths.configFile;
+    if (!storage::SaveSettings(configFile, m_state.settings)) {
+        platform::ShowMessage(QString::fromStdString(configFile + " can't be written."));
+    }
+    if (!m_state.settings.CaptureSizeValid()) {
+        platform::ShowMessage(QString::fromStdString(storage::SaveConMessage(configFile)));
+    }
 }

@@ -1,5 +1,6 @@
 // The window's commands: one table row each, one action each, reached by its button and by the keys the
-// window looks at before any control sees them.
+// window looks at before any control sees them. An action is enabled only in the modes where its command
+// can run (screen::CommandEnabled), so a handler never checks the mode itself.
 #include "shell/main_window.h"
 
 #include <utility>
@@ -44,10 +45,7 @@ constexpr CommandRow kCommands[] = {
     {Command::DeinterlaceOff, id::Deint, [](CVistrel2Dlg& w) { w.DeinterlaceOff(); }},
     {Command::DeinterlaceOn, id::DeintOn, [](CVistrel2Dlg& w) { w.DeinterlaceOn(); }},
     {Command::ToggleLiveInterlace, 0, [](CVistrel2Dlg& w) { w.ToggleLiveInterlace(); }},
-    {Command::TogglePlay, 0,
-     [](CVistrel2Dlg& w) {
-         if (w.displayMode() == screen::DisplayMode::Playback) w.playback().TogglePlay();
-     }},
+    {Command::TogglePlay, 0, [](CVistrel2Dlg& w) { w.playback().TogglePlay(); }},
     {Command::StepLeft, 0, [](CVistrel2Dlg& w) { w.playback().StepLeft(); }},
     {Command::StepRight, 0, [](CVistrel2Dlg& w) { w.playback().StepRight(); }},
     {Command::StepUp, 0, [](CVistrel2Dlg& w) { w.playback().StepUp(); }},
@@ -129,6 +127,7 @@ void CVistrel2Dlg::ConnectCommands() {
         if (auto* button = m_controls.as<QPushButton>(row.controlId))
             connect(button, &QPushButton::clicked, action, &QAction::trigger);
     }
+    m_commands.enableFor(displayMode());
 }
 
 bool CVistrel2Dlg::eventFilter(QObject* watched, QEvent* event) {

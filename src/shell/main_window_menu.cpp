@@ -1,15 +1,19 @@
-// The commands behind the menu button: printing, backup and restore, the settings, help, the about box
-// and the choice of camera.
+// The menu button and its commands: the general popup outside Live, the live popup with the cameras in
+// Live, and behind them printing, backup and restore, the settings, help, the about box and the choice of
+// camera. The chosen item runs its command through the command table once the popup has closed.
 #include "shell/main_window.h"
 
+#include <QCursor>
 #include <QDate>
 
+#include "devices/camera_list.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/help_action.h"
 #include "dialogs/settings_commands.h"
 #include "dialogs/transfer_commands.h"
 #include "library/print_action.h"
-#include "storage/capture_names.h"
+#include "screen/menu_tables.h"
+#include "shell/popup_menu.h"
 #include "storage/folder_setting.h"
 
 namespace {
@@ -19,9 +23,25 @@ constexpr int kRestartCountdown = 3;
 
 }  // namespace
 
+void CVistrel2Dlg::ShowMenuButtonPopup() {
+    const screen::DisplayMode mode = displayMode();
+    // The camera list is read afresh each time the live popup opens.
+    std::vector<std::string> cameraNames;
+    if (mode == screen::DisplayMode::Live) cameraNames = devices::ListCameraNames(m_examination->cameraSource());
+    const std::vector<screen::MenuItem> items =
+        screen::MenuButtonItems(mode, m_state.settings.Get(storage::kInterlaceFilter), cameraNames,
+                                m_state.settings.SettingInt(storage::kCameraNumber));
+    if (items.empty()) return;
+
+    const QString name = QStringLiteral("menu%1").arg(mode == screen::DisplayMode::Live ? screen::kLiveMenu
+                                                                                          : screen::kGeneralMenu);
+    const screen::Command chosen = shell::ExecPopup(this, items, name, QCursor::pos(), m_commands);
+    if (chosen == screen::Command::None || m_cancelled) return;
+    m_commands.trigger(chosen);
+}
+
 void CVistrel2Dlg::PrintStills(library::PrintLayout layout) {
-    library::RunPrintCommand(layout, m_state.paths.dataFolder, m_library->index().SaveFolder(),
-                             m_library->index().Snapshot().fourStillList);
+    library::RunPrintCommand(layout, m_state.paths.dataFolder, m_library->saveFolder(), m_library->fourStills());
 }
 
 namespace {
@@ -31,11 +51,11 @@ dialogs::TransferContext TransferContextOf(CVistrel2Dlg& window, dialogs::Transf
     context.parent = &window;
     context.runner = &runner;
     library::LibraryController& library = window.library();
-    context.saveFolder = library.index().SaveFolder();
+    context.saveFolder = library.saveFolder();
     // A backup folder of another system (a Windows path copied in) counts as none set.
     context.backupFolder = storage::UsableBackupFolder(window.state().settings.Get(storage::kBackupFolder));
     context.dataFolder = window.state().paths.dataFolder;
-    context.dataLines = [&library] { return library.index().DataLines(); };
+    context.dataLines = [&library] { return library.dataLines(); };
     // On the worker thread; the capture is listed at least in memory (a data file that cannot take it
     // is told by the library).
     context.fileCapture = [&library](const std::string& fullPath) {
@@ -61,21 +81,13 @@ void CVistrel2Dlg::ChooseBackupFolder() {
     dialogs::ChooseBackupFolder(this, m_state.settings, m_state.paths.configFile);
 }
 
-// A new save folder is used at once by everything: the folder and its year folder are made, and the
-// library is read from it as at start-up, so the lists never name captures of one folder while new
-// captures go to the other.
+// A new save folder is used at once by everything: the library's lists and the capture loop's files.
 void CVistrel2Dlg::ChooseSaveFolder() {
     const dialogs::SettingChange change =
         dialogs::ChooseSaveFolder(this, m_state.settings, m_state.paths.configFile);
     if (change != dialogs::SettingChange::kChanged && change != dialogs::SettingChange::kNotSaved) return;
-    storage::PrepareSaveFolders(m_state.paths.dataFolder, m_state.settings, QDate::currentDate().year());
-    const std::string saveFolder = m_state.settings.Get(storage::kSaveFolder);
-    m_library->index().SetSaveFolder(saveFolder);
-    m_examination->SetSaveFolder(saveFolder);
-    m_library->RebuildIndex();
-    m_library->ShowPatient(m_library->currentId(), true);
-    m_library->MarkListChanged();
-    m_library->DrawCountersAndId();
+    m_examination->SetSaveFolder(
+        m_library->UseNewSaveFolder(m_state.paths.dataFolder, m_state.settings, QDate::currentDate().year()));
 }
 
 void CVistrel2Dlg::EditReferenceNames() {
@@ -93,7 +105,7 @@ void CVistrel2Dlg::ShowAbout() {
 
 // The running recording is interrupted; the timer starts the loop again once it has ended.
 void CVistrel2Dlg::SelectCamera(int k) {
-    if (displayMode() != screen::DisplayMode::Live || m_cancelled) return;
+    if (m_cancelled) return;
     m_examination->SelectCamera(k);
     m_playback->ResetSlider(m_layout.sliderWidth);
     m_restartCountdown = kRestartCountdown;

@@ -1,0 +1,175 @@
+#include "library/change_id.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <opencv2/videoio.hpp>
+
+#include "capture/restamp_still.h"
+#include "library/library_controller.h"
+#include "platform/trash.h"
+#include "screen/layout.h"
+#include "storage/capture_kinds.h"
+#include "storage/capture_names.h"
+#include "storage/partial_name.h"
+
+namespace library {
+
+namespace {
+
+using Result = IdChangeOutcome::Result;
+
+int FrameCountOf(const std::string& path) {
+    cv::VideoCapture clip(path, cv::CAP_FFMPEG);
+    if (!clip.isOpened()) return -1;
+    return static_cast<int>(clip.get(cv::CAP_PROP_FRAME_COUNT));
+}
+
+// Does `rel` (a list entry) name the capture at `fullPath`?
+bool Names(const std::string& fullPath, const std::string& rel) {
+    return !rel.empty() && storage::RelativePathOf(fullPath).find(rel) != std::string::npos;
+}
+
+// The still on screen follows its new name: the pane it was in, or the view and every pane that showed it.
+void ShowChangedStill(LibraryController& library, int cell, const std::string& oldPath, const std::string& newPath) {
+    const std::string newRel = storage::RelativePathOf(newPath);
+    storage::FileIndex& index = library.index();
+    switch (library.displayMode()) {
+        case screen::DisplayMode::FourStills:
+            index.SetFourStill(cell - screen::kFirstPaneCell, newRel);
+            library.views().ShowFourStills(screen::kAllPanes);
+            break;
+        case screen::DisplayMode::SingleStill: {
+            index.SetSelectedCapture(newRel);
+            library.views().ShowSingleStill(newRel);
+            const storage::QueryResult lists = index.Snapshot();
+            for (int i = 0; i < 4; ++i) {
+                const std::string& pane = lists.fourStillList[static_cast<std::size_t>(i)];
+                if (!pane.empty() && oldPath.find(pane) != std::string::npos) index.SetFourStill(i, newRel);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+IdChangeOutcome ChangeStillId(LibraryController& library, int cell, const std::string& oldPath,
+                              const std::string& newPath, int newId, const IdChangeHooks& hooks) {
+    IdChangeOutcome outcome{Result::kNotChanged, oldPath, newPath};
+    const bool replacing = storage::CaptureExists(newPath);
+    if (replacing && !hooks.confirmOverwrite()) return outcome;
+    // The still of the new name (the original itself when the ID stays) makes room only once the new one
+    // is complete, so a failed copy never costs it.
+    const capture::MakeRoom makeRoom = [&] {
+        if (!replacing || !storage::CaptureExists(newPath)) return true;
+        if (!platform::MoveFileToTrash(newPath)) return false;
+        outcome.replacedInTrash = true;
+        library.Audit(storage::audit::kReplace, newPath, {});
+        return true;
+    };
+    switch (capture::RestampStill(oldPath, newPath, newId, makeRoom)) {
+        case capture::RestampStillOutcome::kUnreadable:
+            outcome.result = Result::kStillUnreadable;
+            return outcome;
+        case capture::RestampStillOutcome::kWriteFailed:
+            outcome.result = Result::kStillNotSaved;
+            return outcome;
+        case capture::RestampStillOutcome::kRoomRefused:
+            outcome.result = Result::kNotReplaced;
+            return outcome;
+        case capture::RestampStillOutcome::kWritten:
+            break;
+    }
+    library.AppendToIndex(newPath);
+    library.Audit(storage::audit::kChangeId, oldPath, newPath);
+    ShowChangedStill(library, cell, oldPath, newPath);
+    outcome.result = Result::kChanged;
+    return outcome;
+}
+
+IdChangeOutcome ChangeRecordingId(LibraryController& library, const std::string& oldPath, const std::string& newPath,
+                                  int newId, const IdChangeHooks& hooks) {
+    IdChangeOutcome outcome{Result::kNotChanged, oldPath, newPath};
+    if (newPath == oldPath) return outcome;  // the clip is filed under that ID already
+    const bool replacing = storage::CaptureExists(newPath);
+    if (replacing && !hooks.confirmOverwrite()) return outcome;
+    hooks.releaseClip();
+
+    const std::string staged = storage::PartialPathFor(newPath, ".restamped.asf");
+    std::error_code error;
+    std::filesystem::remove(staged, error);  // a leftover of an earlier run that never finished
+    if (!hooks.restampRecording(oldPath, staged, newId)) return outcome;
+    const int frames = FrameCountOf(staged);
+    if (frames <= 0 || frames != FrameCountOf(oldPath)) {
+        std::filesystem::remove(staged, error);
+        outcome.result = Result::kVideoIncomplete;
+        return outcome;
+    }
+    if (replacing && storage::CaptureExists(newPath)) {
+        if (!platform::MoveFileToTrash(newPath)) {
+            std::filesystem::remove(staged, error);
+            outcome.result = Result::kNotReplaced;
+            return outcome;
+        }
+        outcome.replacedInTrash = true;
+        library.Audit(storage::audit::kReplace, newPath, {});
+    }
+    std::filesystem::rename(staged, newPath, error);
+    if (error) {
+        std::filesystem::remove(staged, error);
+        outcome.result = Result::kVideoNotSaved;
+        return outcome;
+    }
+
+    library.AppendToIndex(newPath);
+    library.Audit(storage::audit::kChangeId, oldPath, newPath);
+    storage::FileIndex& index = library.index();
+    const bool oldOnDisk = storage::CaptureExists(oldPath);
+    const bool oldTrashed = oldOnDisk && platform::MoveFileToTrash(oldPath);
+    outcome.recordingMoved = true;
+    if (oldTrashed || !oldOnDisk) {
+        library.RemoveCaptureLine(oldPath);
+        if (oldTrashed) library.Audit(storage::audit::kSupersede, oldPath, {});
+        index.RenameInLists(oldPath, newPath);
+        if (Names(oldPath, index.Snapshot().selectedCapture))
+            index.SetSelectedCapture(storage::RelativePathOf(newPath));
+        outcome.result = Result::kChanged;
+    } else {
+        // The old clip stays on disk, so it stays listed too, as a still's original does.
+        library.Audit(storage::audit::kSupersedeFailed, oldPath, {});
+        outcome.result = Result::kOldVideoKept;
+    }
+    return outcome;
+}
+
+}  // namespace
+
+IdChangeSubject IdChangeSubjectOf(LibraryController& library, int cell) {
+    IdChangeSubject subject;
+    LibraryViews& views = library.views();
+    if (cell < screen::kFirstPaneCell || cell > screen::kViewCell || views.CellIsEmpty(cell)) return subject;
+    const std::string oldPath = views.CellPath(cell);
+    if (!storage::CaptureExists(oldPath)) {
+        subject.kind = IdChangeSubject::Kind::kMissing;
+        return subject;
+    }
+    const std::optional<storage::IdChangeName> name = storage::SplitForIdChange(oldPath);
+    if (!name) return subject;
+    subject.kind = IdChangeSubject::Kind::kReady;
+    subject.oldPath = oldPath;
+    subject.name = *name;
+    const int lastNewId = library.search().lastNewId;
+    subject.presetNewId = lastNewId != 0 ? lastNewId : name->oldId;
+    return subject;
+}
+
+IdChangeOutcome ChangeCaptureId(LibraryController& library, int cell, const IdChangeSubject& subject, int newId,
+                                const IdChangeHooks& hooks) {
+    library.search().lastNewId = newId;
+    const std::string newPath = storage::NewIdPath(subject.name, newId);
+    if (storage::OpensInPlayer(newPath)) return ChangeRecordingId(library, subject.oldPath, newPath, newId, hooks);
+    return ChangeStillId(library, cell, subject.oldPath, newPath, newId, hooks);
+}
+
+}  // namespace library
