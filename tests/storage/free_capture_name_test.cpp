@@ -9,31 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "time_zone.h"
 #include "storage/capture_clock.h"
 
 namespace {
 
 // Plain seconds, whatever zone the machine is in.
 class FreeCaptureName : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        m_hadTz = old != nullptr;
-        if (old != nullptr) m_oldTz = old;
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (m_hadTz)
-            ::setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
 private:
-    bool m_hadTz = false;
-    std::string m_oldTz;
+    storage_test::ScopedTimeZone m_zone{"UTC"};
 };
 
 struct Case {

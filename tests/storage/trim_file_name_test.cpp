@@ -5,30 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "time_zone.h"
+
 namespace {
 
 // The program runs in the examination room's local time; the cases below use a zone without daylight
 // saving so the seconds added are plain seconds.
 class TrimFileName : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        if (old != nullptr) m_oldTz = old;
-        m_hadTz = old != nullptr;
-        ::setenv("TZ", "Asia/Tokyo", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (m_hadTz)
-            ::setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
 private:
-    bool m_hadTz = false;
-    std::string m_oldTz;
+    storage_test::ScopedTimeZone m_zone{"Asia/Tokyo"};
 };
 
 const std::string kFolder = "/data/gazou/2024/";
