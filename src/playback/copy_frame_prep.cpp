@@ -32,10 +32,10 @@ CopyFramePrep::~CopyFramePrep() {
     sws_freeContext(m_scale);
 }
 
-bool CopyFramePrep::apply(AvFramePtr& frame, AvFramePtr& spare) {
+bool CopyFramePrep::apply(media::AvFramePtr& frame, media::AvFramePtr& spare) {
     const bool resize = frame->width != m_width || frame->height != m_height || frame->format != AV_PIX_FMT_YUV420P;
     if (!resize && !m_stampId) return true;
-    if (!spare) spare = NewAvFrame();
+    if (!spare) spare = media::NewAvFrame();
     if (!spare || !OwnPicture(*spare, m_width, m_height)) return false;
     if (resize) {
         // INTER_AREA's counterpart: averages when shrinking, interpolates when enlarging.

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "playback/av_frame_ptr.h"
+#include "media/av_frame_ptr.h"
 #include "playback/yuv_id_stamp.h"
 
 extern "C" {
@@ -24,7 +24,7 @@ public:
     // `frame` holds a decoded frame; afterwards it holds the frame to encode. When that needs new pixels
     // they are written into `spare` (an empty frame, or one the encoder is done with) and the two trade
     // places, so the decoder's own pictures are never painted on. False when memory or the scaler failed.
-    bool apply(AvFramePtr& frame, AvFramePtr& spare);
+    bool apply(media::AvFramePtr& frame, media::AvFramePtr& spare);
 
 private:
     int m_width, m_height;

@@ -1,10 +1,10 @@
 #include "playback/frame_reader_thread.h"
 
-#include "playback/av_clip_reader.h"
+#include "media/av_clip_reader.h"
 
 namespace playback {
 
-FrameReaderThread::FrameReaderThread(AvClipReader& reader, long long maxFrames, Prepare prepare)
+FrameReaderThread::FrameReaderThread(media::AvClipReader& reader, long long maxFrames, Prepare prepare)
     : m_reader(reader), m_maxFrames(maxFrames), m_prepare(std::move(prepare)) {}
 
 FrameReaderThread::~FrameReaderThread() {
@@ -17,14 +17,14 @@ void FrameReaderThread::start() {
 }
 
 void FrameReaderThread::run() {
-    AvFramePtr frame;
+    media::AvFramePtr frame;
     for (long long read = 0;; ++read) {
         if (m_maxFrames >= 0 && read >= m_maxFrames) {
             std::lock_guard lock(m_mutex);
             m_reachedLimit = true;
             break;
         }
-        AvFramePtr spare;
+        media::AvFramePtr spare;
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_stop || m_queue.size() < kDepth; });
@@ -34,7 +34,7 @@ void FrameReaderThread::run() {
                 m_spare.pop_back();
             }
         }
-        if (!frame) frame = NewAvFrame();
+        if (!frame) frame = media::NewAvFrame();
         if (!frame || !m_reader.read(frame.get())) break;
         if (m_prepare && !m_prepare(frame, spare)) {
             std::lock_guard lock(m_mutex);
@@ -56,7 +56,7 @@ void FrameReaderThread::run() {
     m_changed.notify_all();
 }
 
-bool FrameReaderThread::take(AvFramePtr& frame) {
+bool FrameReaderThread::take(media::AvFramePtr& frame) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_queue.empty() || m_ended || m_stop; });
     if (m_queue.empty() || m_stop) return false;
@@ -67,7 +67,7 @@ bool FrameReaderThread::take(AvFramePtr& frame) {
     return true;
 }
 
-void FrameReaderThread::recycle(AvFramePtr frame) {
+void FrameReaderThread::recycle(media::AvFramePtr frame) {
     if (!frame) return;
     // A picture the encoder still holds, or one of the decoder's, is let go (the decoder's returns to its
     // pool); a picture of our own that nobody else holds is written into again.

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "playback/av_frame_ptr.h"
+#include "media/av_frame_ptr.h"
 
 namespace playback {
 
-class AvClipReader;
+class media::AvClipReader;
 
 // Decodes a clip on a thread of its own while the caller encodes, so a copy costs about as long as the
 // slower of the two instead of their sum. The queue between them is short and bounded (the reader waits
@@ -24,11 +24,11 @@ public:
 
     // Called on the reader thread with every frame read, before it is queued (scaling, stamping); may put
     // a frame of new pixels in its place, written into `spare`. False stops the reading as at an error.
-    using Prepare = std::function<bool(AvFramePtr& frame, AvFramePtr& spare)>;
+    using Prepare = std::function<bool(media::AvFramePtr& frame, media::AvFramePtr& spare)>;
 
     // Reads from `reader` (open, positioned) at most `maxFrames` frames (no limit when negative). The
     // reader belongs to this thread until it has been stopped.
-    FrameReaderThread(AvClipReader& reader, long long maxFrames, Prepare prepare = {});
+    FrameReaderThread(media::AvClipReader& reader, long long maxFrames, Prepare prepare = {});
     ~FrameReaderThread();  // stops and joins
     FrameReaderThread(const FrameReaderThread&) = delete;
     FrameReaderThread& operator=(const FrameReaderThread&) = delete;
@@ -36,9 +36,9 @@ public:
     void start();
     // The next frame in file order, waiting until it is decoded. False once nothing follows: the end of
     // the file (or a frame that cannot be decoded or prepared), the limit reached, or a stop.
-    bool take(AvFramePtr& frame);
+    bool take(media::AvFramePtr& frame);
     // A frame the caller is done with.
-    void recycle(AvFramePtr frame);
+    void recycle(media::AvFramePtr frame);
     // True when the reader ended because `maxFrames` were read (not at an early end of the file).
     bool reachedLimit() const;
     // True when a frame could not be prepared (no memory, no scaler): the frames taken are not the clip.
@@ -49,14 +49,14 @@ public:
 private:
     void run();
 
-    AvClipReader& m_reader;
+    media::AvClipReader& m_reader;
     const long long m_maxFrames;
     Prepare m_prepare;
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<AvFramePtr> m_queue;   // guarded by m_mutex
-    std::vector<AvFramePtr> m_spare;  // guarded by m_mutex
+    std::deque<media::AvFramePtr> m_queue;   // guarded by m_mutex
+    std::vector<media::AvFramePtr> m_spare;  // guarded by m_mutex
     bool m_stop = false;              // guarded by m_mutex
     bool m_ended = false;             // guarded by m_mutex
     bool m_reachedLimit = false;      // guarded by m_mutex

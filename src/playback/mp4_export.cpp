@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "capture/recording_room.h"
-#include "playback/av_clip_reader.h"
-#include "playback/av_clip_writer.h"
+#include "media/av_clip_reader.h"
+#include "media/av_clip_writer.h"
 #include "playback/copy_frame_prep.h"
 #include "playback/export_progress_rule.h"
 #include "playback/frame_reader_thread.h"
@@ -27,8 +27,8 @@ Mp4Export::~Mp4Export() {
 }
 
 bool Mp4Export::open(const std::string& source, const std::string& target) {
-    m_capture = std::make_unique<AvClipReader>();
-    m_first = NewAvFrame();
+    m_capture = std::make_unique<media::AvClipReader>();
+    m_first = media::NewAvFrame();
     if (!m_first || !m_capture->open(source)) return false;
     m_fps = m_capture->fps();
     if (!(m_fps > 0)) m_fps = 30.0;
@@ -36,8 +36,8 @@ bool Mp4Export::open(const std::string& source, const std::string& target) {
     if (!m_capture->read(m_first.get())) return false;
     m_target = target;
     m_partial = storage::PartialPathFor(target, ".mp4");
-    m_writer = std::make_unique<AvClipWriter>();
-    if (!m_writer->open(m_partial, ClipFormat::kMpeg4Mp4, m_fps, m_first->width, m_first->height)) {
+    m_writer = std::make_unique<media::AvClipWriter>();
+    if (!m_writer->open(m_partial, media::ClipFormat::kMpeg4Mp4, m_fps, m_first->width, m_first->height)) {
         m_writer.reset();
         ::unlink(m_partial.c_str());
         return false;
@@ -54,9 +54,9 @@ bool Mp4Export::start() {
 bool Mp4Export::run() {
     // The writer takes frames of its own size only: a frame of another size is scaled to it.
     CopyFramePrep prep(m_writer->width(), m_writer->height());
-    FrameReaderThread reader(*m_capture, -1, [&prep](AvFramePtr& f, AvFramePtr& s) { return prep.apply(f, s); });
-    AvFramePtr frame = std::move(m_first);
-    AvFramePtr spare;
+    FrameReaderThread reader(*m_capture, -1, [&prep](media::AvFramePtr& f, media::AvFramePtr& s) { return prep.apply(f, s); });
+    media::AvFramePtr frame = std::move(m_first);
+    media::AvFramePtr spare;
     bool healthy = prep.apply(frame, spare);
     reader.recycle(std::move(spare));
     if (healthy) reader.start();

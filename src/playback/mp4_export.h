@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/job.h"
-#include "playback/av_frame_ptr.h"
+#include "media/av_frame_ptr.h"
 
 namespace playback {
 
-class AvClipReader;
-class AvClipWriter;
+class media::AvClipReader;
+class media::AvClipWriter;
 
 // The encoding behind ExportMp4, off the user interface thread: every frame of a recording, unchanged, at
 // its own rate and size, into an MPEG-4 file ("mp4v"). The file is written under a partial name beside the
@@ -39,9 +39,9 @@ public:
 private:
     bool run();
 
-    std::unique_ptr<AvClipReader> m_capture;
-    std::unique_ptr<AvClipWriter> m_writer;
-    AvFramePtr m_first;
+    std::unique_ptr<media::AvClipReader> m_capture;
+    std::unique_ptr<media::AvClipWriter> m_writer;
+    media::AvFramePtr m_first;
     std::string m_partial;
     std::string m_target;
     double m_fps = 30.0;

@@ -10,7 +10,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "playback/av_clip_reader.h"
+#include "media/av_clip_reader.h"
 
 extern "C" {
 struct AVFrame;
@@ -85,7 +85,7 @@ private:
     void remember(int index, const cv::Mat& frame);
     bool cached(int index, cv::Mat& frame);
 
-    AvClipReader m_reader;
+    media::AvClipReader m_reader;
     AVFrame* m_picture = nullptr;  // the decoder's picture, reused
     SwsContext* m_convert = nullptr;
     bool m_opened = false;

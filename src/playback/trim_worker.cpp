@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "capture/recording_room.h"
-#include "playback/av_clip_reader.h"
-#include "playback/av_clip_writer.h"
-#include "playback/av_frame_ptr.h"
+#include "media/av_clip_reader.h"
+#include "media/av_clip_writer.h"
+#include "media/av_frame_ptr.h"
 #include "playback/copy_frame_prep.h"
 #include "playback/frame_reader_thread.h"
 #include "storage/capture_fps.h"
@@ -116,7 +116,7 @@ private:
     }
 
     std::optional<TrimOutcome> readFirstFrame() {
-        m_frame = NewAvFrame();
+        m_frame = media::NewAvFrame();
         const bool positioned = m_frame && (m_first == 0 || m_capture.seekToFrame(m_first));
         if (positioned && m_capture.read(m_frame.get())) return std::nullopt;
         return m_job.restamp() || m_first == 0 ? TrimOutcome::kSourceUnreadable : TrimOutcome::kShort;
@@ -130,8 +130,8 @@ private:
         double fps = m_capture.fps();
         if (!(fps > 0)) fps = m_job.restamp() ? 30.0 : static_cast<double>(storage::CaptureFps(m_job.fps));
         m_partial = storage::PartialPathFor(m_job.target, ".asf");
-        m_writer = std::make_unique<AvClipWriter>();
-        if (m_writer->open(m_partial, ClipFormat::kWmv2Asf, fps, m_frame->width, m_frame->height))
+        m_writer = std::make_unique<media::AvClipWriter>();
+        if (m_writer->open(m_partial, media::ClipFormat::kWmv2Asf, fps, m_frame->width, m_frame->height))
             return std::nullopt;
         m_writer.reset();
         ::unlink(m_partial.c_str());
@@ -143,11 +143,11 @@ private:
     void copyFrames() {
         CopyFramePrep prep(m_writer->width(), m_writer->height(),
                            m_job.restamp() ? std::optional<int>(m_job.id) : std::nullopt);
-        AvFramePtr spare;
+        media::AvFramePtr spare;
         m_healthy = prep.apply(m_frame, spare) && write();
         m_reachedEnd = m_count >= 0 && m_written >= m_count;
         FrameReaderThread reader(m_capture, m_count < 0 ? -1 : m_count - 1,
-                                 [&prep](AvFramePtr& f, AvFramePtr& s) { return prep.apply(f, s); });
+                                 [&prep](media::AvFramePtr& f, media::AvFramePtr& s) { return prep.apply(f, s); });
         reader.recycle(std::move(spare));
         if (m_healthy && !m_reachedEnd) reader.start();
         while (m_healthy && !m_reachedEnd && !m_worker.stopRequested()) {
@@ -206,9 +206,9 @@ private:
 
     TrimWorker& m_worker;
     const TrimJob& m_job;
-    AvClipReader m_capture;
-    std::unique_ptr<AvClipWriter> m_writer;
-    AvFramePtr m_frame;
+    media::AvClipReader m_capture;
+    std::unique_ptr<media::AvClipWriter> m_writer;
+    media::AvFramePtr m_frame;
     std::string m_partial;
     long long m_first = 0;
     long long m_count = -1;  // -1: to the end of the file

@@ -36,8 +36,8 @@ bool YuvIdStamp::paint(AVFrame& frame, int id) {
                                  nullptr, nullptr, nullptr);
         m_width = width;
         m_height = height;
-        m_bgr = NewAvFrame();
-        m_yuv = NewAvFrame();
+        m_bgr = media::NewAvFrame();
+        m_yuv = media::NewAvFrame();
         if (m_bgr && m_yuv) {
             m_bgr->format = AV_PIX_FMT_BGR24;
             m_yuv->format = AV_PIX_FMT_YUV420P;

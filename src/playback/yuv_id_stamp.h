@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/av_frame_ptr.h"
+#include "media/av_frame_ptr.h"
 
 extern "C" {
 struct AVFrame;
@@ -30,8 +30,8 @@ private:
     int m_width = 0, m_height = 0;
     SwsContext* m_toBgr = nullptr;
     SwsContext* m_toYuv = nullptr;
-    AvFramePtr m_bgr;  // the corner in BGR, stamped
-    AvFramePtr m_yuv;  // the stamped corner back in yuv420p
+    media::AvFramePtr m_bgr;  // the corner in BGR, stamped
+    media::AvFramePtr m_yuv;  // the stamped corner back in yuv420p
 };
 
 }  // namespace playback

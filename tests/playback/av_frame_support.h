@@ -11,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "playback/av_frame_ptr.h"
+#include "media/av_frame_ptr.h"
 
 namespace avframes {
 
@@ -27,8 +27,8 @@ inline cv::Mat ToBgr(const AVFrame& frame) {
     return bgr;
 }
 
-inline playback::AvFramePtr ToYuv(const cv::Mat& bgr) {
-    playback::AvFramePtr frame = playback::NewAvFrame();
+inline media::AvFramePtr ToYuv(const cv::Mat& bgr) {
+    media::AvFramePtr frame = media::NewAvFrame();
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = bgr.cols;
     frame->height = bgr.rows;

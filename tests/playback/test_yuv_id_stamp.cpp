@@ -32,15 +32,15 @@ TEST(YuvIdStamp, PaintsTheBoxTheBgrStampPaintsAndLeavesTheRestAlone) {
     playback::YuvIdStamp stamp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
-        const playback::AvFramePtr source = avframes::ToYuv(Picture(c.size));
+        const media::AvFramePtr source = avframes::ToYuv(Picture(c.size));
         ASSERT_TRUE(source);
 
         // Through BGR: the whole frame converted, stamped and converted back.
         cv::Mat bgr = avframes::ToBgr(*source);
         capture::CaptureIdStamp(bgr, 12345678);
-        const playback::AvFramePtr expected = avframes::ToYuv(bgr);
+        const media::AvFramePtr expected = avframes::ToYuv(bgr);
 
-        playback::AvFramePtr painted = playback::NewAvFrame();
+        media::AvFramePtr painted = media::NewAvFrame();
         painted->format = source->format;
         painted->width = source->width;
         painted->height = source->height;

@@ -1,4 +1,4 @@
-#include "playback/av_clip_writer.h"
+#include "media/av_clip_writer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +13,11 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "playback/av_log_quiet.h"
+#include "media/av_log_quiet.h"
 #include "storage/file_io.h"
 #include "storage/fresh_file.h"
 
-namespace playback {
+namespace media {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool AvClipWriter::finish() {
     return ok;
 }
 
-}  // namespace playback
+}  // namespace media

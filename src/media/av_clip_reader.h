@@ -12,7 +12,7 @@ struct AVFrame;
 struct AVPacket;
 }
 
-namespace playback {
+namespace media {
 
 // Reads the video of a recording frame by frame in the decoder's own picture format (yuv420p for a
 // "WMV2" recording), so a copy that re-encodes the frames never converts their colours. One thread at a
@@ -69,4 +69,4 @@ private:
     std::int64_t m_skipBefore = kNoSkip;
 };
 
-}  // namespace playback
+}  // namespace media

@@ -1,4 +1,4 @@
-#include "playback/av_clip_reader.h"
+#include "media/av_clip_reader.h"
 
 #include <cmath>
 #include <iterator>
@@ -9,9 +9,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "playback/av_log_quiet.h"
+#include "media/av_log_quiet.h"
 
-namespace playback {
+namespace media {
 
 namespace {
 
@@ -217,4 +217,4 @@ bool AvClipReader::seekToFrame(long long index) {
     return ok;
 }
 
-}  // namespace playback
+}  // namespace media

@@ -6,7 +6,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-namespace playback {
+namespace media {
 
 // A decoded or prepared picture in the codec's own planes (no colour conversion), freed with its buffers.
 struct AvFrameFree {
@@ -19,4 +19,4 @@ inline AvFramePtr NewAvFrame() {
     return AvFramePtr(av_frame_alloc());
 }
 
-}  // namespace playback
+}  // namespace media

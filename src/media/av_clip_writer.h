@@ -10,7 +10,7 @@ struct AVPacket;
 struct AVStream;
 }
 
-namespace playback {
+namespace media {
 
 // What a copy is written as: the program's recordings are "WMV2" in an ASF container, the export MPEG-4
 // ("mp4v") in an MP4 file.
@@ -55,4 +55,4 @@ private:
     bool m_headerWritten = false;
 };
 
-}  // namespace playback
+}  // namespace media

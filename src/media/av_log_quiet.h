@@ -6,7 +6,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace playback {
+namespace media {
 
 // FFmpeg's libraries print every warning to the terminal (the encoders' coefficient clipping, once a
 // frame); the program reports its own failures. OpenCV's video input and output set the same level.
@@ -15,4 +15,4 @@ inline void QuietAvLog() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-}  // namespace playback
+}  // namespace media

@@ -1,6 +1,6 @@
 // The clip reader on a real "WMV2" recording of numbered frames: what it says of the clip, and that a jump
 // lands on exactly the frame asked for, forwards and backwards.
-#include "playback/av_clip_reader.h"
+#include "media/av_clip_reader.h"
 
 #include <fstream>
 #include <string>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "av_frame_support.h"
-#include "clip_support.h"
+#include "playback/av_frame_support.h"
+#include "playback/clip_support.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ protected:
     }
     static std::string Clip() { return s_root->path() + "0000123421240615103045.wmv"; }
 
-    static int ReadNumber(playback::AvClipReader& reader) {
-        playback::AvFramePtr frame = playback::NewAvFrame();
+    static int ReadNumber(media::AvClipReader& reader) {
+        media::AvFramePtr frame = media::NewAvFrame();
         if (!reader.read(frame.get())) return -1;
         return clips::FrameNumber(avframes::ToBgr(*frame));
     }
@@ -37,7 +37,7 @@ protected:
 clips::TempDir* AvClipReaderTest::s_root = nullptr;
 
 TEST_F(AvClipReaderTest, TellsRateAndLengthAndReadsInOrder) {
-    playback::AvClipReader reader;
+    media::AvClipReader reader;
     ASSERT_TRUE(reader.open(Clip()));
     EXPECT_DOUBLE_EQ(reader.fps(), 25.0);
     EXPECT_EQ(reader.frameCount(), 900);
@@ -47,7 +47,7 @@ TEST_F(AvClipReaderTest, TellsRateAndLengthAndReadsInOrder) {
 TEST_F(AvClipReaderTest, AJumpLandsOnTheFrameAskedFor) {
     // In order, one reader: jumps forwards past key frames, near ones, and back.
     const int targets[] = {0, 1, 11, 12, 13, 450, 455, 899, 100, 0, 898};
-    playback::AvClipReader reader;
+    media::AvClipReader reader;
     ASSERT_TRUE(reader.open(Clip()));
     for (const int target : targets) {
         SCOPED_TRACE("frame " + std::to_string(target));
@@ -74,7 +74,7 @@ TEST_F(AvClipReaderTest, AJumpIntoFramesAlreadyReadStartsAtTheKeyFrameRightBefor
         {larger, 300, {155, 23, 24, 35, 299, 110, 100, 111, 12, 200}},
     };
     for (const Case& c : cases) {
-        playback::AvClipReader learned;
+        media::AvClipReader learned;
         ASSERT_TRUE(learned.open(c.clip));
         for (int n = 0; n < c.frames; ++n) ASSERT_EQ(ReadNumber(learned), n);
         int fresherDecodedMore = 0;
@@ -87,7 +87,7 @@ TEST_F(AvClipReaderTest, AJumpIntoFramesAlreadyReadStartsAtTheKeyFrameRightBefor
             EXPECT_EQ(ReadNumber(learned), target + 1 < c.frames ? target + 1 : -1);
 
             // A reader that has not read the clip jumps by the container's index alone.
-            playback::AvClipReader fresh;
+            media::AvClipReader fresh;
             ASSERT_TRUE(fresh.open(c.clip));
             ASSERT_TRUE(fresh.seekToFrame(target));
             EXPECT_EQ(ReadNumber(fresh), target);
@@ -101,7 +101,7 @@ TEST_F(AvClipReaderTest, AJumpIntoFramesAlreadyReadStartsAtTheKeyFrameRightBefor
 TEST_F(AvClipReaderTest, AFileThatIsNoVideoDoesNotOpen) {
     const std::string path = s_root->path() + "not_a_video.wmv";
     std::ofstream(path, std::ios::binary) << "this is not a video";
-    playback::AvClipReader reader;
+    media::AvClipReader reader;
     EXPECT_FALSE(reader.open(path));
     EXPECT_FALSE(reader.open(s_root->path() + "missing.wmv"));
 }
