@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <stdio.h>
@@ -5,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -193,6 +195,30 @@ TEST_F(RecordingWriterTest, AFullQueueHoldsTheLoopAndLosesNothing) {
     int count = 0;
     for (cv::Mat frame; in.read(frame);) ++count;
     EXPECT_EQ(count, 12);
+}
+
+// A file that takes no more than a limit, on a disk with room to spare: only the failed write tells.
+TEST_F(RecordingWriterTest, AWriteTheFileRefusesIsTold) {
+    const cv::Size size(320, 240);
+    capture::RecordingWriter writer;
+    ASSERT_TRUE(writer.open((m_dir / "limited.wmv").string(), 30.0, size));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 300 * 1024;  // one write of the writer's, not two
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    for (int n = 0; n < 60; ++n) {
+        cv::Mat frame(size, CV_8UC3);
+        cv::randu(frame, 0, 255);
+        writer.write(frame, 1);
+    }
+    writer.close();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(writer.failed());
+    EXPECT_EQ(writer.framesWritten(), 60) << "encoding went on";
+    EXPECT_GT(fs::file_size(m_dir / "limited.wmv"), 0u) << "what reached the file is there";
 }
 
 }  // namespace
