@@ -7,12 +7,12 @@ namespace capture {
 
 // Whether the recording's file still takes what the encoder writes.
 //
-// OpenCV's video writer keeps every write error to itself, and FFmpeg below it stops writing for good
-// after the first failed write: on a full disk the file stays where it was (0 bytes when the disk was
-// full from the start) while frames go on being "written". The writer holds up to a few hundred KB of
-// encoded data before it writes to the file, so a small, still picture may not reach the file for a
-// minute; the file's growth alone says too little too late. What does tell at once is the file system:
-// when less room is left than one such write, the next write fails, and every write after it is lost.
+// The writer (media::AvClipWriter) collects 256 KB of encoded data before it writes to the file, so a
+// failed write shows late: a small, still picture may not reach the file for a minute, and on a full disk
+// the file stays where it was (0 bytes when the disk was full from the start) while frames go on being
+// encoded. The file's growth says too little too late as well. What does tell at once is the file
+// system: when less room is left than one such write, the next write fails, and every write after it is
+// lost.
 struct RecordingFileState {
     bool fileExists = false;  // a regular file under the recording's path
     std::uint64_t fileBytes = 0;
@@ -21,7 +21,7 @@ struct RecordingFileState {
     std::uint64_t freeBytes = 0;   // room left for this program
 };
 
-// The writer's largest single write to the file (FFmpeg's output buffer); below this much free room the
+// The writer's largest single write to the file (its output buffer); below this much free room the
 // recording cannot go on.
 inline constexpr std::uint64_t kRecordingWriteRoom = 256 * 1024;
 

@@ -5,12 +5,19 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
+
+#include "media/av_clip_writer.h"
+#include "media/av_frame_ptr.h"
+
+extern "C" {
+struct SwsContext;
+}
 
 namespace capture {
 
@@ -18,6 +25,10 @@ namespace capture {
 // up the live picture. The loop hands over each due frame with how many times it is to be written; the
 // queue is short and bounded, and a full queue makes the loop wait, so no frame the schedule counted
 // is ever left out and the file plays exactly as long as the examination took.
+//
+// The file is what OpenCV's video writer made of the same frames: "WMV2" in ASF at the writer settings
+// of media::AvClipWriter, each BGR frame converted to yuv420p the way that writer converted it. A frame of
+// odd width or height loses its rightmost column or bottom row, as the codec needs even sizes.
 class RecordingWriter {
 public:
     static constexpr std::size_t kQueueDepth = 4;
@@ -31,12 +42,14 @@ public:
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
 
-    // Opens the file ("WMV2", colour, fps, size) on the caller's thread so failure is known at once.
+    // Creates the file ("WMV2", fps, size; whatever stood at the path is replaced) and sets up the encoder
+    // and the conversion on the caller's thread, so failure is known at once.
     bool open(const std::string& path, double fps, cv::Size size);
     bool isOpen() const { return m_thread.joinable(); }
 
-    // Queues the frame to be written `times` times. The frame must not be changed afterwards; the queue
-    // keeps it by reference (no copy) and lets go of it once it is encoded, so its buffer can be reused.
+    // Queues the frame (8-bit BGR of the size opened) to be written `times` times. The frame must not be
+    // changed afterwards; the queue keeps it by reference (no copy) and lets go of it once it is encoded,
+    // so its buffer can be reused. A frame of another size or type is left out, as OpenCV's writer did.
     void write(const cv::Mat& frame, int times);
 
     // Writes what is queued, finalises the file and ends the thread. Safe to call more than once.
@@ -44,9 +57,10 @@ public:
 
     std::int64_t framesWritten() const { return m_framesWritten.load(); }
 
-    // True once the file stopped taking the recording (see recording_room.h): checked by the encoder
-    // after every frame it hands on and once more when the file is closed. Encoding goes on regardless,
-    // so the loop keeps its pace; the file keeps what reached it.
+    // True once the file stopped taking the recording (see recording_room.h): a write to it failed, or
+    // the file or its room is found wanting by the check after every frame handed on and once more when
+    // the file is closed. Encoding goes on regardless, so the loop keeps its pace; the file keeps what
+    // reached it.
     bool failed() const { return m_failed.load(); }
 
 private:
@@ -55,10 +69,16 @@ private:
         int times = 1;
     };
     void run();
+    bool convert(const cv::Mat& frame);
     void checkFile(bool closed);
 
     EncodeHook m_beforeEncode;
-    cv::VideoWriter m_writer;
+    std::unique_ptr<media::AvClipWriter> m_writer;
+    // Used by the encoder thread only (set up by open() before it starts): the conversion, the picture it
+    // fills for the encoder, and a padded copy of a frame whose last row swscale must not read past.
+    SwsContext* m_convert = nullptr;
+    media::AvFramePtr m_picture;
+    cv::Mat m_padded;
     std::string m_path;
     std::thread m_thread;
     std::mutex m_mutex;

@@ -22,8 +22,10 @@ namespace media {
 namespace {
 
 // The clip goes to a descriptor the writer opened itself: libavformat's own file access would open the name
-// to truncate and follow a link standing there.
-constexpr int kIoBufferSize = 1 << 16;
+// to truncate and follow a link standing there. What is written goes to the file in pieces of 256 KB, as
+// through that file access (so OpenCV's writer wrote the recordings); the room checks
+// (capture/recording_room.h) count on no single write being larger.
+constexpr int kIoBufferSize = 256 * 1024;
 
 int WriteToFile(void* opaque, uint8_t* data, int size) {
     const int fd = *static_cast<const int*>(opaque);
@@ -119,6 +121,8 @@ bool AvClipWriter::open(const std::string& path, ClipFormat format, double fps, 
         av_free(buffer);
         return false;
     }
+    // Without this the container hands over every packet (3200 bytes in ASF) on its own.
+    m_format->pb->min_packet_size = kIoBufferSize;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (avformat_write_header(m_format, nullptr) < 0) return false;
     m_headerWritten = true;
