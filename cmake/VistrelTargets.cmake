@@ -23,33 +23,3 @@ function(vistrel_library name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
 endfunction()
-
-# vistrel_gtest(NAME SOURCES ... LIBS ...): a GoogleTest executable registered with CTest.
-function(vistrel_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main vistrel_warnings)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "VISTREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen")
-endfunction()
-
-# vistrel_qtest(NAME SOURCES ... LIBS ...): a Qt Test executable run on the offscreen platform. Built with the
-# sanitizers, a test runs a few times slower and gets a longer limit.
-if(VISTREL_SANITIZE)
-  set(vistrel_qtest_timeout 900)
-else()
-  set(vistrel_qtest_timeout 300)
-endif()
-function(vistrel_qtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets vistrel_warnings)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "VISTREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen;VISTREL_BIN=$<TARGET_FILE_DIR:vistrel>"
-    TIMEOUT ${vistrel_qtest_timeout})
-endfunction()

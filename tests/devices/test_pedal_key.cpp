@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "devices/pedal_key.h"
+#include "runner/qtest_main.h"
 
 namespace {
 
@@ -119,5 +120,5 @@ private:
     KeyLog m_log;
 };
 
-QTEST_MAIN(TestPedalKey)
+VISTREL_QTEST_MAIN(TestPedalKey)
 #include "test_pedal_key.moc"

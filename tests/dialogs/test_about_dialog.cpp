@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "dialogs/about_dialog.h"
+#include "runner/qtest_main.h"
 
 using dialogs::CAboutDlg;
 
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAboutDialog)
+VISTREL_QTEST_MAIN(TestAboutDialog)
 #include "test_about_dialog.moc"

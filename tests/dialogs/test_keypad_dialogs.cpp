@@ -11,6 +11,7 @@
 #include "dialogs/keypad_display.h"
 #include "dialogs/keypad_get_id.h"
 #include "dialogs/keypad_get_new_id.h"
+#include "runner/qtest_main.h"
 
 using dialogs::CDayretr;
 using dialogs::CGetID;
@@ -601,5 +602,5 @@ void TestKeypadDialogs::screenshot() {
     }
 }
 
-QTEST_MAIN(TestKeypadDialogs)
+VISTREL_QTEST_MAIN(TestKeypadDialogs)
 #include "test_keypad_dialogs.moc"

@@ -22,6 +22,7 @@
 #include "dialogs/transfer_commands.h"
 #include "dialogs/transfer_runner.h"
 #include "platform/message_box.h"
+#include "runner/qtest_main.h"
 #include "storage/settings.h"
 
 using dialogs::SettingChange;
@@ -450,5 +451,5 @@ private:
     QStringList m_messages;
 };
 
-QTEST_MAIN(TestTransferDialogs)
+VISTREL_QTEST_MAIN(TestTransferDialogs)
 #include "test_transfer_dialogs.moc"

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "dialogs/trim_button.h"
+#include "runner/qtest_main.h"
 
 using dialogs::TrimButton;
 
@@ -141,5 +142,5 @@ private:
     TrimButton* m_button = nullptr;
 };
 
-QTEST_MAIN(TestTrimButton)
+VISTREL_QTEST_MAIN(TestTrimButton)
 #include "test_trim_button.moc"

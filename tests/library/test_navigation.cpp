@@ -16,6 +16,7 @@
 
 #include "library/navigation.h"
 #include "library/views.h"
+#include "runner/qtest_main.h"
 #include "shell/apply_mode.h"
 #include "shell/controls.h"
 #include "screen/layout.h"
@@ -407,5 +408,5 @@ void TestNavigation::theHandShowsOnlyWhileACaptureIsDragged() {
     QCOMPARE(listTop(), 3);
 }
 
-QTEST_MAIN(TestNavigation)
+VISTREL_QTEST_MAIN(TestNavigation)
 #include "test_navigation.moc"

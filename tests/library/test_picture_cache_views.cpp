@@ -15,6 +15,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "library/views.h"
+#include "runner/qtest_main.h"
 #include "storage/file_index.h"
 
 namespace {
@@ -238,6 +239,6 @@ void TestPictureCacheViews::theRedrawInOneGoPaintsWhatTheSeparateCallsPaint() {
     QCOMPARE(together.pictureCache().count(), std::size_t{3});
 }
 
-QTEST_MAIN(TestPictureCacheViews)
+VISTREL_QTEST_MAIN(TestPictureCacheViews)
 
 #include "test_picture_cache_views.moc"

@@ -14,6 +14,7 @@
 #include "capture/frame_slot.h"
 #include "devices/pattern_source.h"
 #include "library/picture_widget.h"
+#include "runner/qtest_main.h"
 
 namespace {
 
@@ -187,5 +188,5 @@ void TestPictureWidget::thePublishedPictureFollowsTheAreaAndTheFrameStaysWhole()
     }
 }
 
-QTEST_MAIN(TestPictureWidget)
+VISTREL_QTEST_MAIN(TestPictureWidget)
 #include "test_picture_widget.moc"

@@ -12,6 +12,7 @@
 #include "library/picture_widget.h"
 #include "library/views.h"
 #include "platform/digit_strip.h"
+#include "runner/qtest_main.h"
 #include "storage/file_index.h"
 
 using screen::DisplayMode;
@@ -403,5 +404,5 @@ void TestViews::anMp4IsBlankInASlotButPlayableInAPane() {
     QCOMPARE(pane.pixelColor(37 + 471 / 2 - 10 + 5, 1 + 355 / 2 - 10), QColor(200, 200, 200));
 }
 
-QTEST_MAIN(TestViews)
+VISTREL_QTEST_MAIN(TestViews)
 #include "test_views.moc"

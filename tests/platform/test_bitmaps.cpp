@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QtTest>
 
+#include "runner/qtest_main.h"
+
 class TestBitmaps : public QObject {
     Q_OBJECT
 
@@ -72,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBitmaps)
+VISTREL_QTEST_MAIN(TestBitmaps)
 #include "test_bitmaps.moc"

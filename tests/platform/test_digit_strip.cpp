@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "platform/digit_strip.h"
+#include "runner/qtest_main.h"
 
 using platform::GlyphCell;
 using platform::GlyphSize;
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDigitStrip)
+VISTREL_QTEST_MAIN(TestDigitStrip)
 #include "test_digit_strip.moc"

@@ -12,6 +12,7 @@
 
 #include "platform/job.h"
 #include "platform/job_signals.h"
+#include "runner/qtest_main.h"
 
 namespace {
 
@@ -92,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJob)
+VISTREL_QTEST_MAIN(TestJob)
 #include "test_job.moc"

@@ -8,6 +8,7 @@
 
 #include "platform/dbus_stand_ins.h"
 #include "platform/sleep_inhibitor.h"
+#include "runner/qtest_main.h"
 
 using platform::SleepInhibitor;
 using Reason = platform::SleepInhibitor::Reason;
@@ -148,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSleepInhibitor)
+VISTREL_QTEST_GUILESS_MAIN(TestSleepInhibitor)
 #include "test_sleep_inhibitor.moc"

@@ -13,6 +13,7 @@
 #include "playback/export_mp4.h"
 #include "playback/export_progress.h"
 #include "playback/save_as.h"
+#include "runner/qtest_main.h"
 
 namespace fs = std::filesystem;
 using playback::SaveAsResult;
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExportMp4)
+VISTREL_QTEST_MAIN(TestExportMp4)
 #include "test_export_mp4.moc"

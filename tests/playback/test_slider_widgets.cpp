@@ -6,6 +6,7 @@
 #include "playback/player_state.h"
 #include "playback/slider_controller.h"
 #include "playback/slider_drawing.h"
+#include "runner/qtest_main.h"
 #include "screen/layout.h"
 
 using playback::PlayerState;
@@ -346,5 +347,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSliderWidgets)
+VISTREL_QTEST_MAIN(TestSliderWidgets)
 #include "test_slider_widgets.moc"

@@ -9,6 +9,7 @@
 #include "platform/digit_cells.h"
 #include "platform/digit_strip.h"
 #include "playback/time_strip.h"
+#include "runner/qtest_main.h"
 
 using playback::DrawLiveTimeStrip;
 using playback::DrawPlaybackTimeStrip;
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTimeStrip)
+VISTREL_QTEST_MAIN(TestTimeStrip)
 #include "test_time_strip.moc"

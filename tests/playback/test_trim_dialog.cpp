@@ -11,6 +11,7 @@
 
 #include "playback/trim_dialog.h"
 #include "playback/clip_support.h"
+#include "runner/qtest_main.h"
 
 using playback::CTrimChan;
 using playback::TrimOutcome;
@@ -117,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTrimDialog)
+VISTREL_QTEST_MAIN(TestTrimDialog)
 #include "test_trim_dialog.moc"

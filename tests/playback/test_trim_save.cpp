@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "playback/restamp_recording.h"
 #include "playback/trim_save.h"
+#include "runner/qtest_main.h"
 
 namespace fs = std::filesystem;
 using playback::TrimSaveResult;
@@ -191,5 +192,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTrimSave)
+VISTREL_QTEST_MAIN(TestTrimSave)
 #include "test_trim_save.moc"

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "runner/qtest_main.h"
+
 namespace {
 
 struct Run {
@@ -155,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+VISTREL_QTEST_GUILESS_MAIN(TestCommandLine)
 #include "test_command_line.moc"

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 #include "storage/capture_names.h"
@@ -77,5 +78,5 @@ void CrashRecoveryTest::recordingCutByAKillIsListedAndPlaysToItsEnd() {
     window.close();
 }
 
-QTEST_MAIN(CrashRecoveryTest)
+VISTREL_QTEST_MAIN(CrashRecoveryTest)
 #include "test_crash_recovery.moc"

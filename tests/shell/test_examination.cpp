@@ -10,6 +10,7 @@
 #include "library/cell_widget.h"
 #include "library/picture_widget.h"
 #include "playback/time_strip_text.h"
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -224,5 +225,5 @@ void ExaminationTest::recordingThatWasNeverWrittenIsNotListed() {
     window.close();
 }
 
-QTEST_MAIN(ExaminationTest)
+VISTREL_QTEST_MAIN(ExaminationTest)
 #include "test_examination.moc"

@@ -12,6 +12,7 @@
 
 #include "capture/capture_stamp.h"
 #include "devices/scripted_foot_switch.h"
+#include "runner/qtest_main.h"
 #include "shell_test_support.h"
 #include "storage/capture_names.h"
 
@@ -123,5 +124,5 @@ void FootSwitchWindowTest::pedalPressInLiveSavesOneStill() {
     window.close();
 }
 
-QTEST_MAIN(FootSwitchWindowTest)
+VISTREL_QTEST_MAIN(FootSwitchWindowTest)
 #include "test_foot_switch_window.moc"

@@ -8,6 +8,7 @@
 
 #include "platform/dbus_stand_ins.h"
 #include "platform/sleep_inhibitor.h"
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -173,5 +174,5 @@ void KeepAwakeWindowTest::programRunsWithoutAnyBus() {
     QCOMPARE(process.exitCode(), 0);
 }
 
-QTEST_MAIN(KeepAwakeWindowTest)
+VISTREL_QTEST_MAIN(KeepAwakeWindowTest)
 #include "test_keep_awake_window.moc"

@@ -20,6 +20,7 @@
 #include "dialogs/keypad_get_id.h"
 #include "library/cell_widget.h"
 #include "platform/message_box.h"
+#include "runner/qtest_main.h"
 #include "screen/cell_menus.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -799,5 +800,5 @@ void LibraryCommandsTest::referenceCategories() {
     window.close();
 }
 
-QTEST_MAIN(LibraryCommandsTest)
+VISTREL_QTEST_MAIN(LibraryCommandsTest)
 #include "test_library_commands.moc"

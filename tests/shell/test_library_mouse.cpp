@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -99,5 +100,5 @@ void LibraryMouseTest::dragThumbnailOntoPaneAndClickToViewAlone() {
     window.close();
 }
 
-QTEST_MAIN(LibraryMouseTest)
+VISTREL_QTEST_MAIN(LibraryMouseTest)
 #include "test_library_mouse.moc"

@@ -15,6 +15,7 @@
 #include "dialogs/keypad_day_retr.h"
 #include "dialogs/set_ref_names.h"
 #include "dialogs/trans_dialog.h"
+#include "runner/qtest_main.h"
 #include "screen/mode_table.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -391,5 +392,5 @@ void MenuButtonTest::backupFolderChosenThenBackupButtonCopiesTheYear() {
     QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(MenuButtonTest)
+VISTREL_QTEST_MAIN(MenuButtonTest)
 #include "test_menu_button.moc"

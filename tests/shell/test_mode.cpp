@@ -5,6 +5,7 @@
 #include "dialogs/trim_button.h"
 #include "library/cell_widget.h"
 #include "library/picture_widget.h"
+#include "runner/qtest_main.h"
 #include "shell/apply_mode.h"
 #include "shell/controls.h"
 #include "screen/layout.h"
@@ -144,5 +145,5 @@ void TestMode::applyLayoutMovesTheControls() {
     QCOMPARE(clicks, 1);
 }
 
-QTEST_MAIN(TestMode)
+VISTREL_QTEST_MAIN(TestMode)
 #include "test_mode.moc"

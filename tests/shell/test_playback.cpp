@@ -10,6 +10,7 @@
 #include "playback/slider_mapping.h"
 #include "playback/time_strip.h"
 #include "playback/time_strip_text.h"
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -251,5 +252,5 @@ void PlaybackTest::clipFromLibraryShowsInPictureBeforeAnyExamination() {
     QCOMPARE(picture->frame().size(), QSize(320, 240));
 }
 
-QTEST_MAIN(PlaybackTest)
+VISTREL_QTEST_MAIN(PlaybackTest)
 #include "test_playback.moc"

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "platform/single_instance.h"
+#include "runner/qtest_main.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -383,5 +384,5 @@ void StartupShutdownTest::terminationSignalEndsInOrder() {
     QVERIFY(ConfigLines(config).at(18).endsWith(QStringLiteral("gazou/")));
 }
 
-QTEST_MAIN(StartupShutdownTest)
+VISTREL_QTEST_MAIN(StartupShutdownTest)
 #include "test_startup_shutdown.moc"

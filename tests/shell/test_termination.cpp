@@ -19,6 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -271,5 +272,5 @@ void TerminationTest::signalEndsTheWindowInOrder() {
     QVERIFY(SaveFolderLine(home).endsWith(QStringLiteral("gazou/")));
 }
 
-QTEST_MAIN(TerminationTest)
+VISTREL_QTEST_MAIN(TerminationTest)
 #include "test_termination.moc"

@@ -13,6 +13,7 @@
 
 #include "dialogs/keypad_day_retr.h"
 #include "dialogs/trans_dialog.h"
+#include "runner/qtest_main.h"
 #include "screen/mode_table.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -154,5 +155,5 @@ void TransferWindowTest::partialFilesOfCopiesCutShortGoAtTheNextStart() {
     QVERIFY(process.waitForFinished(20000));
 }
 
-QTEST_MAIN(TransferWindowTest)
+VISTREL_QTEST_MAIN(TransferWindowTest)
 #include "test_transfer_window.moc"

@@ -11,6 +11,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "playback/slider_drag.h"
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -330,5 +331,5 @@ void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
     QCOMPARE(questions, 1);
 }
 
-QTEST_MAIN(TrimWindowTest)
+VISTREL_QTEST_MAIN(TrimWindowTest)
 #include "test_trim_window.moc"

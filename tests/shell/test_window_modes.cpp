@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "screen/mode_table.h"
 #include "shell_test_support.h"
@@ -65,5 +66,5 @@ void WindowModesTest::emptyLibraryScreenshotShowsBlankCells() {
     window.close();
 }
 
-QTEST_MAIN(WindowModesTest)
+VISTREL_QTEST_MAIN(WindowModesTest)
 #include "test_window_modes.moc"

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
@@ -103,5 +104,5 @@ void WindowsConfigWindowTest::windowsSaveFolderIsIgnoredAndKept() {
              config.constData());
 }
 
-QTEST_MAIN(WindowsConfigWindowTest)
+VISTREL_QTEST_MAIN(WindowsConfigWindowTest)
 #include "test_windows_config_window.moc"

@@ -17,6 +17,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "library/zip_support.h"
+#include "runner/qtest_main.h"
 #include "screen/mode_table.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -164,5 +165,5 @@ void WriteLinksTest::aTemplateDeclaringGigabytesEndsOnlyThePrint() {
     window.close();
 }
 
-QTEST_MAIN(WriteLinksTest)
+VISTREL_QTEST_MAIN(WriteLinksTest)
 #include "test_write_links.moc"
