@@ -128,6 +128,21 @@ inline KeypadAnswerer::Answer TypeThenPress(QString digits, const char* button) 
     };
 }
 
+// The real main window on the test picture with a data folder of its own, whose start-up keypad is answered
+// with patient 1234 and "start capture". The window starts only in start(), so a test can prepare the data
+// folder, resize the window or change the keypad's answer first.
+struct LiveFor1234 {
+    // Starts the window and tells whether the examination of patient 1234 is now in Live.
+    bool start() {
+        return StartPastKeypad(window, keypad) && window.displayMode() == screen::DisplayMode::Live;
+    }
+
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad{TypeThenPress(QStringLiteral("1234"), "startCaptureButton")};
+    CVistrel2Dlg window{PatternCamera(), home.dataFolder().toStdString()};
+};
+
 // One line per item of a popup as the examiner sees it: the text, "[x]" when checked, "(disabled)" when it
 // cannot be chosen, "-" for a separator, and a submenu's title followed by " >".
 inline QStringList DescribePopup(const QMenu* menu) {

@@ -15,6 +15,7 @@
 #include "shell_test_support.h"
 
 using testing_support::KeypadAnswerer;
+using testing_support::LiveFor1234;
 using testing_support::PatternCamera;
 using testing_support::MessageRecorder;
 using testing_support::ReadAll;
@@ -58,12 +59,10 @@ bool IsBlankCell(const QImage& image) {
 }  // namespace
 
 void ExaminationTest::stillsAndRecordingOfOneExamination() {
-    TempHome home;
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    LiveFor1234 live;
+    CVistrel2Dlg& window = live.window;
+    const TempHome& home = live.home;
+    QVERIFY(live.start());
     QCOMPARE(window.library().currentId(), 1234);
 
     // The live picture arrives from the capture thread.
@@ -74,7 +73,7 @@ void ExaminationTest::stillsAndRecordingOfOneExamination() {
 
     // F1 during an examination starts nothing new.
     QTest::keyClick(&window, Qt::Key_F1);
-    QCOMPARE(keypad.answered, 1);
+    QCOMPARE(live.keypad.answered, 1);
 
     // Two presses within a second make one still; another a second later makes a second one.
     QTest::keyClick(&window, Qt::Key_Return);
@@ -117,7 +116,7 @@ void ExaminationTest::stillsAndRecordingOfOneExamination() {
     QVERIFY(!QFileInfo::exists(QString::fromStdString(recording)));
     QVERIFY(QFileInfo::exists(home.trashFiles() + QLatin1Char('/') + name));
     QVERIFY(ConfigLine(home, 20).startsWith(QStringLiteral("ID history:00001234,00000111,")));
-    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(live.messages.messages.isEmpty());
 }
 
 void ExaminationTest::cancelWithEnteredIdShowsThatPatient() {
@@ -169,11 +168,9 @@ void ExaminationTest::selectIdFindKeepsScreen() {
 }
 
 void ExaminationTest::recordingDotBlinksAboveTheStopButton() {
-    TempHome home;
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    LiveFor1234 live;
+    CVistrel2Dlg& window = live.window;
+    QVERIFY(live.start());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // The stop button's rectangle is kept and still holds the dot's place.
@@ -199,17 +196,16 @@ void ExaminationTest::recordingThatWasNeverWrittenIsNotListed_data() {
 
 void ExaminationTest::recordingThatWasNeverWrittenIsNotListed() {
     QFETCH(int, key);
-    TempHome home;
-    MessageRecorder messages;
+    LiveFor1234 live;
+    CVistrel2Dlg& window = live.window;
+    const TempHome& home = live.home;
     // The save folder lies below a plain file: the camera works, but no recording can be opened there.
     QVERIFY(testing_support::WriteAll(home.dataFolder() + QStringLiteral("blocked"), "x"));
     QVERIFY(testing_support::WriteAll(home.dataFolder() + QStringLiteral("Vistrel_config.ini"),
                                       "SaveFolder:" + (home.dataFolder() + QStringLiteral("blocked/gazou/")).toUtf8() +
                                           "\n"));
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    QTRY_VERIFY(messages.messages.contains(QStringLiteral("Failed to open VideoWriter.")));
+    QVERIFY(live.start());
+    QTRY_VERIFY(live.messages.messages.contains(QStringLiteral("Failed to open VideoWriter.")));
     QVERIFY(!window.examination().state().CaptureThread.load());
     QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
 

@@ -64,12 +64,10 @@ void FootSwitchWindowTest::pedalPressInLiveSavesOneStill() {
     Script script;
     std::atomic<bool> pressNow{false};
     std::atomic<int> clock{0};
-    TempHome home;
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-    shell::Options options;
-    options.cameraSource = "pattern";
-    CVistrel2Dlg window(options, home.dataFolder().toStdString());
+    LiveFor1234 live;
+    CVistrel2Dlg& window = live.window;
+    // Started by hand: the scripted switch goes in once the start-up has made the examination's controller,
+    // before the keypad answer starts the examination.
     QVERIFY(window.OnInitDialog());
 
     // A type-0 switch whose pedal goes down twice, 300 ms apart (the second within the dead time), once
@@ -85,7 +83,7 @@ void FootSwitchWindowTest::pedalPressInLiveSavesOneStill() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
 
-    QVERIFY(QTest::qWaitFor([&] { return keypad.answered >= 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return live.keypad.answered >= 1; }, 5000));
     QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
     QWidget other;
     if (windowActive) {
@@ -103,7 +101,7 @@ void FootSwitchWindowTest::pedalPressInLiveSavesOneStill() {
     QVERIFY(QTest::qWaitFor([&] { return clock.load() > pressedAt + 2000; }, 10000));
     QTest::qWait(1500);  // the capture loop's turn and the still's write
 
-    const QString saveFolder = home.dataFolder() + QStringLiteral("gazou/");
+    const QString saveFolder = live.home.dataFolder() + QStringLiteral("gazou/");
     const QStringList saved = Stills(saveFolder);
     QCOMPARE(saved.size(), stills);
     for (const QString& still : saved) {

@@ -12,11 +12,9 @@
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
-using testing_support::KeypadAnswerer;
-using testing_support::MessageRecorder;
+using testing_support::LiveFor1234;
 using testing_support::ScreenSaverStandIn;
 using testing_support::TempHome;
-using testing_support::TypeThenPress;
 
 class KeepAwakeWindowTest : public QObject {
     Q_OBJECT
@@ -37,10 +35,8 @@ private:
     QDBusConnection m_service{QString()};
     ScreenSaverStandIn m_screenSaver;
     std::unique_ptr<platform::SleepInhibitor> m_inhibitor;
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<KeypadAnswerer> m_keypad;
-    std::unique_ptr<CVistrel2Dlg> m_window;
+    std::unique_ptr<LiveFor1234> m_live;
+    CVistrel2Dlg* m_window = nullptr;  // m_live's window
 };
 
 void KeepAwakeWindowTest::initTestCase() {
@@ -57,30 +53,23 @@ void KeepAwakeWindowTest::init() {
         m_bus.connect(), QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
                                                        QStringLiteral("no-system-bus")));
     platform::InstallSleepInhibitor(m_inhibitor.get());
-    m_home = std::make_unique<TempHome>();
-    m_messages = std::make_unique<MessageRecorder>();
-    m_keypad = std::make_unique<KeypadAnswerer>(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-    shell::Options options;
-    options.cameraSource = "pattern";
-    m_window = std::make_unique<CVistrel2Dlg>(options, m_home->dataFolder().toStdString());
+    m_live = std::make_unique<LiveFor1234>();
+    m_window = &m_live->window;
     m_window->resize(1280, 720);
 }
 
 void KeepAwakeWindowTest::cleanup() {
     if (m_window) m_window->close();
-    m_window.reset();
+    m_window = nullptr;
+    m_live.reset();
     platform::InstallSleepInhibitor(nullptr);
     m_inhibitor.reset();
-    m_keypad.reset();
-    m_messages.reset();
-    m_home.reset();
     QTRY_VERIFY(!held());
 }
 
 void KeepAwakeWindowTest::startLive() {
     QVERIFY(!held());
-    QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
-    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Live);
+    QVERIFY(m_live->start());
     QTRY_VERIFY(held());
     QCOMPARE(m_screenSaver.application, QStringLiteral("Vistrel"));
 }
@@ -91,12 +80,12 @@ void KeepAwakeWindowTest::heldWhileLiveRecords() {
     if (QTest::currentTestFailed()) return;
     QTRY_VERIFY_WITH_TIMEOUT(m_window->examination().state().RecordingMillis.load() >= 1000, 10000);
     QVERIFY(held());
-    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QTest::keyClick(m_window, Qt::Key_F3);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     QTRY_VERIFY(!held());
 
     // A second examination takes it again; the stop button plays the recording, which keeps it.
-    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    QTest::keyClick(m_window, Qt::Key_F1);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Live);
     QTRY_VERIFY(held());
     QTRY_VERIFY_WITH_TIMEOUT(m_window->examination().state().RecordingMillis.load() >= 2000, 10000);
@@ -110,7 +99,7 @@ void KeepAwakeWindowTest::heldWhileLiveRecords() {
     QTest::qWait(300);
     QVERIFY(held());
     QCOMPARE(m_screenSaver.inhibitCalls, inhibitCalls);  // handed over without a gap
-    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QTest::keyClick(m_window, Qt::Key_F3);
     QTRY_VERIFY(!held());
 }
 
@@ -119,27 +108,27 @@ void KeepAwakeWindowTest::heldWhileTheClipPlays() {
     startLive();
     if (QTest::currentTestFailed()) return;
     QTRY_VERIFY_WITH_TIMEOUT(m_window->examination().state().RecordingMillis.load() >= 2000, 10000);
-    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QTest::keyClick(m_window, Qt::Key_F3);
     QTRY_VERIFY(!held());
 
-    QTest::keyClick(m_window.get(), Qt::Key_F2);  // the examination's recording plays again
+    QTest::keyClick(m_window, Qt::Key_F2);  // the examination's recording plays again
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     auto& player = m_window->playback().state();
     QTRY_VERIFY(player.PlayPosition.load() > 5);
     QTRY_VERIFY(held());
-    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTest::keyClick(m_window, Qt::Key_Space);
     QVERIFY(player.Paused.load());
     QTRY_VERIFY(!held());
-    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTest::keyClick(m_window, Qt::Key_Space);
     QTRY_VERIFY(held());
     // The clip ends by itself.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->playback().player().running(), 10000);
     QTRY_VERIFY(!held());
 
     // Played again, then left for the four stills.
-    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTest::keyClick(m_window, Qt::Key_Space);
     QTRY_VERIFY(held());
-    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QTest::keyClick(m_window, Qt::Key_F3);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     QTRY_VERIFY(!held());
 }

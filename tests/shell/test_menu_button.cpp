@@ -21,6 +21,7 @@
 #include "shell_test_support.h"
 
 using testing_support::KeypadAnswerer;
+using testing_support::LiveFor1234;
 using testing_support::PatternCamera;
 using testing_support::MessageRecorder;
 using testing_support::TempHome;
@@ -104,36 +105,31 @@ void MenuButtonTest::generalMenuOutsideLive() {
 }
 
 void MenuButtonTest::liveMenuListsTheCamera() {
-    TempHome home;
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    LiveFor1234 live;
+    CVistrel2Dlg& window = live.window;
+    QVERIFY(live.start());
 
-    const QStringList live = {QStringLiteral("Deinterlace OFF [x]"),
-                              QStringLiteral("Deinterlace ON"),
-                              QStringLiteral("-"),
-                              QStringLiteral("Test pattern [x]"),
-                              QStringLiteral("-"),
-                              QStringLiteral("Help"),
-                              QStringLiteral("-"),
-                              kAboutItem};
-    QCOMPARE(ClickMenuButton(window, CloseMenu), live);
+    const QStringList liveMenu = {QStringLiteral("Deinterlace OFF [x]"),
+                                  QStringLiteral("Deinterlace ON"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("Test pattern [x]"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("Help"),
+                                  QStringLiteral("-"),
+                                  kAboutItem};
+    QCOMPARE(ClickMenuButton(window, CloseMenu), liveMenu);
     // Escape chose nothing: the examination goes on.
     QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
     QVERIFY(window.examination().running());
     window.close();
-    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(live.messages.messages.isEmpty());
 }
 
 void MenuButtonTest::choosingTheCurrentCameraRestartsCapture() {
-    TempHome home;
-    MessageRecorder messages;
-    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
-    QVERIFY(testing_support::StartPastKeypad(window, keypad));
-    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    LiveFor1234 live;
+    CVistrel2Dlg& window = live.window;
+    const TempHome& home = live.home;
+    QVERIFY(live.start());
 
     // The first recording is on disk and growing; a second later the next one gets a name of its own.
     QTRY_VERIFY_WITH_TIMEOUT(FileSize(window.examination().recordingFile()) > 0, 10000);
@@ -159,7 +155,7 @@ void MenuButtonTest::choosingTheCurrentCameraRestartsCapture() {
     QTRY_VERIFY_WITH_TIMEOUT(FileSize(fresh) > first, 10000);
 
     window.close();
-    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(live.messages.messages.isEmpty());
 }
 
 void MenuButtonTest::aboutItemOpensTheAboutBox() {

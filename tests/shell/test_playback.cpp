@@ -14,10 +14,8 @@
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
-using testing_support::KeypadAnswerer;
-using testing_support::MessageRecorder;
+using testing_support::LiveFor1234;
 using testing_support::ReadAll;
-using testing_support::TempHome;
 using testing_support::TypeThenPress;
 
 class PlaybackTest : public QObject {
@@ -36,38 +34,29 @@ private:
     void runExamination();
     QStringList dataLines() const;
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<KeypadAnswerer> m_keypad;
-    std::unique_ptr<CVistrel2Dlg> m_window;
+    std::unique_ptr<LiveFor1234> m_live;
+    CVistrel2Dlg* m_window = nullptr;  // m_live's window
 };
 
 void PlaybackTest::init() {
-    m_home = std::make_unique<TempHome>();
-    m_messages = std::make_unique<MessageRecorder>();
-    m_keypad = std::make_unique<KeypadAnswerer>(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-    shell::Options options;
-    options.cameraSource = "pattern";
-    m_window = std::make_unique<CVistrel2Dlg>(options, m_home->dataFolder().toStdString());
+    m_live = std::make_unique<LiveFor1234>();
+    m_window = &m_live->window;
     m_window->resize(1280, 720);
 }
 
 void PlaybackTest::cleanup() {
     if (m_window) m_window->close();
-    m_window.reset();
-    m_keypad.reset();
-    m_messages.reset();
-    m_home.reset();
+    m_window = nullptr;
+    m_live.reset();
 }
 
 QStringList PlaybackTest::dataLines() const {
-    return QString::fromUtf8(ReadAll(m_home->dataFolder() + QStringLiteral("Vistrel_data.txt")))
+    return QString::fromUtf8(ReadAll(m_live->home.dataFolder() + QStringLiteral("Vistrel_data.txt")))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void PlaybackTest::runExamination() {
-    QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
-    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Live);
+    QVERIFY(m_live->start());
     QTRY_VERIFY_WITH_TIMEOUT(m_window->examination().state().RecordingMillis.load() >= 5100, 15000);
 }
 
@@ -96,7 +85,7 @@ void PlaybackTest::stopButtonPlaysRecordingFromStart() {
     // The time strip reads the position and the length; paused, it shows exactly the glyphs of that text.
     auto* timeStrip = m_window->findChild<library::CellWidget*>(QStringLiteral("c1030"));
     QVERIFY(timeStrip != nullptr && timeStrip->isVisible());
-    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTest::keyClick(m_window, Qt::Key_Space);
     QTRY_COMPARE(player.PlayPosition.load(), player.SeekFrame.load());
     const std::string text =
         playback::PlaybackTimeText(player.PlayPosition.load(), player.FrameCount.load(), 30);
@@ -122,37 +111,37 @@ void PlaybackTest::stopButtonPlaysRecordingFromStart() {
 
 void PlaybackTest::keysPauseStepAndSaveStills() {
     runExamination();
-    QTest::keyClick(m_window.get(), Qt::Key_F2);
+    QTest::keyClick(m_window, Qt::Key_F2);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     auto& player = m_window->playback().state();
     QTRY_VERIFY(player.PlayPosition.load() > 30);
 
-    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTest::keyClick(m_window, Qt::Key_Space);
     QVERIFY(player.Paused.load());
-    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTest::keyClick(m_window, Qt::Key_Space);
     QVERIFY(!player.Paused.load());
 
     // Arrows pause on a frame measured from where the player stands.
-    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTest::keyClick(m_window, Qt::Key_Space);
     QTRY_COMPARE(player.PlayPosition.load(), player.SeekFrame.load());
     const int frame = player.PlayPosition.load();
-    QTest::keyClick(m_window.get(), Qt::Key_Right);
+    QTest::keyClick(m_window, Qt::Key_Right);
     QVERIFY(player.Paused.load());
     QCOMPARE(player.SeekFrame.load(), frame + 1);
     QTRY_COMPARE(player.PlayPosition.load(), frame + 1);
-    QTest::keyClick(m_window.get(), Qt::Key_Down);
+    QTest::keyClick(m_window, Qt::Key_Down);
     QCOMPARE(player.SeekFrame.load(), std::max(1, frame + 1 - player.FrameCount.load() / 10));
     QTRY_COMPARE(player.PlayPosition.load(), player.SeekFrame.load());
 
     // Enter while paused on frame 90 saves the still three seconds after the recording's start; a second
     // Enter on the same frame never overwrites it.
-    QTest::keyClick(m_window.get(), Qt::Key_Up);
+    QTest::keyClick(m_window, Qt::Key_Up);
     player.SeekFrame = 90;
     QTRY_COMPARE(player.PlayPosition.load(), 90);
-    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTest::keyClick(m_window, Qt::Key_Return);
     QTRY_COMPARE(dataLines().size(), 2);
     QTest::qWait(200);
-    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTest::keyClick(m_window, Qt::Key_Return);
     QTRY_COMPARE(dataLines().size(), 3);
 
     const QString name = QString::fromStdString(m_window->examination().state().recordingFile()).section('/', -1);
@@ -170,7 +159,7 @@ void PlaybackTest::keysPauseStepAndSaveStills() {
 
 void PlaybackTest::markersKeepTheirGapAndWakeTrimButton() {
     runExamination();
-    QTest::keyClick(m_window.get(), Qt::Key_F2);
+    QTest::keyClick(m_window, Qt::Key_F2);
     auto& player = m_window->playback().state();
     QTRY_VERIFY(player.FrameCount.load() > 0);
     const screen::LayoutResult& layout = m_window->layoutResult();
@@ -182,66 +171,66 @@ void PlaybackTest::markersKeepTheirGapAndWakeTrimButton() {
     const int left = layout.sliderLeft;
     const int width = layout.sliderWidth;
     // Two pixels inward leave the button asleep; three wake it.
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(left, markerY));
-    QTest::mouseMove(m_window.get(), QPoint(left + 2, markerY));
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(left + 2, markerY));
+    QTest::mousePress(m_window, Qt::LeftButton, {}, QPoint(left, markerY));
+    QTest::mouseMove(m_window, QPoint(left + 2, markerY));
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, QPoint(left + 2, markerY));
     QCOMPARE(player.TrimStart.load(), 2);
     QTest::qWait(250);
     QVERIFY(!trim->isEnabled());
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(left + 2, markerY));
-    QTest::mouseMove(m_window.get(), QPoint(left + 3, markerY));
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(left + 3, markerY));
+    QTest::mousePress(m_window, Qt::LeftButton, {}, QPoint(left + 2, markerY));
+    QTest::mouseMove(m_window, QPoint(left + 3, markerY));
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, QPoint(left + 3, markerY));
     QCOMPARE(player.TrimStart.load(), 3);
     QTRY_VERIFY(trim->isEnabled());
 
     // The end marker dragged onto the start marker stops 20 pixels short of it.
-    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(left + width, markerY));
-    QTest::mouseMove(m_window.get(), QPoint(left + 5, markerY));
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(left + 5, markerY));
+    QTest::mousePress(m_window, Qt::LeftButton, {}, QPoint(left + width, markerY));
+    QTest::mouseMove(m_window, QPoint(left + 5, markerY));
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, QPoint(left + 5, markerY));
     QCOMPARE(player.TrimEnd.load(), 23);
 }
 
 void PlaybackTest::stillScreensKeepEnterAndEscapeHarmless() {
     runExamination();
-    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTest::keyClick(m_window, Qt::Key_Return);
     QTRY_COMPARE(dataLines().size(), 1);
-    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QTest::keyClick(m_window, Qt::Key_F3);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     QCOMPARE(dataLines().size(), 2);  // the recording is listed too
     QCOMPARE(m_window->library().index().Snapshot().fourStillList[0], dataLines().first().toStdString());
 
     // F3 again, Enter and Escape in the still screens do nothing, and nothing closes the window.
     for (int key : {Qt::Key_F3, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Backspace}) {
-        QTest::keyClick(m_window.get(), static_cast<Qt::Key>(key));
+        QTest::keyClick(m_window, static_cast<Qt::Key>(key));
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     }
     // F2 replays the examination's recording.
-    QTest::keyClick(m_window.get(), Qt::Key_F2);
+    QTest::keyClick(m_window, Qt::Key_F2);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     QTRY_VERIFY(m_window->playback().state().PlayPosition.load() > 0);
     // F2 in Playback does nothing; F3 stops the player and shows the stills.
-    QTest::keyClick(m_window.get(), Qt::Key_F2);
+    QTest::keyClick(m_window, Qt::Key_F2);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
-    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QTest::keyClick(m_window, Qt::Key_F3);
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
     QVERIFY(!m_window->playback().state().PlayerThread.load());
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(m_live->messages.messages.isEmpty());
 }
 
 
 // A clip opened from the library when no examination has run yet: the player's frames reach the picture.
 void PlaybackTest::clipFromLibraryShowsInPictureBeforeAnyExamination() {
     const QString relative = QStringLiteral("2026/0000123420260101160000.wmv");
-    const QString clip = m_home->dataFolder() + QStringLiteral("gazou/") + relative;
+    const QString clip = m_live->home.dataFolder() + QStringLiteral("gazou/") + relative;
     QVERIFY(QDir().mkpath(QFileInfo(clip).absolutePath()));
     {
         cv::VideoWriter writer(clip.toStdString(), cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30, {320, 240});
         QVERIFY(writer.isOpened());
         for (int i = 0; i < 60; ++i) writer.write(cv::Mat(240, 320, CV_8UC3, cv::Scalar(i * 4, 100, 200)));
     }
-    m_keypad->setAnswer(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
+    m_live->keypad.setAnswer(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    QVERIFY(testing_support::StartPastKeypad(*m_window, m_live->keypad));
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::FourStills);
 
     m_window->OpenCapture(relative.toStdString());

@@ -24,6 +24,7 @@
 #include "shell_test_support.h"
 
 using testing_support::KeypadAnswerer;
+using testing_support::PatternCamera;
 using testing_support::ReadAll;
 using testing_support::TempHome;
 using testing_support::TypeThenPress;
@@ -219,9 +220,9 @@ void TerminationTest::signalEndsTheWindowInOrder() {
     QFETCH(QString, state);
     TempHome home;
     const QString save = home.dataFolder() + QStringLiteral("gazou/");
-    shell::Options options;
-    options.cameraSource = state == "no camera" ? (save + QStringLiteral("no-such-camera.wmv")).toStdString()
-                                                : std::string("pattern");
+    shell::Options options = PatternCamera();
+    if (state == "no camera")
+        options.cameraSource = (save + QStringLiteral("no-such-camera.wmv")).toStdString();
     if (state == "still error") {
         // Every still name of patient 1234 for the next two minutes is taken by a folder: the stills cannot
         // be written, the recording can.

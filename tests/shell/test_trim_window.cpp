@@ -17,6 +17,7 @@
 
 using testing_support::KeypadAnswerer;
 using testing_support::MessageRecorder;
+using testing_support::PatternCamera;
 using testing_support::ReadAll;
 using testing_support::TempHome;
 using testing_support::TypeThenPress;
@@ -128,9 +129,7 @@ void TrimWindowTest::init() {
     QVERIFY(WriteClip(saveFolder() + kClip));
     m_messages = std::make_unique<MessageRecorder>();
     m_keypad = std::make_unique<KeypadAnswerer>(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
-    shell::Options options;
-    options.cameraSource = "pattern";
-    m_window = std::make_unique<CVistrel2Dlg>(options, m_home->dataFolder().toStdString());
+    m_window = std::make_unique<CVistrel2Dlg>(PatternCamera(), m_home->dataFolder().toStdString());
     m_window->resize(1280, 720);
     QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
     QTRY_VERIFY(slotOf(saveFolder() + kClip) >= 0);

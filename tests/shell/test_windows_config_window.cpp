@@ -13,6 +13,7 @@
 
 using testing_support::KeypadAnswerer;
 using testing_support::MessageRecorder;
+using testing_support::PatternCamera;
 using testing_support::ReadAll;
 using testing_support::TempHome;
 using testing_support::TypeThenPress;
@@ -59,9 +60,7 @@ void WindowsConfigWindowTest::windowsSaveFolderIsIgnoredAndKept() {
     {
         MessageRecorder messages;
         KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
-        shell::Options options;
-        options.cameraSource = "pattern";
-        CVistrel2Dlg window(options, data.toStdString());
+        CVistrel2Dlg window(PatternCamera(), data.toStdString());
         window.resize(1280, 720);
         QVERIFY(testing_support::StartPastKeypad(window, keypad));
         QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
