@@ -53,8 +53,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libgcc-s1"
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6dbus6 (>= 6.4)"
-    "libopencv-core406, libopencv-imgproc406, libopencv-imgcodecs406, libopencv-videoio406"
-    "libavcodec59, libavformat59, libswscale6, libavutil57, libjpeg62-turbo"
+    "libopencv-core406, libopencv-imgproc406, libopencv-videoio406"
+    "libavcodec59, libavformat59, libswscale6, libavutil57, libjpeg62-turbo, libturbojpeg0"
     "libhidapi-hidraw0, libzip4, libpugixml1v5"
     "fonts-noto-cjk")
 list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

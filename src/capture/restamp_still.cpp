@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "capture/capture_stamp.h"
+#include "media/jpeg_codec.h"
 #include "storage/file_io.h"
 #include "storage/fresh_file.h"
 #include "storage/partial_name.h"
@@ -18,7 +17,7 @@ namespace {
 
 // Writes the encoded still beside the target and renames it over the target once it is on disk and the
 // caller has made room for it.
-RestampStillOutcome WriteReplacing(const std::vector<uchar>& bytes, const std::string& target,
+RestampStillOutcome WriteReplacing(const std::vector<unsigned char>& bytes, const std::string& target,
                                    const MakeRoom& makeRoom) {
     // No ".jpg" in the partial name: what a crash leaves behind must not be listed by the folder scan.
     const std::string partial = storage::PartialPathFor(target, "");
@@ -40,22 +39,12 @@ RestampStillOutcome WriteReplacing(const std::vector<uchar>& bytes, const std::s
 
 RestampStillOutcome RestampStill(const std::string& oldPath, const std::string& newPath, int id,
                                  const MakeRoom& makeRoom) {
-    cv::Mat frame;
-    try {
-        frame = cv::imread(oldPath, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        frame.release();
-    }
+    cv::Mat frame = media::ReadJpeg(oldPath);
     if (frame.empty()) return RestampStillOutcome::kUnreadable;
     CaptureIdStamp(frame, id);
-    // Encoded in memory with the defaults cv::imwrite uses for ".jpg", so that every byte written to disk
-    // goes through a checked write and a sync.
-    std::vector<uchar> bytes;
-    try {
-        if (!cv::imencode(".jpg", frame, bytes)) return RestampStillOutcome::kWriteFailed;
-    } catch (const cv::Exception&) {
-        return RestampStillOutcome::kWriteFailed;
-    }
+    // Encoded in memory, so that every byte written to disk goes through a checked write and a sync.
+    const std::vector<unsigned char> bytes = media::EncodeJpeg(frame);
+    if (bytes.empty()) return RestampStillOutcome::kWriteFailed;
     return WriteReplacing(bytes, newPath, makeRoom);
 }
 

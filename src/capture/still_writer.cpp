@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
-
+#include "media/jpeg_codec.h"
 #include "storage/file_io.h"
 #include "storage/fresh_file.h"
 #include "storage/partial_name.h"
@@ -46,15 +45,11 @@ bool StillWriter::WriteStill(const std::string& path, const cv::Mat& frame) {
     const auto folder = std::filesystem::path(path).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         std::filesystem::create_directories(folder, ec);
-    // Encoded in memory with the defaults cv::imwrite uses for ".jpg", then written under the still's
-    // partial name (no ".jpg" in it: the folder scan never lists what a crash leaves) made afresh, so a link
-    // standing at either name is never written through, and renamed over the still once it is on disk.
-    std::vector<uchar> bytes;
-    try {
-        if (!cv::imencode(".jpg", frame, bytes)) return false;
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    // Encoded in memory, then written under the still's partial name (no ".jpg" in it: the folder scan never
+    // lists what a crash leaves) made afresh, so a link standing at either name is never written through, and
+    // renamed over the still once it is on disk.
+    const std::vector<unsigned char> bytes = media::EncodeJpeg(frame);
+    if (bytes.empty()) return false;
     const std::string partial = storage::PartialPathFor(path, "");
     const int fd = storage::CreateFreshFile(partial);
     if (fd < 0) return false;

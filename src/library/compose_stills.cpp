@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "media/jpeg_codec.h"
 #include "storage/file_io.h"
 
 namespace library {
@@ -86,11 +86,7 @@ ComposeOutcome ComposeStills(PrintLayout layout, const std::string& saveFolder,
         if (!g.origins[i] || fourStillList[i].empty()) continue;
         if (i > 0 && panes[0].empty())
             break;  // no upper-left still: nothing to compose, nothing more to read
-        try {
-            panes[i] = cv::imread(saveFolder + fourStillList[i], cv::IMREAD_COLOR);
-        } catch (const cv::Exception&) {
-            panes[i].release();  // a damaged file leaves its place white
-        }
+        panes[i] = media::ReadJpeg(saveFolder + fourStillList[i]);  // a damaged file leaves its place white
     }
     const cv::Mat canvas = ComposeCanvas(layout, panes);
     if (canvas.empty()) {
@@ -99,14 +95,8 @@ ComposeOutcome ComposeStills(PrintLayout layout, const std::string& saveFolder,
                         : "upper-left picture cannot be read: " + saveFolder + fourStillList[0];
         return out;
     }
-    std::vector<unsigned char> jpeg;
-    bool encoded = false;
-    try {
-        encoded = cv::imencode(".jpg", canvas, jpeg);
-    } catch (const cv::Exception&) {
-        encoded = false;
-    }
-    if (!encoded || !storage::WriteFileAtomically(out.compositePath, std::string(jpeg.begin(), jpeg.end()))) {
+    const std::vector<unsigned char> jpeg = media::EncodeJpeg(canvas);
+    if (jpeg.empty() || !storage::WriteFileAtomically(out.compositePath, std::string(jpeg.begin(), jpeg.end()))) {
         out.error = "cannot write " + out.compositePath;
         return out;
     }

@@ -11,10 +11,10 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "library/fit.h"
+#include "media/jpeg_codec.h"
 
 namespace library {
 
@@ -132,14 +132,6 @@ cv::Mat DecodeJpegReduced(const std::string& path, int reduction, cv::Size size)
     return ok ? pixels : cv::Mat();
 }
 
-cv::Mat DecodeWithOpenCv(const std::string& path, int flag) {
-    try {
-        return cv::imread(path, flag);
-    } catch (const cv::Exception&) {
-        return {};
-    }
-}
-
 }  // namespace
 
 Decoded DecodeStillAt(const std::string& path, int reduction, const std::optional<cv::Size>& size) {
@@ -152,15 +144,12 @@ Decoded DecodeStillAt(const std::string& path, int reduction, const std::optiona
             return d;
         }
     }
-    // Sizes the reduction does not divide, JPEGs libjpeg refuses, and pictures in other formats under a
-    // ".jpg" name: OpenCV's decoder, reduced where the size is known.
-    int flag = cv::IMREAD_COLOR;
-    if (size && reduction == 8) flag = cv::IMREAD_REDUCED_COLOR_8;
-    if (size && reduction == 4) flag = cv::IMREAD_REDUCED_COLOR_4;
-    if (size && reduction == 2) flag = cv::IMREAD_REDUCED_COLOR_2;
-    d.pixels = DecodeWithOpenCv(path, flag);
+    // Sizes the reduction does not divide and JPEGs the cell decoder refuses (CMYK): the still decoder, to
+    // BGR, reduced where the size is known.
+    if (!size) reduction = 1;
+    d.pixels = media::ReadJpeg(path, reduction);
     if (d.pixels.empty()) return d;
-    d.size = size && flag != cv::IMREAD_COLOR ? *size : d.pixels.size();
+    d.size = reduction != 1 ? *size : d.pixels.size();
     return d;
 }
 

@@ -13,7 +13,8 @@ std::optional<cv::Size> JpegSize(const std::string& path);
 
 struct Decoded {
     // 8-bit BGRX (the fourth byte 255, the layout of a 32-bit cell picture, so scaling writes straight into
-    // a cell picture) for JPEG stills; 8-bit BGR for other pictures and first frames of clips. May be smaller
+    // a cell picture) for JPEG stills; 8-bit BGR for stills the cell decoder leaves to the still decoder
+    // (CMYK, sizes the reduction does not divide) and first frames of clips. May be smaller
     // than `size` when decoded reduced.
     cv::Mat pixels;
     cv::Size size;  // the picture's true size, used for fitting
