@@ -52,7 +52,9 @@ public:
     // True from start() until the worker's last step.
     bool active() const { return m_worker.running(); }
 
-    // Cancels every job of the program and waits for each, oldest first.
+    // Cancels every job of the program and waits for each, oldest first. Called on the thread that makes
+    // and destroys the jobs (the interface thread), so no job in the snapshot can be destroyed while it is
+    // being ended.
     static void EndAllJobs() {
         const std::vector<Job*> jobs = List().snapshot();
         for (Job* job : jobs) job->cancel();
