@@ -10,9 +10,11 @@
 
 #include "media/av_frame_ptr.h"
 
-namespace playback {
+namespace media {
+class AvClipReader;
+}  // namespace media
 
-class media::AvClipReader;
+namespace playback {
 
 // Decodes a clip on a thread of its own while the caller encodes, so a copy costs about as long as the
 // slower of the two instead of their sum. The queue between them is short and bounded (the reader waits

@@ -7,10 +7,12 @@
 #include "platform/job.h"
 #include "media/av_frame_ptr.h"
 
-namespace playback {
+namespace media {
+class AvClipReader;
+class AvClipWriter;
+}  // namespace media
 
-class media::AvClipReader;
-class media::AvClipWriter;
+namespace playback {
 
 // The encoding behind ExportMp4, off the user interface thread: every frame of a recording, unchanged, at
 // its own rate and size, into an MPEG-4 file ("mp4v"). The file is written under a partial name beside the
