@@ -49,12 +49,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The program's direct libraries (the packaging test checks each of them is listed), the Japanese font of
-# every text, and FFmpeg's libraries (OpenCV's video input and output, and the trim, re-stamp and MP4 copies).
+# every text, and FFmpeg's libraries (the cameras through libavdevice, the file stand-in, thumbnails and frame
+# counts through the clip reader, the recording through OpenCV's video output, and the trim, re-stamp and MP4
+# copies).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libgcc-s1"
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6dbus6 (>= 6.4)"
-    "libopencv-core406, libopencv-imgproc406, libopencv-videoio406"
-    "libavcodec59, libavformat59, libswscale6, libavutil57, libjpeg62-turbo, libturbojpeg0"
+    "libopencv-core406, libopencv-imgproc406"
+    "libavcodec59, libavformat59, libavdevice59, libswscale6, libavutil57, libjpeg62-turbo, libturbojpeg0"
     "libhidapi-hidraw0, libzip4, libpugixml1v5"
     "fonts-noto-cjk")
 list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

@@ -6,11 +6,12 @@
 namespace devices {
 
 bool IsRawFormat(std::uint32_t fourcc) {
-    // The uncompressed layouts OpenCV's V4L2 back end converts to BGR.
+    // The uncompressed layouts libavdevice's V4L2 input delivers under a pixel format of their own (NV21
+    // and YV12 it gives as other layouts, with the colours swapped or wrong).
     static constexpr std::uint32_t kRaw[] = {
         FourCc('Y', 'U', 'Y', 'V'), FourCc('U', 'Y', 'V', 'Y'), FourCc('N', 'V', '1', '2'),
-        FourCc('N', 'V', '2', '1'), FourCc('Y', 'U', '1', '2'), FourCc('Y', 'V', '1', '2'),
-        FourCc('B', 'G', 'R', '3'), FourCc('R', 'G', 'B', '3'), FourCc('G', 'R', 'E', 'Y'),
+        FourCc('Y', 'U', '1', '2'), FourCc('B', 'G', 'R', '3'), FourCc('R', 'G', 'B', '3'),
+        FourCc('G', 'R', 'E', 'Y'),
     };
     return std::find(std::begin(kRaw), std::end(kRaw), fourcc) != std::end(kRaw);
 }

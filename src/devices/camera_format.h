@@ -28,9 +28,10 @@ constexpr std::uint32_t FourCc(char a, char b, char c, char d) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
 }
 
-// Uncompressed formats the capture back end converts itself: no decoding cost and no compression loss.
+// Uncompressed formats taken as they come and only converted to BGR: no decoding cost and no compression
+// loss.
 bool IsRawFormat(std::uint32_t fourcc);
-// Motion JPEG, which the back end decodes frame by frame.
+// Motion JPEG, decoded frame by frame.
 bool IsJpegFormat(std::uint32_t fourcc);
 
 // Frames per second of an interval; 0 for an empty one.

@@ -1,44 +1,49 @@
 #include "devices/file_source.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace devices {
 
-FileSource::FileSource(const std::string& path) {
-    if (!m_capture.open(path, cv::CAP_ANY)) return;
-    if (!m_capture.read(m_first) || m_first.empty()) {
-        m_capture.release();
+FileSource::FileSource(const std::string& path) : m_path(path), m_picture(media::NewAvFrame()) {
+    if (!m_picture || !m_clip.open(path) || !m_clip.read(m_picture.get())) {
+        m_clip.close();
         return;
     }
-    const double fileFps = m_capture.get(cv::CAP_PROP_FPS);
+    m_opened = true;
+    m_firstPending = true;
+    m_size = {m_picture->width, m_picture->height};
+    const double fileFps = m_clip.fps();
     // Containers without a usable rate report 0 or absurd values; play those at the usual 30.
     if (fileFps >= 1.0 && fileFps <= 240.0) m_fps = fileFps;
     m_pacer = FramePacer(m_fps);
 }
 
 bool FileSource::isOpened() const {
-    return m_capture.isOpened();
+    return m_opened;
 }
 
 bool FileSource::read(cv::Mat& frame) {
-    if (!m_capture.isOpened()) return false;
+    if (!m_opened) return false;
     m_pacer.wait();
-    if (!m_first.empty()) {
-        frame = m_first;
-        m_first = cv::Mat();
-        return true;
+    if (m_firstPending) {
+        m_firstPending = false;
+    } else if (!m_clip.read(m_picture.get())) {
+        // End of the file (or a broken frame at its end): start again from the first frame. The file is
+        // opened anew rather than sought back: that reaches the first frame in every container.
+        if (!m_clip.open(m_path) || !m_clip.read(m_picture.get())) return false;
     }
-    if (m_capture.read(frame) && !frame.empty()) return true;
-    // End of the file (or a broken frame at its end): start again from the first frame.
-    m_capture.set(cv::CAP_PROP_POS_FRAMES, 0);
-    return m_capture.read(frame) && !frame.empty();
+    return m_bgr.convert(*m_picture, frame);
 }
 
 void FileSource::release() {
-    m_capture.release();
+    m_clip.close();
+    m_opened = false;
 }
 
 cv::Size FileSource::size() const {
-    return {static_cast<int>(m_capture.get(cv::CAP_PROP_FRAME_WIDTH)),
-            static_cast<int>(m_capture.get(cv::CAP_PROP_FRAME_HEIGHT))};
+    return m_size;
 }
 
 double FileSource::fps() const {

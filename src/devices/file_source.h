@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include <opencv2/videoio.hpp>
-
+#include "devices/bgr_picture.h"
 #include "devices/frame_pacer.h"
 #include "devices/frame_source.h"
+#include "media/av_clip_reader.h"
+#include "media/av_frame_ptr.h"
 
 namespace devices {
 
@@ -22,8 +23,13 @@ public:
     double fps() const override;
 
 private:
-    cv::VideoCapture m_capture;
-    cv::Mat m_first;  // decoded while opening, handed out by the first read
+    std::string m_path;
+    media::AvClipReader m_clip;
+    media::AvFramePtr m_picture;  // the frame decoded last
+    bool m_opened = false;
+    bool m_firstPending = false;  // the first frame, decoded while opening, is handed out by the first read
+    cv::Size m_size;
+    BgrConverter m_bgr;
     double m_fps = 30.0;
     FramePacer m_pacer{30.0};
 };

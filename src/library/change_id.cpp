@@ -3,9 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include <opencv2/videoio.hpp>
-
 #include "capture/restamp_still.h"
+#include "library/clip_frame_count.h"
 #include "library/library_controller.h"
 #include "platform/trash.h"
 #include "screen/layout.h"
@@ -18,12 +17,6 @@ namespace library {
 namespace {
 
 using Result = IdChangeOutcome::Result;
-
-int FrameCountOf(const std::string& path) {
-    cv::VideoCapture clip(path, cv::CAP_FFMPEG);
-    if (!clip.isOpened()) return -1;
-    return static_cast<int>(clip.get(cv::CAP_PROP_FRAME_COUNT));
-}
 
 // Does `rel` (a list entry) name the capture at `fullPath`?
 bool Names(const std::string& fullPath, const std::string& rel) {
@@ -100,8 +93,8 @@ IdChangeOutcome ChangeRecordingId(LibraryController& library, const std::string&
     std::error_code error;
     std::filesystem::remove(staged, error);  // a leftover of an earlier run that never finished
     if (!hooks.restampRecording(oldPath, staged, newId)) return outcome;
-    const int frames = FrameCountOf(staged);
-    if (frames <= 0 || frames != FrameCountOf(oldPath)) {
+    const int frames = ClipFrameCount(staged);
+    if (frames <= 0 || frames != ClipFrameCount(oldPath)) {
         std::filesystem::remove(staged, error);
         outcome.result = Result::kVideoIncomplete;
         return outcome;

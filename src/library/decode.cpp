@@ -11,9 +11,10 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include <opencv2/videoio.hpp>
-
+#include "devices/bgr_picture.h"
 #include "library/fit.h"
+#include "media/av_clip_reader.h"
+#include "media/av_frame_ptr.h"
 #include "media/jpeg_codec.h"
 
 namespace library {
@@ -161,23 +162,15 @@ Decoded DecodeStill(const std::string& path, cv::Size target) {
 Decoded FirstFrame(const std::string& path, int* frameCount) {
     Decoded d;
     if (frameCount) *frameCount = 0;
-    // A missing file would send the capture through every back end, the image-sequence one included.
-    if (std::FILE* probe = std::fopen(path.c_str(), "rb"))
-        std::fclose(probe);
-    else
-        return d;
-    try {
-        cv::VideoCapture clip(path, cv::CAP_ANY);
-        if (!clip.isOpened()) return d;
-        if (frameCount) *frameCount = static_cast<int>(clip.get(cv::CAP_PROP_FRAME_COUNT));
-        clip.set(cv::CAP_PROP_POS_FRAMES, 0);
-        cv::Mat frame;
-        if (!clip.read(frame) || frame.empty()) return d;
-        d.pixels = frame;
-        d.size = frame.size();
-    } catch (const cv::Exception&) {
-        d.pixels.release();
-    }
+    media::AvClipReader clip;
+    if (!clip.open(path)) return d;
+    if (frameCount) *frameCount = clip.frameCount();
+    const media::AvFramePtr picture = media::NewAvFrame();
+    cv::Mat frame;
+    devices::BgrConverter bgr;
+    if (!picture || !clip.read(picture.get()) || !bgr.convert(*picture, frame)) return d;
+    d.pixels = frame;
+    d.size = frame.size();
     return d;
 }
 

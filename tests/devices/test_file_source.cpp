@@ -5,51 +5,58 @@
 #include <opencv2/videoio.hpp>
 
 #include "devices/frame_source.h"
+#include "playback/clip_support.h"
 
 namespace {
 
 class FileSourceTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir =
-            std::filesystem::temp_directory_path() / ("vistrel-file-source-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::string writeClip(int frames) {
-        const std::string path = (m_dir / "clip.avi").string();
-        cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 100.0, cv::Size(64, 48));
-        for (int i = 0; i < frames; ++i) writer << cv::Mat(48, 64, CV_8UC3, cv::Scalar(i * 20, 0, 0));
-        return path;
-    }
-
-    std::filesystem::path m_dir;
+    clips::TempDir m_dir;
 };
 
-TEST_F(FileSourceTest, PlaysInALoopAtItsOwnRate) {
-    auto source =
-        devices::OpenFrameSource(devices::CameraSourceOption::FromText(writeClip(3)), 0, 640, 480, 30);
-    ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->fps(), 100.0);
-    std::vector<double> blue;
-    for (int i = 0; i < 7; ++i) {
-        cv::Mat frame;
-        ASSERT_TRUE(source->read(frame)) << "read " << i;
-        EXPECT_EQ(frame.size(), cv::Size(64, 48)) << "a file keeps its own size";
-        blue.push_back(cv::mean(frame)[0]);
+struct ClipKind {
+    const char* name;
+    int fourcc;
+    double fps;
+};
+
+TEST_F(FileSourceTest, PlaysInALoopAtItsOwnRateAndSize) {
+    // Motion JPEG as a camera's own clip would be, and "WMV2" as the program records.
+    const ClipKind kinds[] = {{"clip.avi", cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 100.0},
+                              {"clip.wmv", cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 50.0}};
+    const cv::Size size(96, 64);
+    for (const ClipKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = m_dir.path() + kind.name;
+        {
+            cv::VideoWriter writer(path, cv::CAP_FFMPEG, kind.fourcc, kind.fps, size);
+            ASSERT_TRUE(writer.isOpened());
+            for (int n = 0; n < 3; ++n) writer.write(clips::NumberedFrame(n, size));
+        }
+        auto source = devices::OpenFrameSource(devices::CameraSourceOption::FromText(path), 0, 640, 480, 30);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->fps(), kind.fps);
+        EXPECT_EQ(source->size(), size) << "a file keeps its own size";
+        std::vector<int> numbers;
+        for (int i = 0; i < 7; ++i) {
+            cv::Mat frame;
+            ASSERT_TRUE(source->read(frame)) << "read " << i;
+            ASSERT_EQ(frame.size(), size);
+            ASSERT_EQ(frame.type(), CV_8UC3);
+            numbers.push_back(clips::FrameNumber(frame));
+        }
+        EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 0, 1, 2, 0})) << "after the last frame the first comes again";
+        source->release();
+        EXPECT_FALSE(source->isOpened());
     }
-    EXPECT_NEAR(blue[3], blue[0], 4.0) << "after the last frame the first comes again";
-    EXPECT_GT(blue[2], blue[0] + 20);
 }
 
 TEST_F(FileSourceTest, FileThatCannotBeDecodedIsNoCamera) {
-    const auto path = (m_dir / "not_a_video.avi").string();
+    const auto path = m_dir.path() + "not_a_video.avi";
     std::ofstream(path) << "this is text, not a video";
-    EXPECT_EQ(devices::OpenFrameSource(devices::CameraSourceOption::FromText(path), 0, 640, 480, 30),
-              nullptr);
-    EXPECT_EQ(devices::OpenFrameSource(
-                  devices::CameraSourceOption::FromText((m_dir / "missing.avi").string()), 0, 640, 480, 30),
+    EXPECT_EQ(devices::OpenFrameSource(devices::CameraSourceOption::FromText(path), 0, 640, 480, 30), nullptr);
+    EXPECT_EQ(devices::OpenFrameSource(devices::CameraSourceOption::FromText(m_dir.path() + "missing.avi"), 0,
+                                       640, 480, 30),
               nullptr);
 }
 

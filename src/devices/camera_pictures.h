@@ -1,0 +1,43 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include "devices/bgr_picture.h"
+#include "media/av_frame_ptr.h"
+
+extern "C" {
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVPacket;
+}
+
+namespace devices {
+
+// A camera's packets as BGR frames: Motion JPEG decoded with libavcodec, one packet one picture; a raw
+// layout (YUYV and the like) taken as it lies in the packet and only converted. One thread at a time.
+class CameraPictures {
+public:
+    CameraPictures() = default;
+    ~CameraPictures();
+    CameraPictures(const CameraPictures&) = delete;
+    CameraPictures& operator=(const CameraPictures&) = delete;
+
+    // For the packets of the stream `stream` describes. False when it is neither raw video of a known
+    // layout nor a codec libavcodec decodes.
+    bool open(const AVCodecParameters& stream);
+    void close();
+
+    // The picture of one packet into `frame`. False for a packet that does not hold a whole picture (the
+    // driver flagged it broken, a JPEG cut short).
+    bool toBgr(const AVPacket& packet, cv::Mat& frame);
+
+private:
+    AVCodecContext* m_decoder = nullptr;  // null for raw video
+    int m_rawFormat = -1;
+    int m_width = 0;
+    int m_height = 0;
+    media::AvFramePtr m_picture;
+    BgrConverter m_bgr;
+};
+
+}  // namespace devices
