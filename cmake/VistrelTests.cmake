@@ -85,3 +85,15 @@ endfunction()
 function(vistrel_qtest name)
   _vistrel_test(qtest ${name} ${ARGN})
 endfunction()
+
+# vistrel_test_fixture_libs(LIBS...): libraries the folder's tests use on their own, beside what they test,
+# e.g. OpenCV's codecs to make fixture clips and to read back what the program wrote with an independent
+# reader. Called at the end of the folder's list, after its tests.
+function(vistrel_test_fixture_libs)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(program tests_${folder} qtests_${folder})
+    if(TARGET ${program})
+      target_link_libraries(${program} PRIVATE ${ARGN})
+    endif()
+  endforeach()
+endfunction()
