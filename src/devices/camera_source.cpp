@@ -1,5 +1,7 @@
 #include "devices/camera_source.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -7,7 +9,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
@@ -30,13 +32,27 @@ constexpr auto kPollStep = std::chrono::milliseconds(2);
 // The shortest wait for a frame, for cameras faster than 100 frames per second.
 constexpr auto kShortestFrameWait = std::chrono::milliseconds(20);
 
+// libavdevice brings some eighty libraries of its own (sound servers, SDL, filters) that only a real camera
+// needs, so it is loaded when the first camera is opened rather than with the program. Its major version is
+// the one the program was built against, as for the libraries linked. Null when it cannot be loaded.
 const AVInputFormat* Video4Linux2() {
-    static std::once_flag once;
-    std::call_once(once, [] { avdevice_register_all(); });
-    return av_find_input_format("video4linux2");
+    static const bool registered = [] {
+        void* library = dlopen("libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return false;
+        using RegisterAll = void (*)();
+        const auto registerAll = reinterpret_cast<RegisterAll>(dlsym(library, "avdevice_register_all"));
+        if (registerAll == nullptr) return false;
+        registerAll();
+        return true;
+    }();
+    return registered ? av_find_input_format("video4linux2") : nullptr;
 }
 
 }  // namespace
+
+bool CameraInputAvailable() {
+    return Video4Linux2() != nullptr;
+}
 
 std::string RateShortNotice(const std::string& node, const FormatChoice& choice, int width, int height,
                             int fps) {

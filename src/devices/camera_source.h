@@ -26,6 +26,9 @@ using CameraFormatReader =
 std::string RateShortNotice(const std::string& node, const FormatChoice& choice, int width, int height,
                             int fps);
 
+// Whether libavdevice's video4linux2 input could be loaded (it is loaded when the first camera opens).
+bool CameraInputAvailable();
+
 // A V4L2 camera opened through libavdevice's video4linux2 input. The pixel format that delivers the size
 // and rate is asked for with them (ChooseCameraFormat, CameraInputOptionsFor): on its own the input takes
 // the first raw layout, which most USB cameras give at full HD at only a few frames per second. The

@@ -19,6 +19,10 @@ devices::CameraFormatReader Lists(std::vector<CameraFormat> formats) {
 
 const std::vector<CameraFormat> kSlowCamera = {{FourCc('Y', 'U', 'Y', 'V'), 1280, 720, {{1, 10}, {2, 15}}}};
 
+TEST(CameraSource, TheVideoInputIsLoadedWhenACameraIsFirstOpened) {
+    EXPECT_TRUE(devices::CameraInputAvailable());
+}
+
 TEST(CameraSource, ANodeThatIsNoCameraIsNotOpened) {
     const std::filesystem::path plain =
         std::filesystem::temp_directory_path() / ("vistrel-not-a-camera-" + std::to_string(::getpid()));
