@@ -1,8 +1,8 @@
 # How tests are declared. Every folder of tests/ builds into at most two programs, tests_<folder> for its
 # GoogleTest files and qtests_<folder> for its Qt Test files, so a build links a dozen test programs instead
 # of one per file. Each file is still a test of its own in CTest, under the name given here: CTest runs the
-# folder's program with --file=<the file's name>. Single tests run as before (--gtest_filter, or a Qt Test
-# function's name after the file).
+# folder's program with --file=<the file's name> (one for each file of a test made of several). Single tests
+# run as before (--gtest_filter, or a Qt Test function's name after the file).
 #
 # The NAME of a test is also a CMake target (an object library holding the file), so a folder can give one
 # test its own compile definitions or dependencies with target_compile_definitions / add_dependencies.
@@ -58,14 +58,15 @@ function(_vistrel_test kind name)
     target_link_libraries(${name} PUBLIC Qt6::Test Qt6::Widgets)
   endif()
   target_link_libraries(${program} PRIVATE ${name})
-  # The test's file is the first source that is not a header.
-  set(file "")
+  # The test is every source of it that is not a header.
+  set(files "")
   foreach(source ${ARG_SOURCES})
-    if(NOT file AND NOT source MATCHES "\\.h$")
+    if(NOT source MATCHES "\\.h$")
       get_filename_component(file ${source} NAME)
+      list(APPEND files --file=${file})
     endif()
   endforeach()
-  add_test(NAME ${name} COMMAND ${program} --file=${file})
+  add_test(NAME ${name} COMMAND ${program} ${files})
   set(environment "VISTREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen")
   if(kind STREQUAL "qtest")
     list(APPEND environment "VISTREL_BIN=$<TARGET_FILE_DIR:vistrel>")

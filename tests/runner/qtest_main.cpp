@@ -37,13 +37,13 @@ bool RegisterQtTest(const char* file, bool gui, InitQtTest init, RunQtTest run) 
 }  // namespace vistrel_test
 
 int main(int argc, char** argv) {
-    const std::string file = vistrel_test::TakeFileOption(argc, argv);
+    const std::vector<std::string> files = vistrel_test::TakeFileOptions(argc, argv);
     std::vector<const vistrel_test::QtTest*> chosen;
     for (const vistrel_test::QtTest& test : vistrel_test::QtTests()) {
-        if (file.empty() || vistrel_test::IsSourceFile(test.file, file)) chosen.push_back(&test);
+        if (files.empty() || vistrel_test::IsSourceFileOf(test.file, files)) chosen.push_back(&test);
     }
     if (chosen.empty()) {
-        std::fprintf(stderr, "no Qt test class is defined in %s\n", file.c_str());
+        std::fprintf(stderr, "no Qt test class is defined in %s\n", files.empty() ? "this program" : files.front().c_str());
         return 1;
     }
     bool gui = false;

@@ -11,15 +11,17 @@ namespace {
 TEST(TestFileOption, TakesTheOptionOutOfTheArguments) {
     struct Case {
         std::vector<std::string> args;
-        std::string file;
+        std::vector<std::string> files;
         std::vector<std::string> rest;
     };
     const std::vector<Case> cases = {
-        {{"prog"}, "", {"prog"}},
-        {{"prog", "--file=test_a.cpp"}, "test_a.cpp", {"prog"}},
-        {{"prog", "--gtest_filter=A.*", "--file=test_b.cpp", "-v2"}, "test_b.cpp", {"prog", "--gtest_filter=A.*", "-v2"}},
+        {{"prog"}, {}, {"prog"}},
+        {{"prog", "--file=test_a.cpp"}, {"test_a.cpp"}, {"prog"}},
+        {{"prog", "--gtest_filter=A.*", "--file=test_b.cpp", "-v2"}, {"test_b.cpp"}, {"prog", "--gtest_filter=A.*", "-v2"}},
+        // A test made of several files names each of them.
+        {{"prog", "--file=test_a.cpp", "--file=test_b.cpp"}, {"test_a.cpp", "test_b.cpp"}, {"prog"}},
         // The program's own name is never taken, whatever it is.
-        {{"--file=x", "--file=y.cpp"}, "y.cpp", {"--file=x"}},
+        {{"--file=x", "--file=y.cpp"}, {"y.cpp"}, {"--file=x"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> storage = c.args;
@@ -27,7 +29,7 @@ TEST(TestFileOption, TakesTheOptionOutOfTheArguments) {
         for (std::string& arg : storage) argv.push_back(arg.data());
         argv.push_back(nullptr);
         int argc = static_cast<int>(c.args.size());
-        EXPECT_EQ(vistrel_test::TakeFileOption(argc, argv.data()), c.file);
+        EXPECT_EQ(vistrel_test::TakeFileOptions(argc, argv.data()), c.files);
         std::vector<std::string> rest(argv.begin(), argv.begin() + argc);
         EXPECT_EQ(rest, c.rest);
         EXPECT_EQ(argv[argc], nullptr);
@@ -50,6 +52,9 @@ TEST(TestFileOption, MatchesWholeFileNamesOnly) {
         {"cpp", "test_cp932.cpp", false},
     };
     for (const Case& c : cases) EXPECT_EQ(vistrel_test::IsSourceFile(c.path, c.name), c.matches) << c.path;
+    const std::vector<std::string> group = {"test_a.cpp", "test_b.cpp"};
+    EXPECT_TRUE(vistrel_test::IsSourceFileOf("/t/test_b.cpp", group));
+    EXPECT_FALSE(vistrel_test::IsSourceFileOf("/t/test_c.cpp", group));
 }
 
 }  // namespace
