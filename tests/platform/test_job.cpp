@@ -64,11 +64,16 @@ private slots:
             QCOMPARE(total, 200);
             done << n;
         });
-        connect(&reports, &platform::JobSignals::finished, this,
-                [&] { endAfterLastReport = done.size() == 200 && !job.active(); });
+        bool endShown = false;
+        connect(&reports, &platform::JobSignals::finished, this, [&] {
+            endAfterLastReport = done.size() == 200 && !job.active();
+            endShown = true;
+        });
+        // The spy counts on the worker's thread, so the job may have ended before the wait would begin;
+        // the queued end is what is waited for.
         QSignalSpy ended(&reports, &platform::JobSignals::finished);
         QVERIFY(job.start(200, false));
-        QVERIFY(ended.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(endShown, 10000);
         QVERIFY(onInterfaceThread);
         QVERIFY(endAfterLastReport);
         QList<int> expected;
