@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -77,7 +78,24 @@ std::vector<unsigned char> EncodeJpegFromYuv420(const YuvPlanes420& p) {
     const Handle handle(tjInitCompress());
     if (!handle) return {};
     const unsigned char* planes[3] = {p.y, p.u, p.v};
-    const int strides[3] = {p.yStride, p.uStride, p.vStride};
+    int strides[3] = {p.yStride, p.uStride, p.vStride};
+    // The encoder reads the luma plane padded to whole chroma samples (an even width and height); a picture
+    // of an odd size has no such row or column, so its luma goes in through a copy with the last row and
+    // column repeated.
+    const int lumaWidth = tjPlaneWidth(0, p.width, kSubsampling);
+    const int lumaHeight = tjPlaneHeight(0, p.height, kSubsampling);
+    std::vector<unsigned char> paddedLuma;
+    if (lumaWidth != p.width || lumaHeight != p.height) {
+        paddedLuma.resize(static_cast<std::size_t>(lumaWidth) * static_cast<std::size_t>(lumaHeight));
+        for (int row = 0; row < lumaHeight; ++row) {
+            const unsigned char* from = p.y + static_cast<std::ptrdiff_t>(std::min(row, p.height - 1)) * p.yStride;
+            unsigned char* to = paddedLuma.data() + static_cast<std::size_t>(row) * lumaWidth;
+            std::copy(from, from + p.width, to);
+            std::fill(to + p.width, to + lumaWidth, from[p.width - 1]);
+        }
+        planes[0] = paddedLuma.data();
+        strides[0] = lumaWidth;
+    }
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     const int rc = tjCompressFromYUVPlanes(handle.get(), planes, p.width, strides, p.height, kSubsampling, &jpeg,
