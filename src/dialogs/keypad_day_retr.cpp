@@ -6,18 +6,11 @@
 
 namespace dialogs {
 
-namespace {
-
-constexpr KeypadDisplayStyle kDateDisplay{platform::GlyphSize::Large, QPoint(20, 10), 35, QSize(315, 66)};
-constexpr KeypadDisplayStyle kSmallCell{platform::GlyphSize::Small, QPoint(2, 8), 12, QSize(98, 33)};
-
-}  // namespace
-
 CDayretr::CDayretr(QWidget* parent) : KeypadDialog(parent) {
     setWindowTitle(QStringLiteral("Input  / Year Month Day"));
     setFixedSize(ClientSizeOfWindow(378, 512));
 
-    m_display = new KeypadDisplay(kDateDisplay, this);
+    m_display = new KeypadDisplay(kKeypadEntryDisplay, this);
     m_display->setObjectName(QStringLiteral("display"));
     m_display->setGeometry(20, 21, 319, 70);
 
@@ -25,7 +18,7 @@ CDayretr::CDayretr(QWidget* parent) : KeypadDialog(parent) {
 
     // Top to bottom: today, then one to nine days ago.
     for (int k = 0; k < kKeypadListSize; ++k) {
-        auto* cell = new KeypadDisplay(kSmallCell, this);
+        auto* cell = new KeypadDisplay(kKeypadHistoryCell, this);
         cell->setObjectName(QStringLiteral("dateCell%1").arg(k));
         cell->setGeometry(236, 92 + 36 * k, 103, 35);
         connect(cell, &KeypadDisplay::clicked, this, [this, k] { loadDate(k + 1); });

@@ -21,6 +21,12 @@ struct KeypadDisplayStyle {
     QSize whiteFill;  // area from (0, 0) filled white before drawing; empty: drawn on the dialog's face
 };
 
+// The entry display of the ID and date keypads, and the small cells of their history lists.
+inline constexpr KeypadDisplayStyle kKeypadEntryDisplay{platform::GlyphSize::Large, QPoint(20, 10), 35,
+                                                        QSize(315, 66)};
+inline constexpr KeypadDisplayStyle kKeypadHistoryCell{platform::GlyphSize::Small, QPoint(2, 8), 12,
+                                                       QSize(98, 33)};
+
 class KeypadDisplay : public QFrame {
     Q_OBJECT
 

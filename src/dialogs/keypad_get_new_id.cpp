@@ -9,25 +9,18 @@
 
 namespace dialogs {
 
-namespace {
-
-constexpr KeypadDisplayStyle kLargeDisplay{platform::GlyphSize::Large, QPoint(20, 10), 35, QSize(315, 66)};
-constexpr KeypadDisplayStyle kSmallCell{platform::GlyphSize::Small, QPoint(2, 8), 12, QSize(98, 33)};
-
-}  // namespace
-
 CGetNewID::CGetNewID(QWidget* parent) : KeypadDialog(parent) {
     setWindowTitle(QStringLiteral("Input ID"));
     setFixedSize(ClientSizeOfWindow(378, 512));
 
-    m_display = new KeypadDisplay(kLargeDisplay, this);
+    m_display = new KeypadDisplay(kKeypadEntryDisplay, this);
     m_display->setObjectName(QStringLiteral("display"));
     m_display->setGeometry(20, 21, 319, 70);
 
     placeKeys({20, 92, 164}, {92, 164, 236, 308}, QSize(71, 71));
 
     for (int k = 0; k < kKeypadListSize; ++k) {
-        auto* cell = new KeypadDisplay(kSmallCell, this);
+        auto* cell = new KeypadDisplay(kKeypadHistoryCell, this);
         cell->setObjectName(QStringLiteral("historyCell%1").arg(k));
         cell->setGeometry(236, 92 + 36 * k, 103, 35);
         // A click loads the entry without moving the Up/Down cursor.

@@ -18,11 +18,6 @@ namespace {
 
 using Result = IdChangeOutcome::Result;
 
-// Does `rel` (a list entry) name the capture at `fullPath`?
-bool Names(const std::string& fullPath, const std::string& rel) {
-    return !rel.empty() && storage::RelativePathOf(fullPath).find(rel) != std::string::npos;
-}
-
 // The still on screen follows its new name: the pane it was in, or the view and every pane that showed it.
 void ShowChangedStill(LibraryController& library, int cell, const std::string& oldPath, const std::string& newPath) {
     const std::string newRel = storage::RelativePathOf(newPath);
@@ -125,7 +120,7 @@ IdChangeOutcome ChangeRecordingId(LibraryController& library, const std::string&
         library.RemoveCaptureLine(oldPath);
         if (oldTrashed) library.Audit(storage::audit::kSupersede, oldPath, {});
         index.RenameInLists(oldPath, newPath);
-        if (Names(oldPath, index.Snapshot().selectedCapture))
+        if (storage::ListEntryNames(oldPath, index.Snapshot().selectedCapture))
             index.SetSelectedCapture(storage::RelativePathOf(newPath));
         outcome.result = Result::kChanged;
     } else {

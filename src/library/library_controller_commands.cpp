@@ -22,12 +22,6 @@ namespace {
 
 const char kTemporaryNotice[] = "一時ファイルです。\nプログラムを終了すると、自動的に削除されます。";
 
-// Does `rel` name the capture at `fullPath`? The lists hold relative paths; a legacy one is shorter than
-// the 31 characters the data file keeps, so it is looked for inside them.
-bool Names(const std::string& fullPath, const std::string& rel) {
-    return !rel.empty() && storage::RelativePathOf(fullPath).find(rel) != std::string::npos;
-}
-
 }  // namespace
 
 DeleteRoute LibraryController::RouteDelete(int cell) const {
@@ -90,7 +84,7 @@ void LibraryController::DeleteCapture(const std::string& fullPath) {
     const bool listed = m_index->DropFromLists(fullPath, m_currentId);
     const storage::QueryResult lists = m_index->Snapshot();
     // The view shows nothing afterwards; a capture it named must not come back with the next redraw.
-    if (Names(fullPath, lists.selectedCapture)) m_index->SetSelectedCapture({});
+    if (storage::ListEntryNames(fullPath, lists.selectedCapture)) m_index->SetSelectedCapture({});
     Audit(outcome, fullPath, {});
     if (!listed) platform::ShowMessage(QStringLiteral("DelfnCurPics error"));
 

@@ -81,6 +81,10 @@ std::string RelativePathOf(const std::string& fullPath) {
     return fullPath.size() <= 31 ? fullPath : fullPath.substr(fullPath.size() - 31);
 }
 
+bool ListEntryNames(const std::string& fullPath, const std::string& rel) {
+    return !rel.empty() && RelativePathOf(fullPath).find(rel) != std::string::npos;
+}
+
 int IdOfRelativePath(std::string_view relativePath) {
     return DigitsAt(relativePath, 5, IsLegacyRelativePath(relativePath) ? 6 : 8);
 }

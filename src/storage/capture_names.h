@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 namespace storage {
 
 class Settings;
+
+// What follows the ID in a capture's file name: YYYYMMDDhhmmss and a four-character extension.
+inline constexpr std::size_t kCaptureNameTailLength = 18;
 
 // "<%08d id><%04d nameYear><MMDDhhmmss><extension>": the file name every capture carries.
 std::string CaptureFileName(int id, int nameYear, const CaptureTime& t, std::string_view extension);
@@ -40,6 +44,10 @@ std::optional<CaptureName> ParseCaptureName(std::string_view relativePath);
 
 // The last 31 characters of a full path (the whole path when shorter): the form the data file stores.
 std::string RelativePathOf(const std::string& fullPath);
+
+// Does `rel` (an entry of the lists) name the capture at `fullPath`? A legacy entry is shorter than the
+// 31 characters the data file keeps, so it is looked for inside them. An empty entry names nothing.
+bool ListEntryNames(const std::string& fullPath, const std::string& rel);
 
 // The ID in a relative path: 8 digits after the five-character year prefix for a current name
 // (path longer than 30), 6 digits for a legacy name. -1 when those characters are not all digits.

@@ -2,23 +2,20 @@
 
 #include <cstdio>
 
+#include "storage/capture_names.h"
 #include "storage/leading_number.h"
 
 namespace storage {
-
-namespace {
-constexpr std::size_t kTailLength = 18;
-}
 
 std::optional<IdChangeName> SplitForIdChange(const std::string& fullPath) {
     const std::size_t slash = fullPath.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::string_view name = std::string_view(fullPath).substr(nameStart);
-    if (name.size() < kTailLength) return std::nullopt;
+    if (name.size() < kCaptureNameTailLength) return std::nullopt;
     IdChangeName split;
     split.folder = fullPath.substr(0, nameStart);
-    split.tail = std::string(name.substr(name.size() - kTailLength));
-    split.oldId = LeadingNumber(name.substr(0, name.size() - kTailLength)).value_or(0);
+    split.tail = std::string(name.substr(name.size() - kCaptureNameTailLength));
+    split.oldId = LeadingNumber(name.substr(0, name.size() - kCaptureNameTailLength)).value_or(0);
     return split;
 }
 
