@@ -4,12 +4,20 @@
 # folder's program with --file=<the file's name> (one for each file of a test made of several). Single tests
 # run as before (--gtest_filter, or a Qt Test function's name after the file).
 #
-# The NAME of a test is also a CMake target (an object library holding the file), so a folder can give one
-# test its own compile definitions or dependencies with target_compile_definitions / add_dependencies.
+# A folder's files are compiled straight into its program (one moc run for the whole folder, and batches of
+# files compiled together in a unity build). Test code is compiled without optimisation: it calls into the
+# program's libraries, which keep theirs, and it compiles in a third less time and stays debuggable.
 
 add_library(vistrel_test_file_option STATIC ${PROJECT_SOURCE_DIR}/tests/runner/file_option.cpp)
 target_include_directories(vistrel_test_file_option PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(vistrel_test_file_option PRIVATE vistrel_warnings)
+
+# The two mains, compiled once for all folders.
+add_library(vistrel_gtest_main STATIC ${PROJECT_SOURCE_DIR}/tests/runner/gtest_main.cpp)
+target_link_libraries(vistrel_gtest_main PUBLIC vistrel_test_file_option GTest::gtest PRIVATE vistrel_warnings)
+add_library(vistrel_qtest_main STATIC ${PROJECT_SOURCE_DIR}/tests/runner/qtest_main.cpp)
+target_link_libraries(vistrel_qtest_main PUBLIC vistrel_test_file_option Qt6::Test Qt6::Widgets
+  PRIVATE vistrel_warnings)
 
 if(VISTREL_SANITIZE)
   set(vistrel_qtest_timeout 900)
@@ -17,7 +25,7 @@ else()
   set(vistrel_qtest_timeout 300)
 endif()
 
-# The folder's program of one kind (gtest or qtest), made with its main the first time a folder asks.
+# The folder's program of one kind (gtest or qtest), made the first time a folder asks.
 function(_vistrel_test_program kind out_program)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   if(kind STREQUAL "gtest")
@@ -26,13 +34,12 @@ function(_vistrel_test_program kind out_program)
     set(program qtests_${folder})
   endif()
   if(NOT TARGET ${program})
-    add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/runner/${kind}_main.cpp)
+    add_executable(${program})
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${program} PRIVATE vistrel_test_file_option vistrel_warnings)
-    if(kind STREQUAL "gtest")
-      target_link_libraries(${program} PRIVATE GTest::gtest)
-    else()
-      target_link_libraries(${program} PRIVATE Qt6::Test Qt6::Widgets)
+    target_link_libraries(${program} PRIVATE vistrel_${kind}_main vistrel_warnings)
+    target_compile_options(${program} PRIVATE -O0)
+    if(kind STREQUAL "qtest")
+      set_target_properties(${program} PROPERTIES AUTOMOC ON)
     endif()
     # GCC 12 warns falsely about std::vector and std::string copies in code inlined across the tests'
     # files (GCC bug 105651); the program's own targets keep every warning.
@@ -44,20 +51,18 @@ function(_vistrel_test_program kind out_program)
   set(${out_program} ${program} PARENT_SCOPE)
 endfunction()
 
-# One test file (or a file with its helpers) as the object library NAME, linked into the folder's program.
+# One test file (or a file with its helpers), compiled into the folder's program and run as the test NAME.
 function(_vistrel_test kind name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS;DEPENDS" ${ARGN})
   _vistrel_test_program(${kind} program)
-  add_library(${name} OBJECT ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE vistrel_warnings)
-  if(kind STREQUAL "gtest")
-    target_link_libraries(${name} PUBLIC GTest::gtest)
-  else()
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PUBLIC Qt6::Test Qt6::Widgets)
+  target_sources(${program} PRIVATE ${ARG_SOURCES})
+  target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+  # Definitions go to the whole program, so that its files can be compiled together: each names a file or a
+  # value only one test asks for.
+  target_compile_definitions(${program} PRIVATE ${ARG_DEFINITIONS})
+  if(ARG_DEPENDS)
+    add_dependencies(${program} ${ARG_DEPENDS})
   endif()
-  target_link_libraries(${program} PRIVATE ${name})
   # The test is every source of it that is not a header.
   set(files "")
   foreach(source ${ARG_SOURCES})
@@ -75,14 +80,16 @@ function(_vistrel_test kind name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
-# vistrel_gtest(NAME SOURCES ... LIBS ...): a GoogleTest file, run by CTest as the test NAME.
+# vistrel_gtest(NAME SOURCES ... LIBS ... [DEFINITIONS ...] [DEPENDS targets...]): a GoogleTest file, run by
+# CTest as the test NAME. DEFINITIONS are compile definitions it needs; DEPENDS are targets that must
+# be built before its program (the real program, a helper it starts).
 function(vistrel_gtest name)
   _vistrel_test(gtest ${name} ${ARGN})
 endfunction()
 
-# vistrel_qtest(NAME SOURCES ... LIBS ...): a Qt Test file (its class registered with VISTREL_QTEST_MAIN), run
-# on the offscreen platform as the test NAME. Built with the sanitizers, a test runs a few times slower and
-# gets a longer limit.
+# vistrel_qtest(NAME SOURCES ... LIBS ... [DEFINITIONS ...] [DEPENDS ...]): a Qt Test file (its class
+# registered with VISTREL_QTEST_MAIN), run on the offscreen platform as the test NAME. Built with the
+# sanitizers, a test runs a few times slower and gets a longer limit.
 function(vistrel_qtest name)
   _vistrel_test(qtest ${name} ${ARGN})
 endfunction()
