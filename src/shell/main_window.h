@@ -9,6 +9,7 @@
 #include "capture/examination_controller.h"
 #include "capture/frame_slot.h"
 #include "dialogs/transfer_runner.h"
+#include "library/change_id.h"
 #include "library/compose_stills.h"
 #include "library/library_controller.h"
 #include "playback/playback_controller.h"
@@ -71,7 +72,8 @@ public:
     // clip of a temporary recording: the recording kept under its permanent name). Playback only.
     void TrimSave();
     // Save as: the capture of the target cell (the slider: the player's clip) is copied, a recording as MP4,
-    // to a file the examiner chooses outside the library.
+    // to a file the examiner chooses outside the library. An MP4 export goes on after this returns, behind
+    // its progress window, with the window taking no input until it has ended.
     void SaveAs();
     // The save dialog of SaveAs (tests answer it themselves).
     void SetSaveFileChooser(playback::SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
@@ -123,7 +125,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
+signals:
+    // A save as has ended (an MP4 export: after the export and its window), once per save as.
+    void saveAsEnded(playback::SaveAsResult result);
+    // A change of ID that was asked for (a new ID typed) has ended and its outcome was told, once per change.
+    void idChangeEnded();
+
 private:
+    // The end of a change of ID: its outcome told, the player and the lists following the moved recording.
+    void FollowIdChange(const library::IdChangeOutcome& outcome);
     void CreateControllers();
     void ConnectCommands();
     void DrawPlaybackStrips();
