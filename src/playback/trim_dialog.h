@@ -27,8 +27,7 @@ public:
     // Inputs: the kind, source, target, markers, id and the writer's settings.
     TrimJob job;
 
-    // Output, valid once ended() came (or exec() has returned): waits for the worker, then tells what became
-    // of the copy.
+    // Output, valid once ended() came: waits for the worker, then tells what became of the copy.
     // The file is in place exactly when this is kCompleted (a Cancel pressed as the last frame was written
     // may still have completed it).
     TrimOutcome outcome();

@@ -69,7 +69,8 @@ public:
     void DeinterlaceOn();
     void ToggleLiveInterlace();
     // The trim button in Playback: the range between the markers becomes a capture of its own (the whole
-    // clip of a temporary recording: the recording kept under its permanent name). Playback only.
+    // clip of a temporary recording: the recording kept under its permanent name). Playback only. The range
+    // copy goes on after this returns, behind its dialog; it is listed when it has ended.
     void TrimSave();
     // Save as: the capture of the target cell (the slider: the player's clip) is copied, a recording as MP4,
     // to a file the examiner chooses outside the library. An MP4 export goes on after this returns, behind
@@ -95,6 +96,8 @@ public:
     void ShowCellMenu(QPoint pos);
     void DeleteCapture();
     void SearchByDate();
+    // The change of ID of the target cell's capture; a recording's copy and check go on after this returns,
+    // and idChangeEnded() follows.
     void ChangeId();
     // The date button: a date typed on the keypad lists that day's (month's, year's) captures.
     void DateSearch();
