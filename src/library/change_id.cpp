@@ -3,9 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "capture/restamp_still.h"
-#include "library/clip_frame_count.h"
 #include "library/library_controller.h"
+#include "library/recording_copy_check.h"
+#include "platform/input_blocker.h"
+#include "platform/job_signals.h"
 #include "platform/trash.h"
 #include "screen/layout.h"
 #include "storage/capture_kinds.h"
@@ -76,24 +81,13 @@ IdChangeOutcome ChangeStillId(LibraryController& library, int cell, const std::s
     return outcome;
 }
 
-IdChangeOutcome ChangeRecordingId(LibraryController& library, const std::string& oldPath, const std::string& newPath,
-                                  int newId, const IdChangeHooks& hooks) {
+// The copy `staged` has passed its check: it takes the new name (after the capture it replaces has gone to
+// the trash) and the lists follow; the old clip goes to the trash. All of it here, on the user interface
+// thread, in one go.
+IdChangeOutcome RefileRecording(LibraryController& library, const std::string& oldPath, const std::string& newPath,
+                                const std::string& staged, bool replacing) {
     IdChangeOutcome outcome{Result::kNotChanged, oldPath, newPath};
-    if (newPath == oldPath) return outcome;  // the clip is filed under that ID already
-    const bool replacing = storage::CaptureExists(newPath);
-    if (replacing && !hooks.confirmOverwrite()) return outcome;
-    hooks.releaseClip();
-
-    const std::string staged = storage::PartialPathFor(newPath, ".restamped.asf");
     std::error_code error;
-    std::filesystem::remove(staged, error);  // a leftover of an earlier run that never finished
-    if (!hooks.restampRecording(oldPath, staged, newId)) return outcome;
-    const int frames = ClipFrameCount(staged);
-    if (frames <= 0 || frames != ClipFrameCount(oldPath)) {
-        std::filesystem::remove(staged, error);
-        outcome.result = Result::kVideoIncomplete;
-        return outcome;
-    }
     if (replacing && storage::CaptureExists(newPath)) {
         if (!platform::MoveFileToTrash(newPath)) {
             std::filesystem::remove(staged, error);
@@ -131,6 +125,98 @@ IdChangeOutcome ChangeRecordingId(LibraryController& library, const std::string&
     return outcome;
 }
 
+// A recording's change from its copy on: the copy's check on a worker, then the re-filing. It belongs to
+// the window and removes itself once it has told its end.
+class RecordingChange : public QObject {
+public:
+    RecordingChange(LibraryController& library, QWidget* window, IdChangeOutcome outcome, std::string staged,
+                    bool replacing, IdChangeEnded ended)
+        : QObject(window),
+          m_library(library),
+          m_blocker(window),
+          m_outcome(std::move(outcome)),
+          m_staged(std::move(staged)),
+          m_replacing(replacing),
+          m_ended(std::move(ended)) {
+        connect(&m_reports, &platform::JobSignals::finished, this, [this] { checked(); }, Qt::QueuedConnection);
+    }
+    // Ended before the copy took its name (the program's end): the copy goes, everything else stays.
+    ~RecordingChange() override {
+        m_check.cancel();
+        m_check.join();
+        std::error_code error;
+        if (!m_told) std::filesystem::remove(m_staged, error);
+    }
+
+    // The copy has ended: complete, it is checked; otherwise nothing changes.
+    void copied(bool complete) {
+        if (!complete) return tell();
+        // Nothing else may touch the captures until the change is through.
+        m_blocker.raise();
+        if (!m_check.start(m_outcome.oldPath, m_staged)) {
+            m_blocker.lower();
+            std::error_code error;
+            std::filesystem::remove(m_staged, error);
+            tell();
+        }
+    }
+
+private:
+    void checked() {
+        m_check.join();
+        m_blocker.lower();
+        switch (m_check.verdict()) {
+            case RecordingCopyCheck::Verdict::kSame:
+                m_outcome = RefileRecording(m_library, m_outcome.oldPath, m_outcome.newPath, m_staged, m_replacing);
+                break;
+            case RecordingCopyCheck::Verdict::kDiffers:
+                m_outcome.result = Result::kVideoIncomplete;
+                break;
+            default:
+                break;
+        }
+        tell();
+    }
+
+    void tell() {
+        m_told = true;
+        const IdChangeEnded ended = std::move(m_ended);
+        deleteLater();
+        if (ended) ended(m_outcome);
+    }
+
+    LibraryController& m_library;
+    RecordingCopyCheck m_check;
+    platform::JobSignals m_reports{m_check};
+    platform::InputBlocker m_blocker;
+    IdChangeOutcome m_outcome;
+    std::string m_staged;
+    bool m_replacing = false;
+    bool m_told = false;
+    IdChangeEnded m_ended;
+};
+
+void ChangeRecordingId(LibraryController& library, const std::string& oldPath, const std::string& newPath, int newId,
+                       const IdChangeHooks& hooks, const IdChangeEnded& ended) {
+    IdChangeOutcome outcome{Result::kNotChanged, oldPath, newPath};
+    const auto tell = [&] {
+        if (ended) ended(outcome);
+    };
+    if (newPath == oldPath) return tell();  // the clip is filed under that ID already
+    const bool replacing = storage::CaptureExists(newPath);
+    if (replacing && !hooks.confirmOverwrite()) return tell();
+    hooks.releaseClip();
+
+    const std::string staged = storage::PartialPathFor(newPath, ".restamped.asf");
+    std::error_code error;
+    std::filesystem::remove(staged, error);  // a leftover of an earlier run that never finished
+    const QPointer<RecordingChange> change =
+        new RecordingChange(library, hooks.window, outcome, staged, replacing, ended);
+    hooks.restampRecording(oldPath, staged, newId, [change](bool complete) {
+        if (change) change->copied(complete);
+    });
+}
+
 }  // namespace
 
 IdChangeSubject IdChangeSubjectOf(LibraryController& library, int cell) {
@@ -152,12 +238,13 @@ IdChangeSubject IdChangeSubjectOf(LibraryController& library, int cell) {
     return subject;
 }
 
-IdChangeOutcome ChangeCaptureId(LibraryController& library, int cell, const IdChangeSubject& subject, int newId,
-                                const IdChangeHooks& hooks) {
+void ChangeCaptureId(LibraryController& library, int cell, const IdChangeSubject& subject, int newId,
+                     const IdChangeHooks& hooks, IdChangeEnded ended) {
     library.search().lastNewId = newId;
     const std::string newPath = storage::NewIdPath(subject.name, newId);
-    if (storage::OpensInPlayer(newPath)) return ChangeRecordingId(library, subject.oldPath, newPath, newId, hooks);
-    return ChangeStillId(library, cell, subject.oldPath, newPath, newId, hooks);
+    if (storage::OpensInPlayer(newPath)) return ChangeRecordingId(library, subject.oldPath, newPath, newId, hooks, ended);
+    const IdChangeOutcome outcome = ChangeStillId(library, cell, subject.oldPath, newPath, newId, hooks);
+    if (ended) ended(outcome);
 }
 
 }  // namespace library

@@ -8,6 +8,8 @@
 
 #include "storage/id_change_name.h"
 
+class QWidget;
+
 namespace library {
 
 class LibraryController;
@@ -34,9 +36,15 @@ struct IdChangeHooks {
     std::function<bool()> confirmOverwrite;
     // The player lets go of the clips before a recording is copied.
     std::function<void()> releaseClip;
-    // Copies the recording `source` to `target` with `id` on every frame; false when it was cancelled or
-    // failed (a failure was told) and no file of the target's name was made.
-    std::function<bool(const std::string& source, const std::string& target, int id)> restampRecording;
+    // Starts the copy of the recording `source` to `target` with `id` on every frame. `done` follows its
+    // end once, on the user interface thread: true when `target` is complete, false when the copy was
+    // cancelled or failed (a failure was told) and no file of the target's name was made.
+    std::function<void(const std::string& source, const std::string& target, int id,
+                       std::function<void(bool complete)> done)>
+        restampRecording;
+    // The window a recording's change belongs to from its copy on: ending that window ends the change, and
+    // the files stay as they were.
+    QWidget* window = nullptr;
 };
 
 struct IdChangeOutcome {
@@ -59,12 +67,21 @@ struct IdChangeOutcome {
     bool recordingMoved = false;
 };
 
+// What follows a change: called once, on the user interface thread, with its outcome.
+using IdChangeEnded = std::function<void(const IdChangeOutcome& outcome)>;
+
 // Writes the subject's capture under `newId`. A still keeps its old file; a recording is made under a name
 // of its own beside the target, checked against the old one, and only then takes the target's name, and
 // the old clip goes to the trash. A capture the new one replaces (after "overwrite OK?") goes to the trash
 // too: the new file is a re-encoding, so the trash is the only way back to the original's quality. The
 // data file, the audit file and the lists follow; `newId` is offered again next time.
-IdChangeOutcome ChangeCaptureId(LibraryController& library, int cell, const IdChangeSubject& subject, int newId,
-                                const IdChangeHooks& hooks);
+//
+// A still's change ends before this returns, `ended` with it. A recording's change goes on after this
+// returns: the copy behind its dialog, then the check of the copy (RecordingCopyCheck, a job on a worker)
+// while the program takes no input, then, back on the user interface thread, the files take their names
+// and the data file, the audit file and the lists follow at once, and `ended` last. Ended before that
+// last step (the program's end), the change leaves the files as they were.
+void ChangeCaptureId(LibraryController& library, int cell, const IdChangeSubject& subject, int newId,
+                     const IdChangeHooks& hooks, IdChangeEnded ended);
 
 }  // namespace library

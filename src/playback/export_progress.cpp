@@ -10,7 +10,8 @@ namespace playback {
 
 CExportProgress::CExportProgress(QWidget* owner)
     : QDialog(owner,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_blocker(this) {
     setObjectName(QStringLiteral("exportProgress"));
     setWindowTitle(QStringLiteral("MP4 save"));
     setWindowModality(Qt::ApplicationModal);
@@ -46,21 +47,9 @@ void CExportProgress::showPercent(int percent) {
     emit percentShown(percent);
 }
 
-void CExportProgress::waitForTheEnd() {
-    if (m_ended) return;
-    if (!m_closed) {
-        exec();
-        // Ended, or the program is ending.
-        if (m_ended || !m_closed) return;
-    }
-    // Closed by the examiner while the export goes on: the owner stays without input until the end, with
-    // nothing shown.
-    setAttribute(Qt::WA_DontShowOnScreen);
-    exec();
-}
-
 void CExportProgress::jobEnded() {
     m_ended = true;
+    m_blocker.lower();
     if (isVisible()) done(QDialog::Accepted);
 }
 
@@ -69,6 +58,8 @@ void CExportProgress::reject() {}
 void CExportProgress::closeEvent(QCloseEvent* event) {
     m_closed = true;
     event->accept();
+    // Closed while the export goes on: the program stays without input until the end, with nothing shown.
+    if (!m_ended) m_blocker.raise();
 }
 
 }  // namespace playback

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "platform/input_blocker.h"
+
 class QLabel;
 class QProgressBar;
 
@@ -15,7 +17,8 @@ class CExportProgress : public QDialog {
     Q_OBJECT
 
 public:
-    // Centred on the owner's window, above it, taking input away from it while shown.
+    // Centred on the owner's window, above it, taking input away from every other window of the program
+    // while shown (application modal).
     explicit CExportProgress(QWidget* owner = nullptr);
 
     // Shows p (clamped to 0 ... 100) as "MP4 save... p%" and on the bar, and repaints at once. Nothing
@@ -25,10 +28,11 @@ public:
     // Whether the examiner closed the window.
     bool closedByExaminer() const { return m_closed; }
 
-    // Modal until the export has ended: the window (or, once the examiner closed it, nothing on screen)
-    // stays until jobEnded() is called.
-    void waitForTheEnd();
+    // The export has ended: the window, or what took its place once the examiner closed it, goes away.
+    // Until then closing the window leaves an invisible modal window of its own in its place, so the
+    // program takes no input until the end either way.
     void jobEnded();
+    bool jobHasEnded() const { return m_ended; }
 
     void reject() override;  // Escape: the window stays
 
@@ -42,6 +46,8 @@ protected:
 private:
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
+    // Up, never on screen, from the examiner's close until the end.
+    platform::InputBlocker m_blocker;
     int m_shown = 0;
     bool m_closed = false;
     bool m_ended = false;

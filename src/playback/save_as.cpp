@@ -1,6 +1,7 @@
 #include "playback/save_as.h"
 
 #include <filesystem>
+#include <optional>
 
 #include <QFile>
 #include <QFileDialog>
@@ -30,7 +31,16 @@ std::string StillCopyFailureText(const std::string& target) {
     return "Failed to save the file.\n\n" + target;
 }
 
-SaveAsResult SaveAs(QWidget* parent, const std::string& sourcePath, const SaveFileChooser& choose) {
+namespace {
+
+SaveAsResult ExportFailed() {
+    platform::ShowMessage(QStringLiteral("MP4 save failed."));
+    return SaveAsResult::kFailed;
+}
+
+// The result, or nothing while an export runs that tells `ended` itself.
+std::optional<SaveAsResult> SaveAsNow(QWidget* parent, const std::string& sourcePath,
+                                      const SaveFileChooser& choose, const SaveAsEnded& ended) {
     if (sourcePath.empty()) return SaveAsResult::kNothing;
     const SaveAsPlan plan = SaveAsPlanFor(sourcePath);
     SaveFileQuestion question;
@@ -45,18 +55,27 @@ SaveAsResult SaveAs(QWidget* parent, const std::string& sourcePath, const SaveFi
     std::error_code error;
     if (std::filesystem::equivalent(sourcePath, target, error)) {
         if (!plan.exportMp4) return SaveAsResult::kSaved;
-        platform::ShowMessage(QStringLiteral("MP4 save failed."));
-        return SaveAsResult::kFailed;
+        return ExportFailed();
     }
 
     if (plan.exportMp4) {
-        if (ExportMp4(sourcePath, target, parent)) return SaveAsResult::kSaved;
-        platform::ShowMessage(QStringLiteral("MP4 save failed."));
-        return SaveAsResult::kFailed;
+        const bool started = ExportMp4(sourcePath, target, parent, [ended](bool ok) {
+            const SaveAsResult result = ok ? SaveAsResult::kSaved : ExportFailed();
+            if (ended) ended(result);
+        });
+        if (started) return std::nullopt;
+        return ExportFailed();
     }
     if (storage::CopyFileReplacing(sourcePath, target)) return SaveAsResult::kSaved;
     platform::ShowMessage(QFile::decodeName(QByteArray::fromStdString(StillCopyFailureText(target))));
     return SaveAsResult::kFailed;
+}
+
+}  // namespace
+
+void SaveAs(QWidget* parent, const std::string& sourcePath, const SaveFileChooser& choose, SaveAsEnded ended) {
+    const std::optional<SaveAsResult> result = SaveAsNow(parent, sourcePath, choose, ended);
+    if (result && ended) ended(*result);
 }
 
 }  // namespace playback

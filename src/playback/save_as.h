@@ -31,9 +31,11 @@ enum class SaveAsResult {
 // "Save as" of one capture (`sourcePath`, the full path of the capture in the target cell; "" for an empty
 // cell): a recording is exported to a chosen .mp4 (ExportMp4, "MP4 save failed." when it fails), any other
 // capture copied unchanged to the chosen file (a failure is reported with the path). Nothing is listed in
-// the data file. `choose` replaces the save dialog (tests).
-SaveAsResult SaveAs(QWidget* parent, const std::string& sourcePath,
-                    const SaveFileChooser& choose = ChooseSaveFile);
+// the data file. `choose` replaces the save dialog (tests). `ended` is called once with the result: at once,
+// or, for an export that started, once the export has ended (queued, after its window has gone).
+using SaveAsEnded = std::function<void(SaveAsResult result)>;
+void SaveAs(QWidget* parent, const std::string& sourcePath, const SaveFileChooser& choose = ChooseSaveFile,
+            SaveAsEnded ended = {});
 
 // The message of a still that could not be copied.
 std::string StillCopyFailureText(const std::string& target);

@@ -51,7 +51,10 @@ void CTrimChan::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_started) return;
     m_started = true;
-    if (!m_worker.start(job)) done(QDialog::Rejected);
+    if (m_worker.start(job)) return;
+    // Nothing runs that could report an end: the end is told from here, after this event.
+    done(QDialog::Rejected);
+    QMetaObject::invokeMethod(this, &CTrimChan::copyEnded, Qt::QueuedConnection);
 }
 
 void CTrimChan::showFrames(int written, int total) {
@@ -59,8 +62,12 @@ void CTrimChan::showFrames(int written, int total) {
 }
 
 void CTrimChan::copyEnded() {
+    if (m_ended) return;
+    m_ended = true;
+    m_blocker.lower();
     // After a Cancel the dialog is closed already.
     if (isVisible()) QDialog::accept();
+    emit ended();
 }
 
 void CTrimChan::accept() {
@@ -70,6 +77,8 @@ void CTrimChan::accept() {
 
 void CTrimChan::reject() {
     m_worker.cancel();
+    // The worker ends after the frame in hand; until then nothing else may start.
+    if (m_started && !m_ended) m_blocker.raise();
     QDialog::reject();
 }
 

@@ -1,5 +1,7 @@
 #include "playback/trim_save.h"
 
+#include <optional>
+
 #include <QFile>
 
 #include "platform/message_box.h"
@@ -22,7 +24,11 @@ std::string UntrimmableNameText(const std::string& playbackFile) {
     return "This video's name carries no recording time; it cannot be trimmed.\n\n" + playbackFile;
 }
 
-TrimSaveResult TrimSave(QWidget* parent, const TrimSaveRequest& request, const TrimSaveHooks& hooks) {
+namespace {
+
+// The result, or nothing while the range copy runs, which tells `ended` itself.
+std::optional<TrimSaveResult> TrimSaveNow(QWidget* parent, const TrimSaveRequest& request,
+                                          const TrimSaveHooks& hooks, const TrimSaveEnded& ended) {
     const std::string& file = request.playbackFile;
     // ".avi" recordings are never trimmed.
     if (file.find(".wmv") == std::string::npos) return TrimSaveResult::kIgnored;
@@ -61,28 +67,49 @@ TrimSaveResult TrimSave(QWidget* parent, const TrimSaveRequest& request, const T
         Tell(UntrimmableNameText(file));
         return TrimSaveResult::kFailed;
     }
-    CTrimChan dialog(parent);
-    dialog.job.kind = TrimKind::kRange;
-    dialog.job.source = file;
-    dialog.job.target = target;
-    dialog.job.start = request.trimStart;
-    dialog.job.end = request.trimEnd;
-    dialog.job.sliderWidth = request.sliderWidth;
-    dialog.job.fps = request.fps;
-    dialog.job.knownFrames = request.frameCount;
-    dialog.exec();
-    // The outcome waits for the worker: after a Cancel its partial file is gone before this returns.
-    switch (const TrimOutcome outcome = dialog.outcome()) {
-        case TrimOutcome::kCompleted:
-            if (hooks.appendCapture) hooks.appendCapture(target);
-            return TrimSaveResult::kSaved;
-        case TrimOutcome::kCancelled:
-        case TrimOutcome::kRunning:
-            return TrimSaveResult::kCancelled;
-        default:
-            Tell(TrimFailureText(outcome, dialog.job));
-            return TrimSaveResult::kFailed;
-    }
+    auto* dialog = new CTrimChan(parent);
+    dialog->job.kind = TrimKind::kRange;
+    dialog->job.source = file;
+    dialog->job.target = target;
+    dialog->job.start = request.trimStart;
+    dialog->job.end = request.trimEnd;
+    dialog->job.sliderWidth = request.sliderWidth;
+    dialog->job.fps = request.fps;
+    dialog->job.knownFrames = request.frameCount;
+    const auto appendCapture = hooks.appendCapture;
+    QObject::connect(
+        dialog, &CTrimChan::ended, dialog,
+        [dialog, target, appendCapture, ended] {
+            // The worker has ended: after a Cancel its partial file is gone.
+            const TrimOutcome outcome = dialog->outcome();
+            const TrimJob job = dialog->job;
+            dialog->deleteLater();
+            TrimSaveResult result = TrimSaveResult::kFailed;
+            switch (outcome) {
+                case TrimOutcome::kCompleted:
+                    if (appendCapture) appendCapture(target);
+                    result = TrimSaveResult::kSaved;
+                    break;
+                case TrimOutcome::kCancelled:
+                case TrimOutcome::kRunning:
+                    result = TrimSaveResult::kCancelled;
+                    break;
+                default:
+                    Tell(TrimFailureText(outcome, job));
+                    break;
+            }
+            if (ended) ended(result);
+        },
+        Qt::QueuedConnection);
+    dialog->show();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void TrimSave(QWidget* parent, const TrimSaveRequest& request, const TrimSaveHooks& hooks, TrimSaveEnded ended) {
+    const std::optional<TrimSaveResult> result = TrimSaveNow(parent, request, hooks, ended);
+    if (result && ended) ended(*result);
 }
 
 }  // namespace playback

@@ -38,11 +38,18 @@ enum class TrimSaveResult {
     kFailed,      // reported in a message box; nothing was left or listed
 };
 
+// What follows a trim: called once, on the user interface thread, with the result.
+using TrimSaveEnded = std::function<void(TrimSaveResult result)>;
+
 // The trim button (TrimSave). The whole clip of a temporary recording is kept under its permanent name (a
 // plain copy; the player is stopped first); of a permanent one it is answered with "same length ?". A
 // marked range is copied by CTrimChan under TrimFileNameFor's name while the player goes on playing the
-// source; it is listed only once complete.
-TrimSaveResult TrimSave(QWidget* parent, const TrimSaveRequest& request, const TrimSaveHooks& hooks);
+// source; it is listed only once complete. `ended` is called before this returns, except for the range
+// copy: that runs behind its dialog after this returns, and `ended` follows its end (queued), after the
+// copy was listed or its failure told. The dialog is a child of `parent`: ending that window ends the copy
+// (nothing partial is left, and `ended` is not called).
+void TrimSave(QWidget* parent, const TrimSaveRequest& request, const TrimSaveHooks& hooks,
+              TrimSaveEnded ended = {});
 
 // The message when a recording's name carries no time a trimmed copy could be named after.
 std::string UntrimmableNameText(const std::string& playbackFile);

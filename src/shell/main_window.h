@@ -9,6 +9,7 @@
 #include "capture/examination_controller.h"
 #include "capture/frame_slot.h"
 #include "dialogs/transfer_runner.h"
+#include "library/change_id.h"
 #include "library/compose_stills.h"
 #include "library/library_controller.h"
 #include "playback/playback_controller.h"
@@ -68,10 +69,12 @@ public:
     void DeinterlaceOn();
     void ToggleLiveInterlace();
     // The trim button in Playback: the range between the markers becomes a capture of its own (the whole
-    // clip of a temporary recording: the recording kept under its permanent name). Playback only.
+    // clip of a temporary recording: the recording kept under its permanent name). Playback only. The range
+    // copy goes on after this returns, behind its dialog; it is listed when it has ended.
     void TrimSave();
     // Save as: the capture of the target cell (the slider: the player's clip) is copied, a recording as MP4,
-    // to a file the examiner chooses outside the library.
+    // to a file the examiner chooses outside the library. An MP4 export goes on after this returns, behind
+    // its progress window, with the window taking no input until it has ended.
     void SaveAs();
     // The save dialog of SaveAs (tests answer it themselves).
     void SetSaveFileChooser(playback::SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
@@ -93,6 +96,8 @@ public:
     void ShowCellMenu(QPoint pos);
     void DeleteCapture();
     void SearchByDate();
+    // The change of ID of the target cell's capture; a recording's copy and check go on after this returns,
+    // and idChangeEnded() follows.
     void ChangeId();
     // The date button: a date typed on the keypad lists that day's (month's, year's) captures.
     void DateSearch();
@@ -123,7 +128,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
+signals:
+    // A save as has ended (an MP4 export: after the export and its window), once per save as.
+    void saveAsEnded(playback::SaveAsResult result);
+    // A change of ID that was asked for (a new ID typed) has ended and its outcome was told, once per change.
+    void idChangeEnded();
+
 private:
+    // The end of a change of ID: its outcome told, the player and the lists following the moved recording.
+    void FollowIdChange(const library::IdChangeOutcome& outcome);
     void CreateControllers();
     void ConnectCommands();
     void DrawPlaybackStrips();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -166,20 +167,29 @@ void CVistrel2Dlg::ChangeId() {
                QMessageBox::Yes;
     };
     hooks.releaseClip = [this] { m_playback->Stop(); };
-    hooks.restampRecording = [this](const std::string& source, const std::string& target, int id) {
-        return playback::RestampRecording(this, source, target, id);
+    hooks.restampRecording = [this](const std::string& source, const std::string& target, int id,
+                                    std::function<void(bool)> done) {
+        playback::RestampRecording(this, source, target, id, std::move(done));
     };
-    const library::IdChangeOutcome outcome = library::ChangeCaptureId(*m_library, cell, subject, keypad.NewId, hooks);
+    hooks.window = this;
+    // A recording's change ends later, from the event loop; its parts belong to this window.
+    library::ChangeCaptureId(*m_library, cell, subject, keypad.NewId, hooks,
+                             [this](const library::IdChangeOutcome& outcome) { FollowIdChange(outcome); });
+}
+
+void CVistrel2Dlg::FollowIdChange(const library::IdChangeOutcome& outcome) {
     if (const QString message = IdChangeMessage(outcome); !message.isEmpty()) platform::ShowMessage(message);
-    if (!outcome.recordingMoved) return;
-    // The player takes the new clip at frame 0 with the markers at both ends.
-    const bool playing = displayMode() == screen::DisplayMode::Playback;
-    if (playing || m_playback->playbackFile() == outcome.oldPath) {
-        m_playback->Load(outcome.newPath, playing);
-        m_playback->ResetSlider(m_layout.sliderWidth);
-        DrawPlaybackStrips();
+    if (outcome.recordingMoved) {
+        // The player takes the new clip at frame 0 with the markers at both ends.
+        const bool playing = displayMode() == screen::DisplayMode::Playback;
+        if (playing || m_playback->playbackFile() == outcome.oldPath) {
+            m_playback->Load(outcome.newPath, playing);
+            m_playback->ResetSlider(m_layout.sliderWidth);
+            DrawPlaybackStrips();
+        }
+        m_library->MarkListChanged();
     }
-    m_library->MarkListChanged();
+    emit idChangeEnded();
 }
 
 // "画像の日付で検索": the day of the target capture, or with Shift held a date typed from that day on.

@@ -2,6 +2,8 @@
 // save a clip or a capture under another name: the trim button and save as.
 #include "shell/main_window.h"
 
+#include <QPointer>
+
 #include "playback/save_as_source.h"
 #include "playback/trim_save.h"
 #include "storage/capture_fps.h"
@@ -80,13 +82,16 @@ void CVistrel2Dlg::TrimSave() {
     hooks.startPlayer = [this] { m_playback->Play(); };
     hooks.stopPlayer = [this] { m_playback->Stop(); };
     hooks.appendCapture = [this](const std::string& path) { m_library->FileCapture(path); };
-    playback::TrimSave(this, request, hooks);
-    DrawPlaybackStrips();
+    // A range copy goes on behind its dialog after this returns; the strips follow its end.
+    playback::TrimSave(this, request, hooks, [this](playback::TrimSaveResult) { DrawPlaybackStrips(); });
 }
 
 void CVistrel2Dlg::SaveAs() {
     const std::string source = playback::SaveAsSource(m_library->targetCell(), displayMode(),
                                                       m_playback->playbackFile(), m_library->views());
     if (source.empty()) return;
-    playback::SaveAs(this, source, m_chooseSaveFile);
+    playback::SaveAs(this, source, m_chooseSaveFile,
+                     [window = QPointer<CVistrel2Dlg>(this)](playback::SaveAsResult result) {
+                         if (window) emit window->saveAsEnded(result);
+                     });
 }

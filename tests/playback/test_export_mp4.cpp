@@ -2,6 +2,8 @@
 // independent reader finds, and every failure reported with nothing left behind.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -34,6 +36,39 @@ private:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // An export followed to its end: whether it started, and what its end told (once, checked).
+    struct Exported {
+        bool started = false;
+        bool ok = false;
+        int ends = 0;
+    };
+    static Exported ExportToTheEnd(const std::string& source, const std::string& target, QWidget* owner,
+                                   const std::function<void(playback::CExportProgress&)>& watch) {
+        Exported run;
+        run.started = playback::ExportMp4(
+            source, target, owner,
+            [&run](bool ok) {
+                run.ok = ok;
+                ++run.ends;
+            },
+            watch);
+        if (run.started) (void)QTest::qWaitFor([&run] { return run.ends > 0; }, 60000);
+        // Whatever was still queued has been delivered: a second end would show here.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return run;
+    }
+
+    // A save as followed to its end: its result when it was told exactly once, else no result of the enum.
+    static SaveAsResult SaveAsToTheEnd(const std::string& source, const playback::SaveFileChooser& choose) {
+        std::vector<SaveAsResult> told;
+        playback::SaveAs(nullptr, source, choose, [&told](SaveAsResult result) { told.push_back(result); });
+        (void)QTest::qWaitFor([&told] { return !told.empty(); }, 60000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return told.size() == 1 ? told.front() : static_cast<SaveAsResult>(-1);
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(!m_root.path().empty());
@@ -64,7 +99,7 @@ private slots:
         bool ownerDisabled = false;
         QString title;
         playback::CExportProgress* window = nullptr;
-        const bool ok = playback::ExportMp4(m_clip, target, &owner, [&](playback::CExportProgress& w) {
+        const Exported run = ExportToTheEnd(m_clip, target, &owner, [&](playback::CExportProgress& w) {
             window = &w;
             title = w.windowTitle();
             ownerDisabled = !owner.isEnabled();
@@ -72,7 +107,9 @@ private slots:
             const auto* text = w.findChild<QLabel*>(QStringLiteral("progressText"));
             if (text) shown << (text->text() == QStringLiteral("MP4 save... 0%") ? 0 : -1);
         });
-        QVERIFY(ok);
+        QVERIFY(run.started);
+        QCOMPARE(run.ends, 1);
+        QVERIFY(run.ok);
         QVERIFY(window != nullptr);
         QCOMPARE(title, QStringLiteral("MP4 save"));
         QVERIFY2(ownerDisabled, "the main window takes no input while the export runs");
@@ -97,8 +134,11 @@ private slots:
         owner.show();
         const std::string target = m_out + "closed.mp4";
         bool closed = false;
-        QVERIFY(playback::ExportMp4(m_clip, target, &owner,
-                                    [&](playback::CExportProgress& w) { closed = w.close(); }));
+        const Exported run =
+            ExportToTheEnd(m_clip, target, &owner, [&](playback::CExportProgress& w) { closed = w.close(); });
+        QVERIFY(run.started);
+        QCOMPARE(run.ends, 1);
+        QVERIFY(run.ok);
         QVERIFY(closed);
         QCOMPARE(clips::ProbeClip(target).frames, 95);
         QVERIFY(owner.isEnabled());
@@ -114,8 +154,10 @@ private slots:
         const std::string source = badSource ? m_still : m_clip;
         const std::string target = badSource ? m_out + "x.mp4" : m_out + "missing/x.mp4";
         bool windowShown = false;
-        QVERIFY(!playback::ExportMp4(source, target, nullptr,
-                                     [&](playback::CExportProgress&) { windowShown = true; }));
+        const Exported run =
+            ExportToTheEnd(source, target, nullptr, [&](playback::CExportProgress&) { windowShown = true; });
+        QVERIFY(!run.started);
+        QCOMPARE(run.ends, 0);
         QVERIFY(!windowShown);
         QVERIFY(clips::FolderNames(m_out).empty());
     }
@@ -134,7 +176,7 @@ private slots:
             asked = question;
             return chosen;
         };
-        QCOMPARE(playback::SaveAs(nullptr, source, choose), SaveAsResult::kSaved);
+        QCOMPARE(SaveAsToTheEnd(source, choose), SaveAsResult::kSaved);
         QVERIFY(m_messages.isEmpty());
         if (recording) {
             QCOMPARE(asked.defaultName, QStringLiteral("0000123420240615103045.mp4"));
@@ -152,7 +194,7 @@ private slots:
         const std::string target = m_out + "old.jpg";
         std::ofstream(target, std::ios::binary) << "older picture";
         const auto choose = [&](QWidget*, const SaveFileQuestion&) { return QString::fromStdString(target); };
-        QCOMPARE(playback::SaveAs(nullptr, m_still, choose), SaveAsResult::kSaved);
+        QCOMPARE(SaveAsToTheEnd(m_still, choose), SaveAsResult::kSaved);
         QCOMPARE(Bytes(target), Bytes(m_still));
     }
 
@@ -168,7 +210,7 @@ private slots:
         QFETCH(QString, message);
         const std::string target = m_out + (recording ? "missing/x.mp4" : "missing/x.jpg");
         const auto choose = [&](QWidget*, const SaveFileQuestion&) { return QString::fromStdString(target); };
-        QCOMPARE(playback::SaveAs(nullptr, recording ? m_clip : m_still, choose), SaveAsResult::kFailed);
+        QCOMPARE(SaveAsToTheEnd(recording ? m_clip : m_still, choose), SaveAsResult::kFailed);
         QCOMPARE(m_messages, QStringList{message});
         QVERIFY(clips::FolderNames(m_out).empty());
     }
@@ -177,14 +219,14 @@ private slots:
     void saveAsOntoTheCaptureItselfLeavesItAsItIs() {
         const std::string before = Bytes(m_clip);
         const auto choose = [&](QWidget*, const SaveFileQuestion&) { return QString::fromStdString(m_clip); };
-        QCOMPARE(playback::SaveAs(nullptr, m_clip, choose), SaveAsResult::kFailed);
+        QCOMPARE(SaveAsToTheEnd(m_clip, choose), SaveAsResult::kFailed);
         QCOMPARE(m_messages, QStringList{QStringLiteral("MP4 save failed.")});
         QVERIFY(Bytes(m_clip) == before);
         const std::string stillBefore = Bytes(m_still);
         const auto chooseStill = [&](QWidget*, const SaveFileQuestion&) {
             return QString::fromStdString(m_still);
         };
-        QCOMPARE(playback::SaveAs(nullptr, m_still, chooseStill), SaveAsResult::kSaved);
+        QCOMPARE(SaveAsToTheEnd(m_still, chooseStill), SaveAsResult::kSaved);
         QVERIFY(Bytes(m_still) == stillBefore);
         QCOMPARE(clips::FolderNames(m_root.path() + "gazou/2024/").size(), std::size_t{2});
     }
@@ -195,8 +237,8 @@ private slots:
             ++asked;
             return QString();
         };
-        QCOMPARE(playback::SaveAs(nullptr, m_clip, cancel), SaveAsResult::kCancelled);
-        QCOMPARE(playback::SaveAs(nullptr, "", cancel), SaveAsResult::kNothing);
+        QCOMPARE(SaveAsToTheEnd(m_clip, cancel), SaveAsResult::kCancelled);
+        QCOMPARE(SaveAsToTheEnd("", cancel), SaveAsResult::kNothing);
         QCOMPARE(asked, 1);
         QVERIFY(m_messages.isEmpty());
         QVERIFY(clips::FolderNames(m_out).empty());

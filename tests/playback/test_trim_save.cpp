@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <QApplication>
 #include <QPushButton>
@@ -50,6 +51,26 @@ private:
         r.fps = 30;
         return r;
     }
+    // A trim followed to its end: its result when it was told exactly once, else no result of the enum.
+    static TrimSaveResult TrimToTheEnd(const playback::TrimSaveRequest& request,
+                                       const playback::TrimSaveHooks& hooks) {
+        std::vector<TrimSaveResult> told;
+        playback::TrimSave(nullptr, request, hooks, [&told](TrimSaveResult result) { told.push_back(result); });
+        (void)QTest::qWaitFor([&told] { return !told.empty(); }, 60000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return told.size() == 1 ? told.front() : static_cast<TrimSaveResult>(-1);
+    }
+    // A re-stamp followed to its end: whether the target is complete, told exactly once.
+    static bool RestampToTheEnd(const std::string& source, const std::string& target, int id) {
+        std::vector<bool> told;
+        playback::RestampRecording(nullptr, source, target, id, [&told](bool complete) { told.push_back(complete); });
+        (void)QTest::qWaitFor([&told] { return !told.empty(); }, 60000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return told.size() == 1 && told.front();
+    }
+
     // Everything in the year folder other than the recordings the test made.
     std::vector<std::string> newFiles() const {
         std::vector<std::string> names;
@@ -84,7 +105,7 @@ private slots:
     void cleanupTestCase() { platform::SetMessageResponder({}); }
 
     void markersAt160And480CopyTheRangeUnderItsOwnName() {
-        QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 160, 480), hooks()),
+        QCOMPARE(TrimToTheEnd(request(m_temporary, 160, 480), hooks()),
                  TrimSaveResult::kSaved);
         const std::string target = m_folder + "0000123420240615103110.wmv";
         QCOMPARE(m_listed, std::vector<std::string>{target});
@@ -103,8 +124,8 @@ private slots:
 
     void aStartMarkerAt0NamesOneSecondLaterAndATakenNameMovesOn() {
         m_playing = true;
-        QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 0, 40), hooks()), TrimSaveResult::kSaved);
-        QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 0, 40), hooks()), TrimSaveResult::kSaved);
+        QCOMPARE(TrimToTheEnd(request(m_temporary, 0, 40), hooks()), TrimSaveResult::kSaved);
+        QCOMPARE(TrimToTheEnd(request(m_temporary, 0, 40), hooks()), TrimSaveResult::kSaved);
         QCOMPARE(m_listed, (std::vector<std::string>{m_folder + "0000123420240615103046.wmv",
                                                      m_folder + "0000123420240615103047.wmv"}));
         QCOMPARE(m_started, 0);
@@ -113,7 +134,7 @@ private slots:
 
     void theWholeTemporaryClipIsKeptUnderItsPermanentName() {
         m_playing = true;
-        QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 0, 640), hooks()), TrimSaveResult::kKept);
+        QCOMPARE(TrimToTheEnd(request(m_temporary, 0, 640), hooks()), TrimSaveResult::kKept);
         const std::string permanent = m_folder + "0000123420240615103045.wmv";
         QCOMPARE(m_listed, std::vector<std::string>{permanent});
         QCOMPARE(m_stopped, 1);
@@ -127,7 +148,7 @@ private slots:
         const std::string permanent = m_folder + "0000123420240615090000.wmv";
         QVERIFY(clips::WriteClip(permanent, 30));
         m_playing = true;
-        QCOMPARE(playback::TrimSave(nullptr, request(permanent, 0, 640), hooks()),
+        QCOMPARE(TrimToTheEnd(request(permanent, 0, 640), hooks()),
                  TrimSaveResult::kSameLength);
         QCOMPARE(m_messages, QStringList{QStringLiteral("same length ?")});
         QVERIFY(m_listed.empty());
@@ -137,7 +158,7 @@ private slots:
     void anAviRecordingIsLeftAlone() {
         const std::string avi = m_folder + "0000123420240615090000.avi";
         std::ofstream(avi, std::ios::binary) << "avi";
-        QCOMPARE(playback::TrimSave(nullptr, request(avi, 160, 480), hooks()), TrimSaveResult::kIgnored);
+        QCOMPARE(TrimToTheEnd(request(avi, 160, 480), hooks()), TrimSaveResult::kIgnored);
         QCOMPARE(m_started + m_stopped, 0);
         QVERIFY(m_messages.isEmpty());
         QVERIFY(m_listed.empty());
@@ -157,7 +178,7 @@ private slots:
         });
         watcher.start(0);
         m_playing = true;
-        QCOMPARE(playback::TrimSave(nullptr, request(m_temporary, 160, 480), hooks()),
+        QCOMPARE(TrimToTheEnd(request(m_temporary, 160, 480), hooks()),
                  TrimSaveResult::kCancelled);
         QVERIFY(clicked);
         QVERIFY(m_listed.empty());
@@ -169,7 +190,7 @@ private slots:
         const std::string broken = m_folder + "0000123421240615111111.wmv";
         std::ofstream(broken, std::ios::binary) << "not a video at all";
         m_playing = true;
-        QCOMPARE(playback::TrimSave(nullptr, request(broken, 160, 480), hooks()), TrimSaveResult::kFailed);
+        QCOMPARE(TrimToTheEnd(request(broken, 160, 480), hooks()), TrimSaveResult::kFailed);
         QCOMPARE(m_messages,
                  QStringList{QString::fromStdString("Failed to read the video file.\n\n" + broken)});
         QVERIFY(m_listed.empty());
@@ -179,12 +200,12 @@ private slots:
 
     void restampCopiesTheWholeRecordingUnderTheNewName() {
         const std::string target = m_folder + "0000567821240615103045.wmv";
-        QVERIFY(playback::RestampRecording(nullptr, m_temporary, target, 5678));
+        QVERIFY(RestampToTheEnd(m_temporary, target, 5678));
         QCOMPARE(clips::ProbeClip(target).frames, 3000);
         QVERIFY(m_messages.isEmpty());
         // A second run finds the name taken and says so; the first copy stays.
         const auto size = fs::file_size(target);
-        QVERIFY(!playback::RestampRecording(nullptr, m_temporary, target, 5678));
+        QVERIFY(!RestampToTheEnd(m_temporary, target, 5678));
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages.first().contains(QString::fromStdString(target)));
         QCOMPARE(fs::file_size(target), size);

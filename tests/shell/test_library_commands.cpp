@@ -2,14 +2,19 @@
 // which menu each cell offers, delete, the searches by ID and by date, the change of an image's ID and the
 // reference categories, over real files in a temporary data folder.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <tuple>
 
 #include <QDate>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <opencv2/imgcodecs.hpp>
@@ -19,6 +24,7 @@
 #include "dialogs/keypad_day_retr.h"
 #include "dialogs/keypad_get_id.h"
 #include "library/cell_widget.h"
+#include "library/recording_copy_check.h"
 #include "platform/message_box.h"
 #include "runner/qtest_main.h"
 #include "screen/cell_menus.h"
@@ -48,6 +54,7 @@ private slots:
     void changeOfAStillsIdStampsTheNewId();
     void overwriteOfAStillSendsTheReplacedOneToTheTrash();
     void changeOfARecordingsIdMovesIt();
+    void changeOfARecordingIsCheckedOffTheWindowsThread();
     void overwriteOfARecordingSendsTheReplacedOneToTheTrash();
     void aRecordingTheTrashRefusesIsKept();
     void changeOfARecordingThatFailsKeepsTheOriginal();
@@ -590,7 +597,8 @@ int DecodedFrames(const QString& path) {
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().toInt();
 }
 
-// Opens the recording from its slot and asks for its change to `newId` from the view's menu.
+// Opens the recording from its slot, asks for its change to `newId` from the view's menu and waits until the
+// change has ended (its copy and check run on after the menu's command returned); it ends once.
 void ChangeRecording(CVistrel2Dlg& window, const QString& newId) {
     QTest::mouseClick(&window, Qt::LeftButton, {}, Centre(window, SlotOf(window, kClip)));
     QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
@@ -598,8 +606,15 @@ void ChangeRecording(CVistrel2Dlg& window, const QString& newId) {
         TypeOnKeys(k, newId);
         ClickButton(k, "okButton");
     });
+    int ends = 0;
+    QObject following;
+    QObject::connect(&window, &CVistrel2Dlg::idChangeEnded, &following, [&ends] { ++ends; });
     Choose(window, screen::kViewCell, screen::menu::ChangeId);
     QCOMPARE(ids.answered, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 60000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(ends, 1);
 }
 
 }  // namespace
@@ -632,6 +647,67 @@ void LibraryCommandsTest::changeOfARecordingsIdMovesIt() {
     QVERIFY(!List(window).contains(kClip));
     QCOMPARE(lib.auditEntries(), (QStringList{Entry("change-id", kClip, moved, "00001234", "00004321"),
                                               Entry("supersede", kClip, kNone, "00001234", "-")}));
+    QVERIFY(messages.messages.isEmpty());
+    window.close();
+}
+
+// The copy of a changed recording is checked on a worker, not on the window's thread: the window goes on
+// with its event loop meanwhile, and takes no command (F3 would leave Playback) until the change is through.
+void LibraryCommandsTest::changeOfARecordingIsCheckedOffTheWindowsThread() {
+    Session session;
+    QVERIFY(session.start());
+    auto [lib, messages, window] = session.parts();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, release = false;
+    QThread* checkThread = nullptr;
+    library::SetCopyCheckWatch([&] {
+        std::unique_lock lock(mutex);
+        checkThread = QThread::currentThread();
+        held = true;
+        changed.notify_all();
+        // Bounded only so that a check on the window's own thread fails this test instead of hanging it.
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    });
+    struct Unwatch {
+        ~Unwatch() { library::SetCopyCheckWatch({}); }
+    } unwatch;
+
+    bool sawTheCheckRun = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        {
+            std::lock_guard lock(mutex);
+            if (!held || release) return;
+        }
+        // The check holds on its worker while this thread runs its event loop: the program takes no input.
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal != nullptr && modal->objectName() == QStringLiteral("inputBlocker"));
+        QTest::keyClick(&window, Qt::Key_F3);
+        QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
+        sawTheCheckRun = true;
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+    });
+    probe.start(0);
+
+    ChangeRecording(window, QStringLiteral("4321"));
+    probe.stop();
+    QVERIFY(sawTheCheckRun);
+    QVERIFY(checkThread != nullptr);
+    QVERIFY(checkThread != QCoreApplication::instance()->thread());
+
+    // Then it was filed as ever.
+    const QString moved = QStringLiteral("2024/0000432120240615104000.wmv");
+    QCOMPARE(DecodedFrames(lib.path(moved)), kClipFrames);
+    QVERIFY(!QFileInfo::exists(lib.path(kClip)));
+    QVERIFY(lib.dataLines().contains(moved));
+    QCOMPARE(QString::fromStdString(window.playback().playbackFile()), lib.path(moved));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(messages.messages.isEmpty());
     window.close();
 }

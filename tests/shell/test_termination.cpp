@@ -1,6 +1,6 @@
 // SIGTERM ends the program in order in every state it can be in: while it starts, with a start-up message
-// open, with the keypad open, with a worker's message box open, during a live examination and during
-// playback.
+// open, with the keypad open, with a worker's message box open, during a live examination, during
+// playback and during an MP4 export (its progress window shown, or closed by the examiner).
 #include <signal.h>
 
 #include <memory>
@@ -14,11 +14,15 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "clip_fixture.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "playback/export_progress.h"
+#include "playback/slider_drag.h"
 #include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -214,6 +218,8 @@ void TerminationTest::signalEndsTheWindowInOrder_data() {
     QTest::newRow("a still that could not be saved is being reported") << "still error";
     QTest::newRow("a live examination runs") << "live";
     QTest::newRow("a recording plays") << "playback";
+    QTest::newRow("an MP4 export runs") << "export";
+    QTest::newRow("an MP4 export runs after its window was closed") << "export, closed";
 }
 
 void TerminationTest::signalEndsTheWindowInOrder() {
@@ -233,7 +239,16 @@ void TerminationTest::signalEndsTheWindowInOrder() {
         }
     }
 
+    // An export works on a clip of the library, long enough to be cut short.
+    const bool exporting = state.startsWith(QStringLiteral("export"));
+    const QString clip = QStringLiteral("2024/0000123420240615103045.wmv");
+    constexpr int kClipFrames = 300;
+    if (exporting) QVERIFY(testing_support::WriteClip(save + clip, kClipFrames));
+    QTemporaryDir outside;
+    const QString exported = QDir(outside.path()).filePath(QStringLiteral("exported.mp4"));
+
     KeypadAnswerer keypad(state == "keypad" ? KeypadAnswerer::Answer([](dialogs::CGetNewID*) {})
+                          : exporting       ? TypeThenPress(QStringLiteral("1234"), "cancelButton")
                                             : TypeThenPress(QStringLiteral("1234"), "startCaptureButton"));
     CVistrel2Dlg window(options, home.dataFolder().toStdString());
     platform::TerminationSignals termination([&window] { window.TerminationRequested(); });
@@ -247,10 +262,17 @@ void TerminationTest::signalEndsTheWindowInOrder() {
         ready = [] { return MessageBoxShowing(QStringLiteral("Failed to save the still image.")); };
     } else if (state == "live") {
         ready = [&window] { return window.examination().state().RecordingMillis.load() > 500; };
-    } else {
+    } else if (state == "playback") {
         ready = [&window] {
             return window.displayMode() == screen::DisplayMode::Playback &&
                    window.playback().state().PlayPosition.load() > 5;
+        };
+    } else {
+        // Once the export has shown progress (or was closed), before its end has been followed.
+        ready = [&window, &state] {
+            const auto* progress = window.findChild<playback::CExportProgress*>();
+            if (progress == nullptr || progress->jobHasEnded()) return false;
+            return state == "export" ? progress->shownPercent() > 0 : progress->closedByExaminer();
         };
     }
     SignalWhen signal(ready);
@@ -262,6 +284,16 @@ void TerminationTest::signalEndsTheWindowInOrder() {
     } else if (state == "playback") {
         QTRY_VERIFY_WITH_TIMEOUT(window.examination().state().RecordingMillis.load() > 1000, 10000);
         QTest::keyClick(&window, Qt::Key_F2);
+    } else if (exporting) {
+        QTRY_COMPARE_WITH_TIMEOUT(keypad.answered, 1, 10000);
+        window.OpenCapture(clip.toStdString());
+        QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
+        window.library().targetCell() = playback::kTargetSlider;
+        window.SetSaveFileChooser([&exported](QWidget*, const playback::SaveFileQuestion&) { return exported; });
+        QVERIFY(window.commands().trigger(screen::Command::SaveAs));
+        auto* progress = window.findChild<playback::CExportProgress*>();
+        QVERIFY(progress != nullptr && progress->isVisible());
+        if (state == "export, closed") QVERIFY(progress->close());
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(signal.raised(), 15000);
@@ -271,6 +303,13 @@ void TerminationTest::signalEndsTheWindowInOrder() {
     QVERIFY(!window.examination().state().CaptureThread.load());
     QVERIFY(!window.playback().state().PlayerThread.load());
     QVERIFY(SaveFolderLine(home).endsWith(QStringLiteral("gazou/")));
+    if (exporting) {
+        // The export was cancelled with the rest: nothing partial is left, and a target that is there (had it
+        // ended first) is the whole clip.
+        const QStringList left = QDir(outside.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty() || left == QStringList{QStringLiteral("exported.mp4")}, qPrintable(left.join(' ')));
+        if (!left.isEmpty()) QCOMPARE(testing_support::RunFfprobe(exported).frames, kClipFrames);
+    }
 }
 
 VISTREL_QTEST_MAIN(TerminationTest)

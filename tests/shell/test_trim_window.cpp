@@ -2,15 +2,14 @@
 // the mouse, the copy listed, and the files checked with ffprobe.
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
+#include "clip_fixture.h"
+#include "playback/export_progress.h"
 #include "playback/slider_drag.h"
+#include "playback/trim_dialog.h"
 #include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -18,7 +17,9 @@
 using testing_support::KeypadAnswerer;
 using testing_support::MessageRecorder;
 using testing_support::PatternCamera;
+using testing_support::Probe;
 using testing_support::ReadAll;
+using testing_support::RunFfprobe;
 using testing_support::TempHome;
 using testing_support::TypeThenPress;
 
@@ -27,42 +28,8 @@ namespace {
 const QString kClip = QStringLiteral("2024/0000123420240615103045.wmv");
 constexpr int kClipFrames = 90;
 
-// A clip as the capture loop records it: WMV2, the capture size of the default settings, 30 frames per
-// second, each frame with its own shade so frames can be told apart.
 bool WriteClip(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    cv::VideoWriter writer(path.toStdString(), cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30.0,
-                           cv::Size(640, 480), true);
-    if (!writer.isOpened()) return false;
-    for (int i = 0; i < kClipFrames; ++i) {
-        cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(i * 2, 255 - i * 2, 128));
-        cv::putText(frame, std::to_string(i), {40, 240}, cv::FONT_HERSHEY_SIMPLEX, 4.0, {255, 255, 255}, 6);
-        writer.write(frame);
-    }
-    writer.release();
-    return QFileInfo(path).size() > 0;
-}
-
-struct Probe {
-    QString codec;
-    int frames = -1;
-};
-
-// The video stream's codec and its frames counted by decoding, as ffprobe reads them.
-Probe RunFfprobe(const QString& path) {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                   QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=codec_name,nb_read_frames"), QStringLiteral("-of"),
-                   QStringLiteral("csv=p=0"), path});
-    Probe probe;
-    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return probe;
-    const QStringList fields = QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().split(',');
-    if (fields.size() != 2) return probe;
-    probe.codec = fields[0];
-    probe.frames = fields[1].toInt();
-    return probe;
+    return testing_support::WriteClip(path, kClipFrames);
 }
 
 }  // namespace
@@ -74,6 +41,7 @@ private slots:
     void cleanup();
     void trimButtonSavesTheMarkedRange();
     void saveAsExportsTheTargetCellsRecording();
+    void exportWindowClosedMidExportKeepsTheWindowWaiting();
     void wholeClipIsKeptOrRefused_data();
     void wholeClipIsKeptOrRefused();
     void resizingTheWindowKeepsTheMarkedFrames_data();
@@ -93,6 +61,10 @@ private:
         return -1;
     }
 
+    // Waits until a range copy started by the trim button has ended and been followed (its dialog is gone).
+    bool trimEnded() const {
+        return QTest::qWaitFor([this] { return m_window->findChild<playback::CTrimChan*>() == nullptr; }, 60000);
+    }
     // Drags a trim marker on the lower track from one slider pixel to another.
     void dragMarker(int from, int to) {
         const screen::LayoutResult& layout = m_window->layoutResult();
@@ -170,6 +142,7 @@ void TrimWindowTest::trimButtonSavesTheMarkedRange() {
     QTRY_VERIFY(trim->isEnabled());
     // The copy runs behind its progress dialog, which closes itself once the copy is complete.
     QTest::mouseClick(trim, Qt::LeftButton);
+    QVERIFY(trimEnded());
     QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
 
     // The start marker lies less than a second into the clip: the copy is named one second after it.
@@ -283,6 +256,7 @@ void TrimWindowTest::resizingTheWindowKeepsTheMarkedFrames() {
 
     // The trim works on what was marked, at whatever size the window now has.
     QVERIFY(m_window->commands().trigger(screen::Command::TrimSave));
+    QVERIFY(trimEnded());
     const QStringList files = QDir(saveFolder() + QStringLiteral("2024")).entryList(QDir::Files);
     if (!marked) {
         QCOMPARE(m_messages->messages, QStringList{QStringLiteral("same length ?")});
@@ -312,7 +286,10 @@ void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
     m_window->library().targetCell() = slot;
     QAction* saveAs = m_window->commands().action(screen::Command::SaveAs);
     QVERIFY(saveAs != nullptr);
+    int ends = 0;
+    connect(m_window.get(), &CVistrel2Dlg::saveAsEnded, this, [&ends] { ++ends; });
     saveAs->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 60000);
 
     QCOMPARE(questions, 1);
     QCOMPARE(asked.defaultName, QStringLiteral("0000123420240615103045.mp4"));
@@ -328,6 +305,66 @@ void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
     QVERIFY(m_window->library().views().CellIsEmpty(9));
     saveAs->trigger();
     QCOMPARE(questions, 1);
+}
+
+// The export runs behind its progress window while the window's event loop goes on. Closed by the examiner
+// midway, the progress window leaves the main window taking no input (a key that would leave Playback does
+// nothing) until the export has ended; then the file is complete and the end is told once.
+void TrimWindowTest::exportWindowClosedMidExportKeepsTheWindowWaiting() {
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath(QStringLiteral("closed.mp4"));
+    m_window->SetSaveFileChooser([&](QWidget*, const playback::SaveFileQuestion&) { return target; });
+    QList<playback::SaveAsResult> ends;
+    connect(m_window.get(), &CVistrel2Dlg::saveAsEnded, this,
+            [&ends](playback::SaveAsResult result) { ends << result; });
+    m_window->OpenCapture(kClip.toStdString());
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
+    m_window->library().targetCell() = playback::kTargetSlider;
+
+    QVERIFY(m_window->commands().trigger(screen::Command::SaveAs));
+    // The command returned with the export under way: nothing of its end has been followed yet.
+    auto* progress = m_window->findChild<playback::CExportProgress*>();
+    QVERIFY(progress != nullptr);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("MP4 save"));
+    QCOMPARE(QApplication::activeModalWidget(), progress);
+    QVERIFY(!m_window->isEnabled());
+    QVERIFY(ends.isEmpty());
+
+    // At the first percentage on screen the examiner closes the window and presses F3 (in Playback: stop the
+    // player and show the stills).
+    QList<int> shown;
+    bool closedMidExport = false;
+    connect(progress, &playback::CExportProgress::percentShown, progress, [&](int percent) {
+        shown << percent;
+        if (closedMidExport) return;
+        closedMidExport = ends.isEmpty() && progress->close();
+        QVERIFY(QApplication::activeModalWidget() != nullptr);
+        QTest::keyClick(m_window.get(), Qt::Key_F3);
+    });
+    bool blockedUntilTheEnd = true;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (ends.isEmpty() && (m_window->isEnabled() || QApplication::activeModalWidget() == nullptr))
+                blockedUntilTheEnd = false;
+            return !ends.isEmpty();
+        },
+        60000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(closedMidExport);
+    QVERIFY(blockedUntilTheEnd);
+    QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
+    QCOMPARE(ends, QList<playback::SaveAsResult>{playback::SaveAsResult::kSaved});
+    QVERIFY(m_window->isEnabled());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
+    const Probe probe = RunFfprobe(target);
+    QCOMPARE(probe.codec, QStringLiteral("mpeg4"));
+    QCOMPARE(probe.frames, kClipFrames);
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("closed.mp4")});
 }
 
 VISTREL_QTEST_MAIN(TrimWindowTest)
