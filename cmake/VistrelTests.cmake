@@ -4,8 +4,7 @@
 # folder's program with --file=<the file's name> (one for each file of a test made of several). Single tests
 # run as before (--gtest_filter, or a Qt Test function's name after the file).
 #
-# A folder's files are compiled straight into its program (one moc run for the whole folder, and batches of
-# files compiled together in a unity build). Test code is compiled without optimisation: it calls into the
+# A folder's files are compiled straight into its program, with one moc run for the whole folder. Test code is compiled without optimisation: it calls into the
 # program's libraries, which keep theirs, and it compiles in a third less time and stays debuggable.
 
 add_library(vistrel_test_file_option STATIC ${PROJECT_SOURCE_DIR}/tests/runner/file_option.cpp)
@@ -38,6 +37,9 @@ function(_vistrel_test_program kind out_program)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${program} PRIVATE vistrel_${kind}_main vistrel_warnings)
     target_compile_options(${program} PRIVATE -O0)
+    # Test files are compiled one by one: each keeps its own file-local tables and helpers (Case, Row,
+    # WriteClip…) under the short names a reader expects.
+    set_target_properties(${program} PROPERTIES UNITY_BUILD OFF)
     if(kind STREQUAL "qtest")
       set_target_properties(${program} PROPERTIES AUTOMOC ON)
     endif()

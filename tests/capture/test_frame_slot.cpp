@@ -11,7 +11,7 @@ namespace {
 
 using capture::FrameSlot;
 
-cv::Mat Frame(cv::Size size, int seed) {
+cv::Mat NumberedFrame(cv::Size size, int seed) {
     cv::Mat frame(size, CV_8UC3);
     cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
     cv::putText(frame, std::to_string(seed), {10, size.height / 2}, cv::FONT_HERSHEY_SIMPLEX, 2.0,
@@ -19,21 +19,21 @@ cv::Mat Frame(cv::Size size, int seed) {
     return frame;
 }
 
-bool Same(const cv::Mat& a, const cv::Mat& b) {
+bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 TEST(FrameSlot, PublishesTheFullFrameAndACopyAtTheDisplaySize) {
     FrameSlot slot;
     slot.setDisplaySize({566, 318});
-    const cv::Mat frame = Frame({1920, 1080}, 1);
+    const cv::Mat frame = NumberedFrame({1920, 1080}, 1);
     const cv::Mat before = frame.clone();
     slot.publish(frame);
 
     const FrameSlot::Newest newest = slot.newest();
     EXPECT_EQ(newest.sequence, 1u);
     EXPECT_EQ(newest.frame.data, frame.data) << "stills and recordings keep the very frame, not a copy";
-    EXPECT_TRUE(Same(newest.frame, before)) << "the full-size frame is untouched";
+    EXPECT_TRUE(SamePixels(newest.frame, before)) << "the full-size frame is untouched";
     EXPECT_EQ(slot.latest().data, frame.data);
     ASSERT_TRUE(newest.display);
     EXPECT_EQ(newest.display->size(), cv::Size(566, 318));
@@ -41,12 +41,12 @@ TEST(FrameSlot, PublishesTheFullFrameAndACopyAtTheDisplaySize) {
     cv::resize(before, half, {960, 540}, 0, 0, cv::INTER_AREA);
     cv::resize(half, scaled, {566, 318}, 0, 0, cv::INTER_LINEAR);
     cv::cvtColor(scaled, expected, cv::COLOR_BGR2BGRA);
-    EXPECT_TRUE(Same(*newest.display, expected));
+    EXPECT_TRUE(SamePixels(*newest.display, expected));
 }
 
 TEST(FrameSlot, WithoutADisplaySizeOnlyTheFrameIsKept) {
     FrameSlot slot;
-    slot.publish(Frame({320, 240}, 1));
+    slot.publish(NumberedFrame({320, 240}, 1));
     EXPECT_FALSE(slot.newest().display);
     EXPECT_FALSE(slot.newest().frame.empty());
 }
@@ -54,7 +54,7 @@ TEST(FrameSlot, WithoutADisplaySizeOnlyTheFrameIsKept) {
 TEST(FrameSlot, ANewDisplaySizeBringsTheFrameOnShowToItAtOnce) {
     FrameSlot slot;
     slot.setDisplaySize({400, 300});
-    const cv::Mat frame = Frame({1280, 720}, 2);
+    const cv::Mat frame = NumberedFrame({1280, 720}, 2);
     slot.publish(frame);
     // A paused player publishes nothing more: the resized area still gets the frame at its new size.
     slot.setDisplaySize({800, 450});
@@ -65,7 +65,7 @@ TEST(FrameSlot, ANewDisplaySizeBringsTheFrameOnShowToItAtOnce) {
     EXPECT_EQ(newest.frame.data, frame.data);
 
     // The next publish follows the new size as well.
-    slot.publish(Frame({1280, 720}, 3));
+    slot.publish(NumberedFrame({1280, 720}, 3));
     newest = slot.newest();
     EXPECT_EQ(newest.display->size(), cv::Size(800, 450));
     EXPECT_EQ(newest.sequence, 2u);
@@ -74,7 +74,7 @@ TEST(FrameSlot, ANewDisplaySizeBringsTheFrameOnShowToItAtOnce) {
 TEST(FrameSlot, ClearDropsBoth) {
     FrameSlot slot;
     slot.setDisplaySize({100, 50});
-    slot.publish(Frame({640, 360}, 1));
+    slot.publish(NumberedFrame({640, 360}, 1));
     slot.clear();
     EXPECT_TRUE(slot.newest().frame.empty());
     EXPECT_FALSE(slot.newest().display);
@@ -87,7 +87,7 @@ TEST(FrameSlot, APictureTheWindowHoldsNeverChangesWhileFramesArrive) {
     std::atomic<bool> run{true};
     std::thread worker([&] {
         int seed = 0;
-        while (run.load()) slot.publish(Frame({640, 360}, ++seed));
+        while (run.load()) slot.publish(NumberedFrame({640, 360}, ++seed));
     });
     while (slot.sequence() == 0) std::this_thread::yield();
     for (int i = 0; i < 50; ++i) {
@@ -95,7 +95,7 @@ TEST(FrameSlot, APictureTheWindowHoldsNeverChangesWhileFramesArrive) {
         ASSERT_TRUE(newest.display);
         const cv::Mat copy = newest.display->clone();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_TRUE(Same(*newest.display, copy)) << "turn " << i;
+        EXPECT_TRUE(SamePixels(*newest.display, copy)) << "turn " << i;
     }
     run = false;
     worker.join();

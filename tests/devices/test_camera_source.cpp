@@ -17,7 +17,7 @@ devices::CameraFormatReader Lists(std::vector<CameraFormat> formats) {
     return [formats](const std::string&, int, int) { return formats; };
 }
 
-const std::vector<CameraFormat> kSlowCamera = {{FourCc('Y', 'U', 'Y', 'V'), 1280, 720, {{1, 10}, {2, 15}}}};
+const std::vector<CameraFormat> kSlowYuyvCamera = {{FourCc('Y', 'U', 'Y', 'V'), 1280, 720, {{1, 10}, {2, 15}}}};
 
 TEST(CameraSource, TheVideoInputIsLoadedWhenACameraIsFirstOpened) {
     EXPECT_TRUE(devices::CameraInputAvailable());
@@ -31,7 +31,7 @@ TEST(CameraSource, ANodeThatIsNoCameraIsNotOpened) {
     for (const std::string& node : nodes) {
         SCOPED_TRACE(node);
         // A camera too slow for the setting: its notice belongs to an opened camera only.
-        devices::CameraSource source(node, 1280, 720, 30, Lists(kSlowCamera));
+        devices::CameraSource source(node, 1280, 720, 30, Lists(kSlowYuyvCamera));
         EXPECT_FALSE(source.isOpened());
         cv::Mat frame;
         EXPECT_FALSE(source.read(frame));
@@ -44,7 +44,7 @@ TEST(CameraSource, ANodeThatIsNoCameraIsNotOpened) {
 }
 
 TEST(CameraSource, ACameraTooSlowForTheSettingIsToldOncePerCameraSizeAndRate) {
-    const devices::FormatChoice slow = devices::ChooseCameraFormat(kSlowCamera, 1280, 720, 30);
+    const devices::FormatChoice slow = devices::ChooseCameraFormat(kSlowYuyvCamera, 1280, 720, 30);
     ASSERT_TRUE(slow.rateShort);
     const std::string text = devices::RateShortText(1280, 720, 10, 30);
     EXPECT_EQ(devices::RateShortNotice("/dev/video7", slow, 1280, 720, 30), text);
@@ -52,11 +52,11 @@ TEST(CameraSource, ACameraTooSlowForTheSettingIsToldOncePerCameraSizeAndRate) {
     EXPECT_EQ(devices::RateShortNotice("/dev/video7", slow, 1280, 720, 30), "");
     // Another camera, or the same one at another setting, is told.
     EXPECT_EQ(devices::RateShortNotice("/dev/video8", slow, 1280, 720, 30), text);
-    const devices::FormatChoice slowAt25 = devices::ChooseCameraFormat(kSlowCamera, 1280, 720, 25);
+    const devices::FormatChoice slowAt25 = devices::ChooseCameraFormat(kSlowYuyvCamera, 1280, 720, 25);
     EXPECT_EQ(devices::RateShortNotice("/dev/video7", slowAt25, 1280, 720, 25),
               devices::RateShortText(1280, 720, 10, 25));
     // A camera that keeps the rate says nothing.
-    const devices::FormatChoice keeps = devices::ChooseCameraFormat(kSlowCamera, 1280, 720, 10);
+    const devices::FormatChoice keeps = devices::ChooseCameraFormat(kSlowYuyvCamera, 1280, 720, 10);
     EXPECT_FALSE(keeps.rateShort);
     EXPECT_EQ(devices::RateShortNotice("/dev/video9", keeps, 1280, 720, 10), "");
 }

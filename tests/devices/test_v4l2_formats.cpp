@@ -11,8 +11,8 @@ namespace {
 using devices::CameraFormat;
 using devices::FourCc;
 
-const std::uint32_t kYuyv = FourCc('Y', 'U', 'Y', 'V');
-const std::uint32_t kMjpg = FourCc('M', 'J', 'P', 'G');
+const std::uint32_t kYuyvCode = FourCc('Y', 'U', 'Y', 'V');
+const std::uint32_t kMjpgCode = FourCc('M', 'J', 'P', 'G');
 
 // Plays a camera's enumeration lists through the three calls, answering past the end with -1 like the driver.
 class ListedCamera : public devices::V4l2Calls {
@@ -77,40 +77,40 @@ bool SameIntervals(const CameraFormat& format,
 
 TEST(EnumerateCameraFormats, ListsEveryFormatSizeAndIntervalInTheDriversOrder) {
     ListedCamera camera;
-    camera.formats = {kYuyv, kMjpg};
-    camera.sizes[kYuyv] = {{1280, 720}, {640, 480}};
-    camera.sizes[kMjpg] = {{1280, 720}};
-    camera.intervals[{kYuyv, 1280, 720}] = {{1, 10}, {2, 15}, {1, 5}};
-    camera.intervals[{kYuyv, 640, 480}] = {{1, 30}};
-    camera.intervals[{kMjpg, 1280, 720}] = {{1, 30}, {1, 15}};
+    camera.formats = {kYuyvCode, kMjpgCode};
+    camera.sizes[kYuyvCode] = {{1280, 720}, {640, 480}};
+    camera.sizes[kMjpgCode] = {{1280, 720}};
+    camera.intervals[{kYuyvCode, 1280, 720}] = {{1, 10}, {2, 15}, {1, 5}};
+    camera.intervals[{kYuyvCode, 640, 480}] = {{1, 30}};
+    camera.intervals[{kMjpgCode, 1280, 720}] = {{1, 30}, {1, 15}};
 
     const auto formats = devices::EnumerateCameraFormats(camera, 1280, 720);
     ASSERT_EQ(formats.size(), 3u);
-    EXPECT_EQ(formats[0].fourcc, kYuyv);
+    EXPECT_EQ(formats[0].fourcc, kYuyvCode);
     EXPECT_EQ(formats[0].width, 1280);
     EXPECT_EQ(formats[0].height, 720);
     EXPECT_TRUE(SameIntervals(formats[0], {{1, 10}, {2, 15}, {1, 5}}));
-    EXPECT_EQ(formats[1].fourcc, kYuyv);
+    EXPECT_EQ(formats[1].fourcc, kYuyvCode);
     EXPECT_EQ(formats[1].width, 640);
     EXPECT_TRUE(SameIntervals(formats[1], {{1, 30}}));
-    EXPECT_EQ(formats[2].fourcc, kMjpg);
+    EXPECT_EQ(formats[2].fourcc, kMjpgCode);
     EXPECT_TRUE(SameIntervals(formats[2], {{1, 30}, {1, 15}}));
 
     // What the capture loop then asks for: Motion JPEG, since raw 720p stops at 10 frames per second.
     const auto choice = devices::ChooseCameraFormat(formats, 1280, 720, 30);
-    EXPECT_EQ(choice.fourcc, kMjpg);
+    EXPECT_EQ(choice.fourcc, kMjpgCode);
 }
 
 TEST(EnumerateCameraFormats, RangesGiveTheWantedSizeWhenItFitsAndTheirFastestAndSlowestInterval) {
     ListedCamera camera;
-    camera.formats = {kYuyv, kMjpg};
-    camera.ranges[kYuyv] = {16, 1920, 16, 16, 1080, 8};       // 1280 and 720 lie on the steps
-    camera.ranges[kMjpg] = {640, 1920, 100, 480, 1080, 100};  // 1280 - 640 is no multiple of 100
-    camera.intervalRanges[{kYuyv, 1280, 720}] = {{1, 60}, {1, 1}, {1, 1}};
+    camera.formats = {kYuyvCode, kMjpgCode};
+    camera.ranges[kYuyvCode] = {16, 1920, 16, 16, 1080, 8};       // 1280 and 720 lie on the steps
+    camera.ranges[kMjpgCode] = {640, 1920, 100, 480, 1080, 100};  // 1280 - 640 is no multiple of 100
+    camera.intervalRanges[{kYuyvCode, 1280, 720}] = {{1, 60}, {1, 1}, {1, 1}};
 
     const auto formats = devices::EnumerateCameraFormats(camera, 1280, 720);
     ASSERT_EQ(formats.size(), 1u);
-    EXPECT_EQ(formats[0].fourcc, kYuyv);
+    EXPECT_EQ(formats[0].fourcc, kYuyvCode);
     EXPECT_EQ(formats[0].width, 1280);
     EXPECT_EQ(formats[0].height, 720);
     EXPECT_TRUE(SameIntervals(formats[0], {{1, 60}, {1, 1}}));

@@ -14,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "colour_checks.h"
 #include "library/navigation.h"
 #include "library/views.h"
 #include "runner/qtest_main.h"
@@ -25,6 +26,10 @@
 using screen::DisplayMode;
 
 namespace {
+
+using library_test::Describe;
+using library_test::kBlank;
+using library_test::Near;
 
 constexpr int kPatient = 1234;       // 40 captures; entry 8 is a recording
 constexpr int kSmallPatient = 5678;  // 12 captures
@@ -42,15 +47,6 @@ QColor Colour(int i) {
     return QColor(40 + (i % 4) * 60, 40 + (i / 4 % 4) * 60, 40 + (i / 16 % 4) * 60);
 }
 
-bool Near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString Describe(QColor c) {
-    return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
-
 // The colour a cell shows at a fraction of its width and height (its centre by default).
 QColor At(const library::CellWidget* cell, double fx = 0.5, double fy = 0.5) {
     const QImage& img = cell->image();
@@ -65,8 +61,6 @@ QColor At(const library::CellWidget* cell, double fx = 0.5, double fy = 0.5) {
             qPrintable(QStringLiteral("shows %1, expected %2").arg(Describe(got_), Describe(expected)))); \
     } while (0)
 #define QVERIFY_SHOWS(cell, expected, tolerance) QVERIFY_NEAR(At(cell), expected, tolerance)
-
-const QColor kBlank(230, 230, 230);
 
 // The main window's part in the gestures: left-button press, motion and release and the wheel, in client
 // coordinates, handed to the navigation.

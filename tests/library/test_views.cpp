@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "colour_checks.h"
 #include "library/counters.h"
 #include "library/picture_widget.h"
 #include "library/views.h"
@@ -19,8 +20,11 @@ using screen::DisplayMode;
 
 namespace {
 
+using library_test::Describe;
+using library_test::kBlank;
+using library_test::Near;
+
 const QColor kBackground(212, 208, 200);
-const QColor kBlank(230, 230, 230);
 
 // Stills and recordings of patient 1234, oldest first. The temporary recording carries the year plus 100.
 const char* kRed = "2024/0000123420240615103045.jpg";
@@ -30,15 +34,6 @@ const char* kClip = "2024/0000123420240615103020.wmv";
 const char* kTemporary = "2024/0000123421240615103000.wmv";
 const char* kWide = "2024/0000999920240615103000.jpg";   // 1920x1080, another patient
 const char* kUpper = "2024/0000999920240615103001.JPG";  // upper-case extension, another patient
-
-bool Near(QColor a, QColor b, int tolerance = 14) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString Describe(QColor c) {
-    return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
 
 #define QVERIFY_COLOUR(img, x, y, expected, tol)                               \
     do {                                                                       \

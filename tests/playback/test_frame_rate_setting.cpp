@@ -19,11 +19,11 @@ TEST(FrameRateSetting, UnusableSettingReadsAsThirtyInTheTimeStripAndTheStillName
     const std::string recording = "/save/2024/0000123421240615103045.wmv";
     const auto nothingExists = [](const std::string&) { return false; };
 
-    struct Row {
+    struct SettingRow {
         const char* what;
         int setting;
     };
-    const Row rows[] = {
+    const SettingRow rows[] = {
         {"zero", 0},
         {"minus one", -1},
         {"minus thirty", -30},
@@ -33,7 +33,7 @@ TEST(FrameRateSetting, UnusableSettingReadsAsThirtyInTheTimeStripAndTheStillName
     ASSERT_EQ(playback::PlaybackTimeText(60, 60, 30), "00:02/00:02");
     ASSERT_EQ(playback::StillNameFromPlayback(recording, 90, 30, nothingExists),
               "/save/2024/0000123420240615103048.jpg");
-    for (const Row& row : rows) {
+    for (const SettingRow& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(playback::PlaybackTimeText(60, 60, row.setting), playback::PlaybackTimeText(60, 60, 30));
         EXPECT_EQ(playback::StillNameFromPlayback(recording, 90, row.setting, nothingExists),

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kFrames = 40;  // more than three key-frame runs of 12
+constexpr int kPlayerClipFrames = 40;  // more than three key-frame runs of 12
 const cv::Size kSize(176, 144);
 
 // Colour gradients, noise and a moving disc: every colour conversion detail shows in the bytes.
@@ -36,7 +36,7 @@ bool WriteColourClip(const std::string& path) {
     cv::VideoWriter writer(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('W', 'M', 'V', '2'), 30, kSize, true);
     if (!writer.isOpened()) return false;
     cv::RNG rng(7);
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < kPlayerClipFrames; ++n) {
         cv::Mat frame(kSize, CV_8UC3);
         for (int y = 0; y < kSize.height; ++y)
             for (int x = 0; x < kSize.width; ++x)
@@ -96,7 +96,7 @@ protected:
         m_clip = (m_dir / "0000123421240615103045.wmv").string();
         ASSERT_TRUE(WriteColourClip(m_clip));
         m_reference = OpenCvFrames(m_clip);
-        ASSERT_EQ(static_cast<int>(m_reference.size()), kFrames);
+        ASSERT_EQ(static_cast<int>(m_reference.size()), kPlayerClipFrames);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -125,7 +125,7 @@ TEST_F(PlayerFramesTest, PlayedFramesAreByteForByteOpenCvsAndWithinOneLevelOfFfm
     setup.frameSlot = &slot;
     setup.captureExists = [](const std::string& p) { return fs::exists(p); };
     playback::Player player(std::move(setup));
-    state.SliderWidth = kFrames;
+    state.SliderWidth = kPlayerClipFrames;
     player.Load(m_clip);
     ASSERT_TRUE(player.ShowFirstFrame());
     player.Play();
@@ -138,7 +138,7 @@ TEST_F(PlayerFramesTest, PlayedFramesAreByteForByteOpenCvsAndWithinOneLevelOfFfm
     // Frame 0 with the play symbol, the frames played up to the end marker (the last frame is not drawn),
     // and frame 0 again once the player stopped.
     const int played = static_cast<int>(player.stats().framesDrawn);
-    ASSERT_EQ(played, kFrames - 1);
+    ASSERT_EQ(played, kPlayerClipFrames - 1);
     ASSERT_EQ(static_cast<int>(shown.size()), played + 2);
     EXPECT_EQ(MaxDifference(shown[0], m_reference[0]), 0) << "the first frame shown before playing";
     for (int n = 0; n < played; ++n)
@@ -147,7 +147,7 @@ TEST_F(PlayerFramesTest, PlayedFramesAreByteForByteOpenCvsAndWithinOneLevelOfFfm
 
     // The ffmpeg program's own conversion to bgr24 is the same one; allowed one level of rounding.
     const std::vector<cv::Mat> ffmpeg = FfmpegFrames(m_clip);
-    ASSERT_EQ(static_cast<int>(ffmpeg.size()), kFrames);
+    ASSERT_EQ(static_cast<int>(ffmpeg.size()), kPlayerClipFrames);
     for (int n = 0; n < played; ++n) EXPECT_LE(MaxDifference(shown[1 + n], ffmpeg[n]), 1) << "frame " << n;
 }
 
@@ -155,7 +155,7 @@ TEST_F(PlayerFramesTest, FramesReachedByJumpsStepsAndTheCacheAreTheFramesOfTheFi
     // A cache of four frames, so moves back jump to a key frame.
     playback::PlayerDecoder decoder(4 * static_cast<std::size_t>(kSize.area()) * 3);
     ASSERT_TRUE(decoder.open(m_clip));
-    EXPECT_EQ(decoder.frameCount(), kFrames);
+    EXPECT_EQ(decoder.frameCount(), kPlayerClipFrames);
     // Forward within reach, back into the cache, back past it, far ahead, to the last frame and onto a
     // key frame.
     const int targets[] = {0, 5, 3, 17, 39, 16, 30, 29, 12, 24, 2, 38, 17};
@@ -169,7 +169,7 @@ TEST_F(PlayerFramesTest, FramesReachedByJumpsStepsAndTheCacheAreTheFramesOfTheFi
     EXPECT_GT(stats.forwardSkips, 0);
     EXPECT_GT(stats.cacheHits, 0);
     cv::Mat past;
-    EXPECT_FALSE(decoder.frameAt(kFrames, past)) << "no frame after the last";
+    EXPECT_FALSE(decoder.frameAt(kPlayerClipFrames, past)) << "no frame after the last";
 }
 
 TEST_F(PlayerFramesTest, TheDecoderHoldsNoMoreFramesThanItsCacheAndSpares) {
@@ -183,7 +183,7 @@ TEST_F(PlayerFramesTest, TheDecoderHoldsNoMoreFramesThanItsCacheAndSpares) {
         playback::PlayerReadAhead ahead(decoder);
         ahead.start(0);
         cv::Mat onScreen, painting;
-        for (int n = 0; n < kFrames; ++n) {
+        for (int n = 0; n < kPlayerClipFrames; ++n) {
             playback::PlayerReadAhead::Frame f = ahead.take();
             ASSERT_TRUE(f.ok) << n;
             ASSERT_EQ(MaxDifference(f.frame, m_reference[n]), 0) << "frame " << n;
@@ -199,7 +199,7 @@ TEST_F(PlayerFramesTest, TheDecoderHoldsNoMoreFramesThanItsCacheAndSpares) {
     EXPECT_EQ(stats.unkeptBuffers, 0);
     // The buffers are used again: a second pass over the clip makes none.
     const std::int64_t made = stats.buffersMade;
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < kPlayerClipFrames; ++n) {
         cv::Mat frame;
         ASSERT_TRUE(decoder.frameAt(n, frame));
     }
@@ -208,7 +208,7 @@ TEST_F(PlayerFramesTest, TheDecoderHoldsNoMoreFramesThanItsCacheAndSpares) {
     // Frames held outside beyond every buffer: decoded into buffers of their own, which are not kept,
     // and the held frames keep their pictures.
     std::vector<cv::Mat> held;
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < kPlayerClipFrames; ++n) {
         cv::Mat frame;
         ASSERT_TRUE(decoder.frameAt(n, frame));
         held.push_back(frame);
@@ -216,7 +216,7 @@ TEST_F(PlayerFramesTest, TheDecoderHoldsNoMoreFramesThanItsCacheAndSpares) {
     stats = decoder.stats();
     EXPECT_LE(stats.buffersMade, static_cast<std::int64_t>(cacheFrames + playback::PlayerDecoder::kSpareBuffers));
     EXPECT_GT(stats.unkeptBuffers, 0);
-    for (int n = 0; n < kFrames; ++n) EXPECT_EQ(MaxDifference(held[n], m_reference[n]), 0) << "held frame " << n;
+    for (int n = 0; n < kPlayerClipFrames; ++n) EXPECT_EQ(MaxDifference(held[n], m_reference[n]), 0) << "held frame " << n;
 }
 
 TEST_F(PlayerFramesTest, TheNextDecoderTakesOverTheBuffersOfTheOneBefore) {
@@ -228,7 +228,7 @@ TEST_F(PlayerFramesTest, TheNextDecoderTakesOverTheBuffersOfTheOneBefore) {
     {
         playback::PlayerDecoder first(5 * frameBytes);
         ASSERT_TRUE(first.open(m_clip));
-        for (int n = 0; n < kFrames; ++n) {
+        for (int n = 0; n < kPlayerClipFrames; ++n) {
             cv::Mat frame;
             ASSERT_TRUE(first.frameAt(n, frame));
             if (n == 7) held = frame;  // still on screen when the next clip starts
@@ -241,7 +241,7 @@ TEST_F(PlayerFramesTest, TheNextDecoderTakesOverTheBuffersOfTheOneBefore) {
 
     playback::PlayerDecoder second(5 * frameBytes);
     ASSERT_TRUE(second.open(m_clip));
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < kPlayerClipFrames; ++n) {
         cv::Mat frame;
         ASSERT_TRUE(second.frameAt(n, frame));
         ASSERT_EQ(MaxDifference(frame, m_reference[n]), 0) << "frame " << n;

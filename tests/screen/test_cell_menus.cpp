@@ -55,7 +55,7 @@ std::array<std::string, 10> Names() {
 
 // A menu as text: "-" for a separator, "*" after a checked item, "id text" for an item, a submenu's rows
 // indented under its title.
-std::vector<std::string> Render(const std::vector<screen::MenuItem>& items, const std::string& indent = "") {
+std::vector<std::string> RenderMenu(const std::vector<screen::MenuItem>& items, const std::string& indent = "") {
     std::vector<std::string> rows;
     for (const auto& item : items) {
         if (item.separator) {
@@ -64,7 +64,7 @@ std::vector<std::string> Render(const std::vector<screen::MenuItem>& items, cons
         }
         if (!item.submenu.empty()) {
             rows.push_back(indent + item.text + " >");
-            for (const std::string& row : Render(item.submenu, indent + "  ")) rows.push_back(row);
+            for (const std::string& row : RenderMenu(item.submenu, indent + "  ")) rows.push_back(row);
             continue;
         }
         rows.push_back(indent + std::to_string(item.id) + " " + item.text + (item.checked ? "*" : ""));
@@ -84,22 +84,22 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 }
 
 TEST(CellMenuItems, SlotMenuHoldsOnlyDelete) {
-    EXPECT_EQ(Render(screen::CellMenuItems(155, Names())), std::vector<std::string>{"32788 削除、ゴミ箱へ(&D)"});
+    EXPECT_EQ(RenderMenu(screen::CellMenuItems(155, Names())), std::vector<std::string>{"32788 削除、ゴミ箱へ(&D)"});
 }
 
 TEST(CellMenuItems, FourStillsMenuEndsWithCancelAndViewMenuLacksIt) {
     const std::vector<std::string> head = {"32788 削除、ゴミ箱へ(&D)", "32789 画像のIDで検索",
                                            "32787 画像の日付で検索", "32790 画像IDの変更", "32785 別名で保存"};
-    EXPECT_EQ(Render(screen::CellMenuItems(147, Names())),
+    EXPECT_EQ(RenderMenu(screen::CellMenuItems(147, Names())),
               Concat(Concat(head, kReferenceSubmenu), {"32786 画像表示の取り消し"}));
-    EXPECT_EQ(Render(screen::CellMenuItems(156, Names())), Concat(head, kReferenceSubmenu));
+    EXPECT_EQ(RenderMenu(screen::CellMenuItems(156, Names())), Concat(head, kReferenceSubmenu));
     // The submenu is the popup's sixth entry.
     EXPECT_EQ(screen::CellMenuItems(156, Names())[5].text, "参照ファイルに設定");
     EXPECT_TRUE(screen::CellMenuItems(0, Names()).empty());
 }
 
 TEST(ReferenceMenuItems, NamesTheCategoriesThenAllFiles) {
-    EXPECT_EQ(Render(screen::ReferenceMenuItems(Names())),
+    EXPECT_EQ(RenderMenu(screen::ReferenceMenuItems(Names())),
               (std::vector<std::string>{"32840 耳", "32845 喉頭", "32833 咽頭", "32834 Nose && sinus", "32835 s4",
                                         "32836 s5", "32837 s6", "32838 s7", "32839 s8", "32841 その他", "-",
                                         "32886 All files"}));

@@ -25,12 +25,8 @@ using testing_support::TypeThenPress;
 
 namespace {
 
-const QString kClip = QStringLiteral("2024/0000123420240615103045.wmv");
-constexpr int kClipFrames = 90;
-
-bool WriteClip(const QString& path) {
-    return testing_support::WriteClip(path, kClipFrames);
-}
+const QString kRecording = QStringLiteral("2024/0000123420240615103045.wmv");
+constexpr int kRecordingFrames = 90;
 
 }  // namespace
 
@@ -98,13 +94,13 @@ private:
 // it, and patient 1234's captures are shown.
 void TrimWindowTest::init() {
     m_home = std::make_unique<TempHome>();
-    QVERIFY(WriteClip(saveFolder() + kClip));
+    QVERIFY(testing_support::WriteClip(saveFolder() + kRecording, kRecordingFrames));
     m_messages = std::make_unique<MessageRecorder>();
     m_keypad = std::make_unique<KeypadAnswerer>(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
     m_window = std::make_unique<CVistrel2Dlg>(PatternCamera(), m_home->dataFolder().toStdString());
     m_window->resize(1280, 720);
     QVERIFY(testing_support::StartPastKeypad(*m_window, *m_keypad));
-    QTRY_VERIFY(slotOf(saveFolder() + kClip) >= 0);
+    QTRY_VERIFY(slotOf(saveFolder() + kRecording) >= 0);
 }
 
 void TrimWindowTest::cleanup() {
@@ -116,10 +112,10 @@ void TrimWindowTest::cleanup() {
 }
 
 void TrimWindowTest::trimButtonSavesTheMarkedRange() {
-    m_window->OpenCapture(kClip.toStdString());
+    m_window->OpenCapture(kRecording.toStdString());
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     auto& player = m_window->playback().state();
-    QTRY_COMPARE(player.FrameCount.load(), kClipFrames);
+    QTRY_COMPARE(player.FrameCount.load(), kRecordingFrames);
 
     // The start marker to a quarter of the slider, the end marker to three quarters.
     const screen::LayoutResult& layout = m_window->layoutResult();
@@ -154,13 +150,13 @@ void TrimWindowTest::trimButtonSavesTheMarkedRange() {
     // Nothing else was left beside it.
     QCOMPARE(QDir(saveFolder() + QStringLiteral("2024")).entryList(QDir::Files).size(), 2);
 
-    const int expected = (end - start) * kClipFrames / width;
+    const int expected = (end - start) * kRecordingFrames / width;
     const Probe probe = RunFfprobe(copyPath);
     QCOMPARE(probe.codec, QStringLiteral("wmv2"));
     QVERIFY2(std::abs(probe.frames - expected) <= 1,
              qPrintable(QStringLiteral("%1 frames, %2 expected").arg(probe.frames).arg(expected)));
     // The player went on with the source.
-    QCOMPARE(QString::fromStdString(m_window->playback().playbackFile()), saveFolder() + kClip);
+    QCOMPARE(QString::fromStdString(m_window->playback().playbackFile()), saveFolder() + kRecording);
 
     // The presses on the slider made it the target cell: save as offers the clip in the player.
     QCOMPARE(m_window->library().targetCell(), playback::kTargetSlider);
@@ -181,22 +177,22 @@ void TrimWindowTest::wholeClipIsKeptOrRefused_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("temporary") << QStringLiteral("2024/0000123421240615110000.wmv")
                                << QStringLiteral("2024/0000123420240615110000.wmv") << QString();
-    QTest::newRow("permanent") << kClip << QString() << QStringLiteral("same length ?");
+    QTest::newRow("permanent") << kRecording << QString() << QStringLiteral("same length ?");
 }
 
 void TrimWindowTest::wholeClipIsKeptOrRefused() {
     QFETCH(QString, clip);
     QFETCH(QString, kept);
     QFETCH(QString, message);
-    if (clip != kClip) {
-        QVERIFY(WriteClip(saveFolder() + clip));
+    if (clip != kRecording) {
+        QVERIFY(testing_support::WriteClip(saveFolder() + clip, kRecordingFrames));
         m_window->library().RebuildIndex();
     }
     const QStringList before = dataLines();
     m_window->OpenCapture(clip.toStdString());
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     auto& player = m_window->playback().state();
-    QTRY_COMPARE(player.FrameCount.load(), kClipFrames);
+    QTRY_COMPARE(player.FrameCount.load(), kRecordingFrames);
     QCOMPARE(player.TrimStart.load(), 0);
     QCOMPARE(player.TrimEnd.load(), player.SliderWidth.load());
 
@@ -210,7 +206,7 @@ void TrimWindowTest::wholeClipIsKeptOrRefused() {
     QVERIFY(!m_window->playback().player().running());
     QVERIFY(dataLines().contains(kept));
     QTRY_VERIFY(slotOf(saveFolder() + kept) >= 0);
-    QCOMPARE(RunFfprobe(saveFolder() + kept).frames, kClipFrames);
+    QCOMPARE(RunFfprobe(saveFolder() + kept).frames, kRecordingFrames);
 }
 
 // The markers mark frames of the clip, not places on the screen: shrinking the window and making it large
@@ -223,10 +219,10 @@ void TrimWindowTest::resizingTheWindowKeepsTheMarkedFrames_data() {
 
 void TrimWindowTest::resizingTheWindowKeepsTheMarkedFrames() {
     QFETCH(bool, marked);
-    m_window->OpenCapture(kClip.toStdString());
+    m_window->OpenCapture(kRecording.toStdString());
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     auto& player = m_window->playback().state();
-    QTRY_COMPARE(player.FrameCount.load(), kClipFrames);
+    QTRY_COMPARE(player.FrameCount.load(), kRecordingFrames);
     auto* trim = m_window->findChild<QPushButton*>(QStringLiteral("c1028"));
     QVERIFY(trim != nullptr);
     const int width = m_window->layoutResult().sliderWidth;
@@ -238,10 +234,10 @@ void TrimWindowTest::resizingTheWindowKeepsTheMarkedFrames() {
     const int startFrame = player.trimStartFrame();
     const int endFrame = player.trimEndFrame();
     if (marked) {
-        QVERIFY(startFrame > 0 && endFrame < kClipFrames);
+        QVERIFY(startFrame > 0 && endFrame < kRecordingFrames);
     } else {
         QCOMPARE(startFrame, 0);
-        QCOMPARE(endFrame, kClipFrames);
+        QCOMPARE(endFrame, kRecordingFrames);
     }
 
     for (const QSize size : {QSize(600, 400), QSize(), QSize(600, 400), QSize(1280, 720), QSize(1600, 900)}) {
@@ -260,7 +256,7 @@ void TrimWindowTest::resizingTheWindowKeepsTheMarkedFrames() {
     const QStringList files = QDir(saveFolder() + QStringLiteral("2024")).entryList(QDir::Files);
     if (!marked) {
         QCOMPARE(m_messages->messages, QStringList{QStringLiteral("same length ?")});
-        QCOMPARE(files, QStringList{kClip.section(QLatin1Char('/'), 1)});
+        QCOMPARE(files, QStringList{kRecording.section(QLatin1Char('/'), 1)});
         return;
     }
     QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
@@ -281,7 +277,7 @@ void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
         return target;
     });
 
-    const int slot = slotOf(saveFolder() + kClip);
+    const int slot = slotOf(saveFolder() + kRecording);
     QVERIFY(slot >= 0);
     m_window->library().targetCell() = slot;
     QAction* saveAs = m_window->commands().action(screen::Command::SaveAs);
@@ -296,9 +292,9 @@ void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
     QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
     const Probe probe = RunFfprobe(target);
     QCOMPARE(probe.codec, QStringLiteral("mpeg4"));
-    QCOMPARE(probe.frames, kClipFrames);
+    QCOMPARE(probe.frames, kRecordingFrames);
     // Nothing is listed for a copy outside the library.
-    QCOMPARE(dataLines(), QStringList{kClip});
+    QCOMPARE(dataLines(), QStringList{kRecording});
 
     // An empty slot asks nothing.
     m_window->library().targetCell() = 9;
@@ -317,7 +313,7 @@ void TrimWindowTest::exportWindowClosedMidExportKeepsTheWindowWaiting() {
     QList<playback::SaveAsResult> ends;
     connect(m_window.get(), &CVistrel2Dlg::saveAsEnded, this,
             [&ends](playback::SaveAsResult result) { ends << result; });
-    m_window->OpenCapture(kClip.toStdString());
+    m_window->OpenCapture(kRecording.toStdString());
     QCOMPARE(m_window->displayMode(), screen::DisplayMode::Playback);
     m_window->library().targetCell() = playback::kTargetSlider;
 
@@ -363,7 +359,7 @@ void TrimWindowTest::exportWindowClosedMidExportKeepsTheWindowWaiting() {
     QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
     const Probe probe = RunFfprobe(target);
     QCOMPARE(probe.codec, QStringLiteral("mpeg4"));
-    QCOMPARE(probe.frames, kClipFrames);
+    QCOMPARE(probe.frames, kRecordingFrames);
     QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("closed.mp4")});
 }
 
