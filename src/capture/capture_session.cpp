@@ -8,11 +8,16 @@
 
 #include <opencv2/imgproc.hpp>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 #include "capture/capture_stamp.h"
 #include "capture/frame_pool.h"
 #include "capture/recording_schedule.h"
 #include "capture/recording_writer.h"
 #include "capture/still_writer.h"
+#include "devices/bgr_picture.h"
 #include "storage/capture_fps.h"
 #include "storage/capture_names.h"
 #include "storage/settings.h"
@@ -132,6 +137,8 @@ struct CaptureSession::LoopState {
 
     std::string saveFolder;
     std::unique_ptr<devices::FrameSource> source;
+    media::YuvFrame read;  // the camera's frame as it came
+    devices::BgrConverter toBgr;
     cv::Mat frame;  // this turn's, stamped once shown
     cv::Size size;  // the first frame's, which every frame after it is brought to
     Clock::time_point firstFrameAt;
@@ -219,7 +226,7 @@ bool CaptureSession::openFrameSource(LoopState& loop) {
 // The first frame fixes the size of everything that follows.
 bool CaptureSession::readFirstFrame(LoopState& loop) {
     cv::Mat& frame = loop.frame;
-    if (!loop.source->read(frame) || frame.empty() || !ConformFrame(frame, frame.size())) {
+    if (!loop.source->read(loop.read) || !toBgr(loop, frame) || !ConformFrame(frame, frame.size())) {
         loop.source->release();
         loop.failure = CaptureMessage::kFirstFrameMissing;
         return false;
@@ -279,12 +286,18 @@ void CaptureSession::startRecording(LoopState& loop) {
     state.RecordingMillis = 0;
 }
 
+bool CaptureSession::toBgr(LoopState& loop, cv::Mat& frame) {
+    const media::YuvFrame& yuv = loop.read;
+    return !yuv.empty() && loop.toBgr.convert(yuv.planes(), yuv.strides(), AV_PIX_FMT_YUV420P, yuv.width(),
+                                              yuv.height(), false, frame);
+}
+
 // This turn's frame into loop.frame: the camera's, or the last good one again. True for the camera's.
 bool CaptureSession::readTurnFrame(LoopState& loop) {
     // A buffer nobody else holds: frames already handed to the slot, the encoder or the still writer
     // are never written into again; their buffers come back once they are done with them.
     cv::Mat next = loop.pool.take(loop.size, CV_8UC3);
-    const bool good = loop.source->read(next) && ConformFrame(next, loop.size);
+    const bool good = loop.source->read(loop.read) && toBgr(loop, next) && ConformFrame(next, loop.size);
     if (good) {
         loop.frame = next;
     } else {

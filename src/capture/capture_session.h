@@ -112,6 +112,7 @@ private:
     bool openRecording(LoopState& loop);
     void startRecording(LoopState& loop);
     bool readTurnFrame(LoopState& loop);
+    static bool toBgr(LoopState& loop, cv::Mat& frame);
     void stampAndShow(cv::Mat& frame, const storage::CaptureTime& now, int id);
     void takeRequestedStill(LoopState& loop, const storage::CaptureTime& now, int id);
     void writeOrWait(LoopState& loop, bool good);

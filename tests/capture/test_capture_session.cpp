@@ -181,7 +181,8 @@ TEST_F(CaptureSessionTest, CameraThatDisappearsKeepsTheLastPictureAndTheRecordin
     EXPECT_GT(stats.failedReads, 0);
     EXPECT_EQ(stats.stillsSaved, 1) << "a still of the last picture";
     const cv::Mat shown = m_slot.latest();
-    EXPECT_NEAR(shown.at<cv::Vec3b>(60, 80)[0], 150, 1) << "the picture is the last good frame";
+    // The camera's picture travels in yuv420p: a flat colour comes back within a few levels.
+    EXPECT_NEAR(shown.at<cv::Vec3b>(60, 80)[0], 150, 4) << "the picture is the last good frame";
     EXPECT_LT(stats.turns, static_cast<std::int64_t>(seconds * 30 * 2)) << "the loop does not spin";
     const auto [frames, size] = ReadBack(m_state.recordingFile());
     EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.85));
