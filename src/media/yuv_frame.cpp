@@ -1,5 +1,6 @@
 #include "media/yuv_frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -198,11 +199,72 @@ bool YuvConverter::convert(const AVFrame& frame, YuvFrame& out) {
                    frame.color_range == AVCOL_RANGE_JPEG, out);
 }
 
+namespace {
+
+// One BT.601 sample at video range from full-range R, G, B.
+std::uint8_t VideoSample(double r, double g, double b, double kr, double kg, double kb, double offset) {
+    return static_cast<std::uint8_t>(std::clamp(offset + (kr * r + kg * g + kb * b) / 255.0 + 0.5, 0.0, 255.0));
+}
+
+// The last column and row of a BGR picture of odd width or height, which swscale's even conversion left out:
+// luma of each pixel, chroma of the one or two pixels each sample covers.
+void ConvertOddEdges(const cv::Mat& bgr, YuvFrame& out) {
+    const int w = bgr.cols, h = bgr.rows;
+    const auto luma = [&](int x, int y) {
+        const cv::Vec3b p = bgr.at<cv::Vec3b>(y, x);
+        out.data(0)[y * out.stride(0) + x] = VideoSample(p[2], p[1], p[0], 65.481, 128.553, 24.966, 16.0);
+    };
+    const auto chroma = [&](int cx, int cy) {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = 2 * cy; y < std::min(h, 2 * cy + 2); ++y)
+            for (int x = 2 * cx; x < std::min(w, 2 * cx + 2); ++x, ++n) {
+                const cv::Vec3b p = bgr.at<cv::Vec3b>(y, x);
+                b += p[0];
+                g += p[1];
+                r += p[2];
+            }
+        r /= n;
+        g /= n;
+        b /= n;
+        out.data(1)[cy * out.stride(1) + cx] = VideoSample(r, g, b, -37.797, -74.203, 112.0, 128.0);
+        out.data(2)[cy * out.stride(2) + cx] = VideoSample(r, g, b, 112.0, -93.786, -18.214, 128.0);
+    };
+    if (w % 2 != 0) {
+        for (int y = 0; y < h; ++y) luma(w - 1, y);
+        for (int cy = 0; cy < (h + 1) / 2; ++cy) chroma(w / 2, cy);
+    }
+    if (h % 2 != 0) {
+        for (int x = 0; x < w; ++x) luma(x, h - 1);
+        for (int cx = 0; cx < (w + 1) / 2; ++cx) chroma(cx, h / 2);
+    }
+}
+
+}  // namespace
+
 bool YuvConverter::convertBgr(const cv::Mat& bgr, YuvFrame& out) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return false;
     const std::uint8_t* const planes[4] = {bgr.data, nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(bgr.step[0]), 0, 0, 0};
-    return convert(planes, strides, AV_PIX_FMT_BGR24, bgr.cols, bgr.rows, true, out);
+    const int evenWidth = bgr.cols & ~1, evenHeight = bgr.rows & ~1;
+    if (evenWidth == bgr.cols && evenHeight == bgr.rows)
+        return convert(planes, strides, AV_PIX_FMT_BGR24, bgr.cols, bgr.rows, true, out);
+    // An odd size: swscale would convert it with other chroma filters than the even part alone gets, so
+    // the even part goes through the conversion the encoder's writer always used (the recording keeps
+    // only it) and the odd column or row is converted on its own.
+    out.create(bgr.cols, bgr.rows);
+    if (out.empty()) return false;
+    if (evenWidth > 0 && evenHeight > 0) {
+        YuvFrame even(evenWidth, evenHeight);
+        if (!convert(planes, strides, AV_PIX_FMT_BGR24, evenWidth, evenHeight, true, even)) return false;
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < even.planeHeight(plane); ++y)
+                std::memcpy(out.data(plane) + static_cast<std::ptrdiff_t>(y) * out.stride(plane),
+                            even.data(plane) + static_cast<std::ptrdiff_t>(y) * even.stride(plane),
+                            static_cast<std::size_t>(even.planeWidth(plane)));
+    }
+    ConvertOddEdges(bgr, out);
+    return true;
 }
 
 YuvScaler::~YuvScaler() {

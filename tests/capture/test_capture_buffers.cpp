@@ -19,12 +19,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
-#include "capture/capture_stamp.h"
-#include "devices/bgr_picture.h"
+#include "capture/yuv_stamp.h"
 #include "capture/frame_pool.h"
 #include "capture/recording_writer.h"
 #include "capture/still_writer.h"
@@ -126,8 +121,8 @@ TEST_F(CaptureBuffersTest, FramesHandedOnAreNeverOverwrittenAndStillsAreWhatAFre
     for (std::size_t i = 0; i < kept.size(); ++i)
         EXPECT_TRUE(SamePixels(kept[i].first, kept[i].second)) << "frame kept by the window " << i << " changed";
 
-    // The still is byte for byte the JPEG of a freshly made camera frame (delivered in yuv420p) with the
-    // same stamp.
+    // The still is byte for byte the JPEG of a freshly made camera frame with the same stamp, painted into
+    // its yuv420p planes as the loop paints it.
     std::vector<fs::path> stills;
     for (const auto& entry : fs::recursive_directory_iterator(m_dir / "save"))
         if (entry.path().extension() == ".jpg") stills.push_back(entry.path());
@@ -139,12 +134,9 @@ TEST_F(CaptureBuffersTest, FramesHandedOnAreNeverOverwrittenAndStillsAreWhatAFre
     const int frames = static_cast<int>(m_slot.sequence());
     int matches = 0;
     for (int n = 0; n < frames + 2; ++n) {
-        const media::YuvFrame delivered = capture_test::ToYuv(CameraPicture(size, n));
-        cv::Mat expected;
-        devices::BgrConverter converter;
-        ASSERT_TRUE(converter.convert(delivered.planes(), delivered.strides(), AV_PIX_FMT_YUV420P, size.width,
-                                      size.height, false, expected));
-        capture::CaptureStamp(expected, name->time, 1234);
+        media::YuvFrame expected = capture_test::ToYuv(CameraPicture(size, n));
+        capture::YuvStamp stamp;
+        ASSERT_TRUE(stamp.paint(expected, name->time, 1234));
         const fs::path path = m_dir / ("expected-" + std::to_string(n) + ".jpg");
         ASSERT_TRUE(capture::StillWriter::WriteStill(path.string(), expected));
         matches += FileBytes(path) == written;
@@ -179,9 +171,11 @@ TEST(RecordingBuffers, ARecordingFromReusedBuffersDecodesToTheFramesOfAFreshFram
         capture::FramePool pool(3);
         capture::RecordingWriter recording;
         ASSERT_TRUE(recording.open((dir / "pooled.wmv").string(), 30.0, size));
+        cv::Mat picture;
         for (int i = 0; i < static_cast<int>(std::size(times)); ++i) {
-            cv::Mat frame = pool.take(size, CV_8UC3);
-            pattern.render(i, frame);
+            media::YuvFrame frame = pool.takeYuv(size);
+            pattern.render(i, picture);
+            ASSERT_TRUE(capture_test::ToYuv(picture, frame));
             recording.write(frame, times[i]);
         }
         recording.close();

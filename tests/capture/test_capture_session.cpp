@@ -82,7 +82,9 @@ TEST_F(CaptureSessionTest, PatternExaminationRecordsAndSavesStills) {
     EXPECT_GE(static_cast<double>(m_slot.sequence()), seconds * 30 * 0.85);
     const cv::Mat shown = m_slot.latest();
     ASSERT_EQ(shown.size(), cv::Size(160, 120));
-    EXPECT_EQ(shown.at<cv::Vec3b>(1, 1), cv::Vec3b(255, 255, 255));
+    // The stamp is in the frame's yuv420p planes: its corner pixel shares its chroma with the box's
+    // smoothed edge, white within a few levels.
+    for (int channel = 0; channel < 3; ++channel) EXPECT_GE(shown.at<cv::Vec3b>(1, 1)[channel], 240);
 }
 
 TEST_F(CaptureSessionTest, StopRightAfterStartEndsTheLoopWithAClosedRecording) {
