@@ -6,15 +6,11 @@
 #include <optional>
 #include <thread>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
 
 #include "capture/recording_schedule.h"
 #include "capture/recording_writer.h"
 #include "capture/still_writer.h"
 #include "capture/yuv_stamp.h"
-#include "devices/bgr_picture.h"
 #include "storage/capture_fps.h"
 #include "storage/capture_names.h"
 #include "storage/settings.h"
@@ -128,8 +124,6 @@ struct CaptureSession::LoopState {
     std::string saveFolder;
     std::unique_ptr<devices::FrameSource> source;
     media::YuvFrame frame;  // this turn's, stamped once shown
-    cv::Mat bgr;            // the stamped frame in BGR, for the window
-    devices::BgrConverter toBgr;
     media::YuvScaler scaler;  // frames of another size than the first
     YuvStamp stamp;
     cv::Size size;  // the first frame's, which every frame after it is brought to
@@ -148,7 +142,6 @@ struct CaptureSession::LoopState {
     bool recordingFailureTold = false;
     // Frames are read into reused buffers; see FramePool.
     FramePool pool;
-    FramePool bgrPool;  // the BGR copies
 };
 
 void CaptureSession::CaptureLoop() {
@@ -302,11 +295,7 @@ bool CaptureSession::readTurnFrame(LoopState& loop) {
 void CaptureSession::stampAndShow(LoopState& loop, const storage::CaptureTime& now, int id) {
     const media::YuvFrame& frame = loop.frame;
     loop.stamp.paint(frame, now, id);
-    loop.bgr = cv::Mat();
-    loop.bgr = loop.bgrPool.take(loop.size, CV_8UC3);
-    loop.toBgr.convert(frame.planes(), frame.strides(), AV_PIX_FMT_YUV420P, frame.width(), frame.height(), false,
-                       loop.bgr);
-    m_setup.frameSlot->publish(loop.bgr);
+    m_setup.frameSlot->publish(frame);
     ++m_framesPublished;
 }
 

@@ -106,10 +106,11 @@ TEST_F(CaptureBuffersTest, FramesHandedOnAreNeverOverwrittenAndStillsAreWhatAFre
     ASSERT_TRUE(WaitUntil([&] { return m_slot.sequence() >= 3; }));
 
     // The window keeps the frame it took for a while; the loop goes on over several frames meanwhile.
-    std::vector<std::pair<cv::Mat, cv::Mat>> kept;  // the frame as taken, and its copy at that time
+    std::vector<std::pair<cv::Mat, cv::Mat>> kept;  // the frame's buffer as taken, and its copy at that time
     for (int i = 0; i < 4; ++i) {
-        const cv::Mat frame = m_slot.latest();
-        kept.emplace_back(frame, frame.clone());
+        const media::YuvFrame frame = m_slot.latestYuv();
+        ASSERT_FALSE(frame.empty());
+        kept.emplace_back(frame.buffer(), frame.buffer().clone());
         std::this_thread::sleep_for(120ms);
     }
     m_state.StillRequest = true;
