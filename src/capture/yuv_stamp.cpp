@@ -67,8 +67,8 @@ std::vector<cv::Rect> YuvStamp::StampCorners(cv::Size frame) {
 }
 
 template <typename Draw>
-bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], const int strides[], cv::Rect rect,
-                           const Draw& draw) {
+bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], const int strides[],
+                           cv::Rect rect, const Draw& draw) {
     if (m_corners.size() <= index) m_corners.resize(index + 1);
     Corner& corner = m_corners[index];
     const int width = rect.width, height = rect.height;
@@ -102,10 +102,12 @@ bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], cons
     const std::uint8_t* from[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int plane = 0; plane < 3; ++plane) {
         const int shift = plane == 0 ? 0 : 1;
-        from[plane] = planes[plane] + static_cast<std::ptrdiff_t>(rect.y >> shift) * strides[plane] + (rect.x >> shift);
+        from[plane] =
+            planes[plane] + static_cast<std::ptrdiff_t>(rect.y >> shift) * strides[plane] + (rect.x >> shift);
     }
     sws_scale(corner.toBgr, from, strides, 0, height, corner.bgr->data, corner.bgr->linesize);
-    cv::Mat bgr(height, width, CV_8UC3, corner.bgr->data[0], static_cast<std::size_t>(corner.bgr->linesize[0]));
+    cv::Mat bgr(height, width, CV_8UC3, corner.bgr->data[0],
+                static_cast<std::size_t>(corner.bgr->linesize[0]));
     draw(bgr, rect.tl());
     sws_scale(corner.toYuv, corner.bgr->data, corner.bgr->linesize, 0, height, corner.yuv->data,
               corner.yuv->linesize);
@@ -117,8 +119,10 @@ bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], cons
         const std::size_t bytes = static_cast<std::size_t>((width + shift) >> shift);
         std::uint8_t* to = const_cast<std::uint8_t*>(from[plane]);
         for (int y = 0; y < rows; ++y)
-            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * strides[plane],
-                        corner.yuv->data[plane] + static_cast<std::ptrdiff_t>(y) * corner.yuv->linesize[plane], bytes);
+            std::memcpy(
+                to + static_cast<std::ptrdiff_t>(y) * strides[plane],
+                corner.yuv->data[plane] + static_cast<std::ptrdiff_t>(y) * corner.yuv->linesize[plane],
+                bytes);
     }
     return true;
 }

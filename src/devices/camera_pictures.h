@@ -13,8 +13,9 @@ struct AVPacket;
 
 namespace devices {
 
-// A camera's packets as yuv420p frames (media::YuvFrame): Motion JPEG decoded with libavcodec, one packet one picture; a raw
-// layout (YUYV and the like) taken as it lies in the packet and only converted. One thread at a time.
+// A camera's packets as yuv420p frames (media::YuvFrame): Motion JPEG decoded with libavcodec, one packet
+// one picture; a raw layout (YUYV and the like) taken as it lies in the packet and only converted. One
+// thread at a time.
 class CameraPictures {
 public:
     CameraPictures() = default;

@@ -19,9 +19,9 @@ public:
 
     virtual bool isOpened() const = 0;
     // The next frame in yuv420p at video range, written into `frame`'s buffer when it has the size
-    // (media::YuvFrame::create; the caller hands in a buffer nobody else holds). False when no frame could be had this time (device
-    // gone, decode error); the caller decides whether to repeat its last good frame. Never blocks much longer
-    // than a frame time.
+    // (media::YuvFrame::create; the caller hands in a buffer nobody else holds). False when no frame could
+    // be had this time (device gone, decode error); the caller decides whether to repeat its last good
+    // frame. Never blocks much longer than a frame time.
     virtual bool read(media::YuvFrame& frame) = 0;
     virtual void release() = 0;
     virtual cv::Size size() const = 0;  // the size the source reports or was asked for

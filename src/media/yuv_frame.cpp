@@ -29,12 +29,23 @@ int Aligned(int bytes) {
 // The JPEG layouts are the plain ones at full range; swscale wants them told that way.
 AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& fullRange) {
     switch (format) {
-        case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-        case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-        case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-        case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-        case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-        default: return format;
+        case AV_PIX_FMT_YUVJ420P:
+            fullRange = true;
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            fullRange = true;
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            fullRange = true;
+            return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P:
+            fullRange = true;
+            return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P:
+            fullRange = true;
+            return AV_PIX_FMT_YUV411P;
+        default:
+            return format;
     }
 }
 
@@ -60,8 +71,8 @@ YuvFrame::YuvFrame(int width, int height) {
 YuvFrame::YuvFrame(int width, int height, cv::Mat buffer) : m_buffer(std::move(buffer)) {
     m_width = width;
     m_height = height;
-    if (width <= 0 || height <= 0 || m_buffer.empty() || !m_buffer.isContinuous() || m_buffer.depth() != CV_8U ||
-        m_buffer.total() * m_buffer.elemSize() < BufferBytes(width, height)) {
+    if (width <= 0 || height <= 0 || m_buffer.empty() || !m_buffer.isContinuous() ||
+        m_buffer.depth() != CV_8U || m_buffer.total() * m_buffer.elemSize() < BufferBytes(width, height)) {
         release();
         return;
     }
@@ -128,7 +139,8 @@ AvFramePtr YuvFrame::avFrame(int width, int height) const {
     if (held == nullptr) return {};
     frame->buf[0] = av_buffer_create(
         m_buffer.data, static_cast<std::size_t>(m_buffer.total()),
-        [](void* opaque, std::uint8_t*) { delete static_cast<cv::Mat*>(opaque); }, held, AV_BUFFER_FLAG_READONLY);
+        [](void* opaque, std::uint8_t*) { delete static_cast<cv::Mat*>(opaque); }, held,
+        AV_BUFFER_FLAG_READONLY);
     if (frame->buf[0] == nullptr) {
         delete held;
         return {};
@@ -203,7 +215,8 @@ namespace {
 
 // One BT.601 sample at video range from full-range R, G, B.
 std::uint8_t VideoSample(double r, double g, double b, double kr, double kg, double kb, double offset) {
-    return static_cast<std::uint8_t>(std::clamp(offset + (kr * r + kg * g + kb * b) / 255.0 + 0.5, 0.0, 255.0));
+    return static_cast<std::uint8_t>(
+        std::clamp(offset + (kr * r + kg * g + kb * b) / 255.0 + 0.5, 0.0, 255.0));
 }
 
 // The last column and row of a BGR picture of odd width or height, which swscale's even conversion left out:
@@ -287,20 +300,23 @@ bool YuvScaler::scaleToBgra(const YuvFrame& from, cv::Mat& bgra) {
     if (m_context == nullptr) return false;
     std::uint8_t* const out[4] = {bgra.data, nullptr, nullptr, nullptr};
     const int outStrides[4] = {static_cast<int>(bgra.step[0]), 0, 0, 0};
-    return sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), out, outStrides) == bgra.rows;
+    return sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), out, outStrides) ==
+           bgra.rows;
 }
 
 bool YuvToBgr(const YuvFrame& frame, cv::Mat& bgr) {
     if (frame.empty()) return false;
-    SwsContext* context = sws_getContext(frame.width(), frame.height(), AV_PIX_FMT_YUV420P, frame.width(),
-                                         frame.height(), AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    SwsContext* context =
+        sws_getContext(frame.width(), frame.height(), AV_PIX_FMT_YUV420P, frame.width(), frame.height(),
+                       AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (context == nullptr) return false;
     // swscale's vector code writes whole groups of eight pixels: into padded rows first.
     const int width = frame.width(), height = frame.height();
     cv::Mat padded(height + 1, (width + 15) / 16 * 16, CV_8UC3);
     std::uint8_t* const out[4] = {padded.data, nullptr, nullptr, nullptr};
     const int outStrides[4] = {static_cast<int>(padded.step[0]), 0, 0, 0};
-    const bool converted = sws_scale(context, frame.planes(), frame.strides(), 0, height, out, outStrides) == height;
+    const bool converted =
+        sws_scale(context, frame.planes(), frame.strides(), 0, height, out, outStrides) == height;
     sws_freeContext(context);
     if (converted) padded(cv::Rect(0, 0, width, height)).copyTo(bgr);
     return converted;

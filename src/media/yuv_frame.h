@@ -30,7 +30,8 @@ public:
     YuvFrame(int width, int height, cv::Mat buffer);
 
     // Makes the frame width x height: like cv::Mat::create, its buffer is kept when it has the size already
-    // (whoever else holds it sees the new pixels: hand in a buffer nobody else holds), else it gets a new one.
+    // (whoever else holds it sees the new pixels: hand in a buffer nobody else holds), else it gets a new
+    // one.
     void create(int width, int height);
     void release();
 
@@ -84,12 +85,14 @@ public:
     YuvConverter& operator=(const YuvConverter&) = delete;
 
     // The planes of a picture in `format` (an AVPixelFormat) into `out` (YuvFrame::create). `fullRange`: a
-    // YUV picture's luma spans 0..255 (JPEG) rather than 16..235; RGB is always full range. False for a format
-    // swscale cannot read or an empty size.
+    // YUV picture's luma spans 0..255 (JPEG) rather than 16..235; RGB is always full range. False for a
+    // format swscale cannot read or an empty size.
     bool convert(const std::uint8_t* const planes[], const int strides[], int format, int width, int height,
                  bool fullRange, YuvFrame& out);
     bool convert(const AVFrame& frame, YuvFrame& out);
-    // An 8-bit BGR picture (CV_8UC3). Its rows must allow swscale to read 32 bytes past their end.
+    // An 8-bit BGR picture (CV_8UC3). Its rows must allow swscale to read 32 bytes past their end. Of an
+    // odd size, the even part is converted as the even picture alone would be (the recording keeps only
+    // that) and the last column or row on its own.
     bool convertBgr(const cv::Mat& bgr, YuvFrame& out);
 
 private:

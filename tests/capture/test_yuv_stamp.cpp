@@ -58,7 +58,8 @@ TEST(YuvStamp, PaintsTheIdBoxTheBgrStampPaintsAndLeavesTheRestAlone) {
         ASSERT_TRUE(stamp.paintId(*painted, 12345678));
 
         const cv::Rect box = cv::Rect(0, 0, 144, 22) & cv::Rect(0, 0, c.size.width & ~1, c.size.height & ~1);
-        ASSERT_GT(avframes::MaxPlaneDifference(*source, *expected, box), 100) << "the box shows on the picture";
+        ASSERT_GT(avframes::MaxPlaneDifference(*source, *expected, box), 100)
+            << "the box shows on the picture";
         EXPECT_LE(avframes::MaxPlaneDifference(*painted, *expected, box), 3) << "the box as BGR draws it";
         const cv::Rect corner(0, 0, capture::YuvStamp::kIdWidth, capture::YuvStamp::kIdHeight);
         EXPECT_EQ(avframes::MaxPlaneDifference(*painted, *source, corner, true), 0)
@@ -133,7 +134,8 @@ TEST(YuvStamp, PaintsTheLiveStampTheBgrStampPaintsAndLeavesTheRestAlone) {
         ASSERT_TRUE(media::YuvToBgr(painted, paintedBgr));
         // Its corner pixel shares its chroma with the box's smoothed edge: white within a few levels.
         const cv::Vec3b corner = paintedBgr.at<cv::Vec3b>(1, 1);
-        for (int channel = 0; channel < 3; ++channel) EXPECT_GE(corner[channel], 240) << "the ID box is white in BGR";
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_GE(corner[channel], 240) << "the ID box is white in BGR";
     }
 }
 
