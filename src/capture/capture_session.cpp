@@ -6,13 +6,11 @@
 #include <optional>
 #include <thread>
 
-#include <opencv2/imgproc.hpp>
 
-#include "capture/capture_stamp.h"
-#include "capture/frame_pool.h"
 #include "capture/recording_schedule.h"
 #include "capture/recording_writer.h"
 #include "capture/still_writer.h"
+#include "capture/yuv_stamp.h"
 #include "storage/capture_fps.h"
 #include "storage/capture_names.h"
 #include "storage/settings.h"
@@ -33,19 +31,12 @@ std::int64_t MillisNow() {
 
 }  // namespace
 
-bool ConformFrame(cv::Mat& frame, cv::Size size) {
-    if (frame.empty() || frame.depth() != CV_8U) return false;
-    if (frame.channels() == 1)
-        cv::cvtColor(frame, frame, cv::COLOR_GRAY2BGR);
-    else if (frame.channels() == 4)
-        cv::cvtColor(frame, frame, cv::COLOR_BGRA2BGR);
-    else if (frame.channels() != 3)
-        return false;
-    if (frame.size() != size) {
-        cv::Mat scaled;
-        cv::resize(frame, scaled, size, 0, 0, cv::INTER_AREA);
-        frame = scaled;
-    }
+bool ConformFrame(media::YuvFrame& frame, cv::Size size, FramePool& pool, media::YuvScaler& scaler) {
+    if (frame.empty()) return false;
+    if (frame.size() == size) return true;
+    media::YuvFrame scaled = pool.takeYuv(size);
+    if (scaled.empty() || !scaler.scale(frame, scaled)) return false;
+    frame = scaled;
     return true;
 }
 
@@ -132,7 +123,9 @@ struct CaptureSession::LoopState {
 
     std::string saveFolder;
     std::unique_ptr<devices::FrameSource> source;
-    cv::Mat frame;  // this turn's, stamped once shown
+    media::YuvFrame frame;  // this turn's, stamped once shown
+    media::YuvScaler scaler;  // frames of another size than the first
+    YuvStamp stamp;
     cv::Size size;  // the first frame's, which every frame after it is brought to
     Clock::time_point firstFrameAt;
     int fps = 0;  // the recording's
@@ -144,7 +137,7 @@ struct CaptureSession::LoopState {
     std::optional<std::int64_t> lastStillMillis;  // none yet in this run of the loop
     std::int64_t written = 0;
     double phaseShift = 0.0;  // frames; see AdjustPhaseShift
-    cv::Mat lastGood;
+    media::YuvFrame lastGood;
     std::int64_t millisAtStart = 0;
     bool recordingFailureTold = false;
     // Frames are read into reused buffers; see FramePool.
@@ -166,7 +159,7 @@ void CaptureSession::CaptureLoop() {
         const bool good = readTurnFrame(loop);
         const storage::CaptureTime now = storage::LocalCaptureTime(std::chrono::system_clock::now());
         const int id = state.CurrentId.load();
-        stampAndShow(loop.frame, now, id);
+        stampAndShow(loop, now, id);
         takeRequestedStill(loop, now, id);
         writeOrWait(loop, good);
         endTurn(loop, good);
@@ -218,8 +211,8 @@ bool CaptureSession::openFrameSource(LoopState& loop) {
 
 // The first frame fixes the size of everything that follows.
 bool CaptureSession::readFirstFrame(LoopState& loop) {
-    cv::Mat& frame = loop.frame;
-    if (!loop.source->read(frame) || frame.empty() || !ConformFrame(frame, frame.size())) {
+    media::YuvFrame& frame = loop.frame;
+    if (!loop.source->read(frame) || frame.empty()) {
         loop.source->release();
         loop.failure = CaptureMessage::kFirstFrameMissing;
         return false;
@@ -269,8 +262,7 @@ void CaptureSession::startRecording(LoopState& loop) {
     // jitter (or the time opening the encoder took) neither skip a slot nor make a turn write twice.
     loop.t0 = loop.firstFrameAt -
               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.5 / loop.fps));
-    stampAndShow(loop.frame, storage::LocalCaptureTime(std::chrono::system_clock::now()),
-                 state.CurrentId.load());
+    stampAndShow(loop, storage::LocalCaptureTime(std::chrono::system_clock::now()), state.CurrentId.load());
     loop.recording.write(loop.frame, 1);
     loop.written = 1;
     m_framesScheduled = loop.written;
@@ -283,15 +275,15 @@ void CaptureSession::startRecording(LoopState& loop) {
 bool CaptureSession::readTurnFrame(LoopState& loop) {
     // A buffer nobody else holds: frames already handed to the slot, the encoder or the still writer
     // are never written into again; their buffers come back once they are done with them.
-    cv::Mat next = loop.pool.take(loop.size, CV_8UC3);
-    const bool good = loop.source->read(next) && ConformFrame(next, loop.size);
+    media::YuvFrame next = loop.pool.takeYuv(loop.size);
+    const bool good = loop.source->read(next) && ConformFrame(next, loop.size, loop.pool, loop.scaler);
     if (good) {
         loop.frame = next;
     } else {
         // The camera gave nothing usable: repeat the last good frame; its old stamp is painted over.
         // Into a pooled buffer again: the source may have left `next` pointing elsewhere.
-        next = cv::Mat();
-        next = loop.pool.take(loop.size, CV_8UC3);
+        next = media::YuvFrame();
+        next = loop.pool.takeYuv(loop.size);
         loop.lastGood.copyTo(next);
         loop.frame = next;
         ++m_failedReads;
@@ -299,8 +291,10 @@ bool CaptureSession::readTurnFrame(LoopState& loop) {
     return good;
 }
 
-void CaptureSession::stampAndShow(cv::Mat& frame, const storage::CaptureTime& now, int id) {
-    CaptureStamp(frame, now, id);
+// The stamp goes into the frame's own planes.
+void CaptureSession::stampAndShow(LoopState& loop, const storage::CaptureTime& now, int id) {
+    const media::YuvFrame& frame = loop.frame;
+    loop.stamp.paint(frame, now, id);
     m_setup.frameSlot->publish(frame);
     ++m_framesPublished;
 }

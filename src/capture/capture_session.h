@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "capture/capture_state.h"
+#include "capture/frame_pool.h"
 #include "capture/frame_slot.h"
 #include "devices/camera_source_option.h"
 #include "devices/frame_source.h"
@@ -112,7 +113,7 @@ private:
     bool openRecording(LoopState& loop);
     void startRecording(LoopState& loop);
     bool readTurnFrame(LoopState& loop);
-    void stampAndShow(cv::Mat& frame, const storage::CaptureTime& now, int id);
+    void stampAndShow(LoopState& loop, const storage::CaptureTime& now, int id);
     void takeRequestedStill(LoopState& loop, const storage::CaptureTime& now, int id);
     void writeOrWait(LoopState& loop, bool good);
     void waitForDueFrame(const LoopState& loop, bool good);
@@ -134,8 +135,8 @@ private:
 // and the camera's frames are `real` instead.
 std::string CaptureSizeReplacedText(const std::string& setting, cv::Size real);
 
-// Brings a camera frame to what the recording takes: 8-bit BGR of the recording's size. Grey and BGRA
-// frames are converted, a frame of another size is scaled. False for an empty or unusable frame.
-bool ConformFrame(cv::Mat& frame, cv::Size size);
+// Brings a camera frame to the recording's size: a frame of another size is scaled into a buffer of the
+// pool's (with `scaler`). False for an empty frame or a failed scale.
+bool ConformFrame(media::YuvFrame& frame, cv::Size size, FramePool& pool, media::YuvScaler& scaler);
 
 }  // namespace capture

@@ -15,4 +15,11 @@ void CaptureStamp(cv::Mat& frame, const storage::CaptureTime& time, int id);
 // old one and keeps the date and time burnt in when the frame was taken.
 void CaptureIdStamp(cv::Mat& frame, int id);
 
+// The same stamps drawn into `part`, a BGR piece of a frame of `frameSize` whose top left pixel lies at
+// `origin` in the frame: the piece gets exactly the pixels the whole frame would get there. A stamp on a
+// yuv420p frame (YuvStamp) converts only such pieces.
+void CaptureStampPart(cv::Mat& part, cv::Point origin, cv::Size frameSize, const storage::CaptureTime& time,
+                      int id);
+void CaptureIdStampPart(cv::Mat& part, cv::Point origin, int id);
+
 }  // namespace capture

@@ -60,11 +60,7 @@ struct DisplayScaler::Pool {
 
 DisplayScaler::DisplayScaler() : m_pool(std::make_shared<Pool>()) {}
 
-DisplayFrame DisplayScaler::scale(const cv::Mat& frame, cv::Size size) {
-    if (frame.empty() || size.empty()) return nullptr;
-    const int type = DisplayType(frame.type());
-    if (frame.size() == size && type == frame.type()) return std::make_shared<const cv::Mat>(frame);
-
+std::unique_ptr<cv::Mat> DisplayScaler::buffer(cv::Size size, int type, bool padded) {
     std::unique_ptr<cv::Mat> buffer;
     {
         std::lock_guard lock(m_pool->mutex);
@@ -76,11 +72,14 @@ DisplayFrame DisplayScaler::scale(const cv::Mat& frame, cv::Size size) {
         }
         if (!buffer) ++m_pool->made;
     }
-    if (!buffer) buffer = std::make_unique<cv::Mat>(size, type);
-    // Each publishing thread keeps its own halved pictures from frame to frame.
-    thread_local cv::Mat scratch[3];
-    ScaleForDisplay(frame, size, *buffer, scratch);
+    if (buffer) return buffer;
+    if (!padded) return std::make_unique<cv::Mat>(size, type);
+    // swscale's vector code writes whole groups of pixels: rows padded to 16 pixels and a row to spare.
+    cv::Mat storage(size.height + 1, (size.width + 15) / 16 * 16, type);
+    return std::make_unique<cv::Mat>(storage(cv::Rect(cv::Point(0, 0), size)));
+}
 
+DisplayFrame DisplayScaler::handOut(std::unique_ptr<cv::Mat> buffer) {
     // The last holder's release hands the buffer back (under the pool's lock, so the painter's reads
     // happen before the next write into it); the pool outlives the scaler while pictures are out.
     std::shared_ptr<Pool> pool = m_pool;
@@ -89,6 +88,27 @@ DisplayFrame DisplayScaler::scale(const cv::Mat& frame, cv::Size size) {
         std::lock_guard lock(pool->mutex);
         if (pool->free.size() < kKeptBuffers) pool->free.push_back(std::move(back));
     });
+}
+
+DisplayFrame DisplayScaler::scale(const cv::Mat& frame, cv::Size size) {
+    if (frame.empty() || size.empty()) return nullptr;
+    const int type = DisplayType(frame.type());
+    if (frame.size() == size && type == frame.type()) return std::make_shared<const cv::Mat>(frame);
+
+    std::unique_ptr<cv::Mat> out = buffer(size, type, false);
+    // Each publishing thread keeps its own halved pictures from frame to frame.
+    thread_local cv::Mat scratch[3];
+    ScaleForDisplay(frame, size, *out, scratch);
+    return handOut(std::move(out));
+}
+
+DisplayFrame DisplayScaler::scale(const media::YuvFrame& frame, cv::Size size) {
+    if (frame.empty() || size.empty()) return nullptr;
+    std::unique_ptr<cv::Mat> out = buffer(size, CV_8UC4, true);
+    // Each publishing thread keeps its own conversion from frame to frame.
+    thread_local media::YuvScaler scaler;
+    if (!scaler.scaleToBgra(frame, *out)) return nullptr;
+    return handOut(std::move(out));
 }
 
 std::size_t DisplayScaler::buffersMade() const {

@@ -5,6 +5,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "media/yuv_frame.h"
+
 namespace capture {
 
 // A frame as the picture area paints it: already at the area's size and, for a colour frame, as 4-byte
@@ -38,12 +40,19 @@ public:
     // `frame` at `size` as ScaleForDisplay makes it; a frame of another type than BGR that already has the
     // size is shared, not copied. The frame is only read. An empty frame or size gives no picture.
     DisplayFrame scale(const cv::Mat& frame, cv::Size size);
+    // A live yuv420p frame converted and brought to `size` in one pass (media::YuvScaler), as 4-byte
+    // B, G, R, 255 pixels. The frame is only read.
+    DisplayFrame scale(const media::YuvFrame& frame, cv::Size size);
 
     // How many buffers the scaler has allocated so far.
     std::size_t buffersMade() const;
 
 private:
     struct Pool;
+    // A buffer of the pool's for a picture of the size and type (rows padded when `padded`), or a new one.
+    std::unique_ptr<cv::Mat> buffer(cv::Size size, int type, bool padded);
+    DisplayFrame handOut(std::unique_ptr<cv::Mat> buffer);
+
     std::shared_ptr<Pool> m_pool;
 };
 

@@ -31,4 +31,10 @@ cv::Mat FramePool::take(cv::Size size, int type) {
     return fresh;
 }
 
+media::YuvFrame FramePool::takeYuv(cv::Size size) {
+    const std::size_t bytes = media::YuvFrame::BufferBytes(size.width, size.height);
+    if (bytes == 0) return {};
+    return media::YuvFrame(size.width, size.height, take(cv::Size(static_cast<int>(bytes), 1), CV_8UC1));
+}
+
 }  // namespace capture

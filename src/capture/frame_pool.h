@@ -5,6 +5,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "media/yuv_frame.h"
+
 namespace capture {
 
 // Full-size frame buffers the capture loop fills again and again, so a turn neither allocates a frame
@@ -18,6 +20,8 @@ public:
 
     // A buffer of the size and type, which nobody else holds; its content is whatever it held last.
     cv::Mat take(cv::Size size, int type);
+    // A yuv420p frame of the size over such a buffer.
+    media::YuvFrame takeYuv(cv::Size size);
 
     std::size_t pooled() const { return m_buffers.size(); }
 

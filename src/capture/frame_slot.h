@@ -29,14 +29,21 @@ public:
     cv::Size displaySize() const;
 
     void publish(const cv::Mat& frame);
+    // A live frame in yuv420p: the display copy is converted and scaled from it in one pass.
+    void publish(const media::YuvFrame& frame);
 
-    // The newest frame (shared, read-only) and its sequence number (0 before the first publish).
+    // The newest frame (shared, read-only) and its sequence number (0 before the first publish); a live
+    // frame converted to BGR on the caller's thread.
     cv::Mat latest(std::uint64_t* sequence = nullptr) const;
+    // The newest live frame as published (shared, read-only); empty when the newest is a BGR frame.
+    media::YuvFrame latestYuv() const;
     std::uint64_t sequence() const;
 
     // The newest frame together with its copy at the display size (null while no display size is set).
+    // The frame is in BGR (`frame`, from the player) or a live yuv420p frame (`yuv`); the other is empty.
     struct Newest {
         cv::Mat frame;
+        media::YuvFrame yuv;
         DisplayFrame display;
         std::uint64_t sequence = 0;
     };
@@ -47,11 +54,15 @@ public:
 private:
     mutable std::mutex m_mutex;
     cv::Mat m_frame;
+    media::YuvFrame m_yuv;
     DisplayFrame m_display;
     cv::Size m_displaySize;
     std::uint64_t m_sequence = 0;
     std::function<void()> m_notify;
     DisplayScaler m_scaler;  // thread-safe by itself; used outside m_mutex
+
+    template <typename Frame>
+    void publishFrame(const Frame& frame);
 };
 
 }  // namespace capture

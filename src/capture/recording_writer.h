@@ -13,11 +13,7 @@
 #include <opencv2/core.hpp>
 
 #include "media/av_clip_writer.h"
-#include "media/av_frame_ptr.h"
-
-extern "C" {
-struct SwsContext;
-}
+#include "media/yuv_frame.h"
 
 namespace capture {
 
@@ -26,16 +22,17 @@ namespace capture {
 // queue is short and bounded, and a full queue makes the loop wait, so no frame the schedule counted
 // is ever left out and the file plays exactly as long as the examination took.
 //
-// The file is what OpenCV's video writer made of the same frames: "WMV2" in ASF at the writer settings
-// of media::AvClipWriter, each BGR frame converted to yuv420p the way that writer converted it. A frame of
-// odd width or height loses its rightmost column or bottom row, as the codec needs even sizes.
+// The file is what OpenCV's video writer made of the same pictures: "WMV2" in ASF at the writer settings
+// of media::AvClipWriter. The live frames are yuv420p already and go to the encoder as they are, sharing
+// their buffers (no conversion, no copy). A frame of odd width or height loses its rightmost column or
+// bottom row, as the codec needs even sizes.
 class RecordingWriter {
 public:
     static constexpr std::size_t kQueueDepth = 4;
 
     // Called on the encoder thread with every frame just before it is encoded (tests hold the encoder
     // there); empty by default.
-    using EncodeHook = std::function<void(const cv::Mat& frame)>;
+    using EncodeHook = std::function<void(const media::YuvFrame& frame)>;
 
     explicit RecordingWriter(EncodeHook beforeEncode = {}) : m_beforeEncode(std::move(beforeEncode)) {}
     ~RecordingWriter();
@@ -43,14 +40,14 @@ public:
     RecordingWriter& operator=(const RecordingWriter&) = delete;
 
     // Creates the file ("WMV2", fps, size; whatever stood at the path is replaced) and sets up the encoder
-    // and the conversion on the caller's thread, so failure is known at once.
+    // on the caller's thread, so failure is known at once.
     bool open(const std::string& path, double fps, cv::Size size);
     bool isOpen() const { return m_thread.joinable(); }
 
-    // Queues the frame (8-bit BGR of the size opened) to be written `times` times. The frame must not be
-    // changed afterwards; the queue keeps it by reference (no copy) and lets go of it once it is encoded,
-    // so its buffer can be reused. A frame of another size or type is left out, as OpenCV's writer did.
-    void write(const cv::Mat& frame, int times);
+    // Queues the frame (of the size opened) to be written `times` times. The frame must not be changed
+    // afterwards; the queue and the encoder keep it by reference (no copy) and let go of it once it is
+    // encoded, so its buffer can be reused. A frame of another size is left out, as OpenCV's writer did.
+    void write(const media::YuvFrame& frame, int times);
 
     // Writes what is queued, finalises the file and ends the thread. Safe to call more than once.
     void close();
@@ -65,20 +62,14 @@ public:
 
 private:
     struct Entry {
-        cv::Mat frame;
+        media::YuvFrame frame;
         int times = 1;
     };
     void run();
-    bool convert(const cv::Mat& frame);
     void checkFile(bool closed);
 
     EncodeHook m_beforeEncode;
     std::unique_ptr<media::AvClipWriter> m_writer;
-    // Used by the encoder thread only (set up by open() before it starts): the conversion, the picture it
-    // fills for the encoder, and a padded copy of a frame whose last row swscale must not read past.
-    SwsContext* m_convert = nullptr;
-    media::AvFramePtr m_picture;
-    cv::Mat m_padded;
     std::string m_path;
     std::thread m_thread;
     std::mutex m_mutex;

@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "media/yuv_frame.h"
+
 namespace capture {
 
 // What the examiner is told when a still, live or from a recording, could not be written.
@@ -28,7 +30,7 @@ public:
     StillWriter& operator=(const StillWriter&) = delete;
 
     // Queues the still; the frame must not be changed afterwards.
-    void save(std::string path, int id, cv::Mat frame);
+    void save(std::string path, int id, media::YuvFrame frame);
 
     // Writes everything queued and ends the thread. Later saves start it again.
     void finish();
@@ -37,12 +39,15 @@ public:
     // complete. A missing year folder (the program ran past New Year) is created first. False when the file
     // could not be written.
     static bool WriteStill(const std::string& path, const cv::Mat& frame);
+    // The same for a live frame: its planes, widened from video range to the full range JPEG keeps, go to
+    // the encoder as they are (no BGR), at the same quality and chroma layout.
+    static bool WriteStill(const std::string& path, const media::YuvFrame& frame);
 
 private:
     struct Job {
         std::string path;
         int id = 0;
-        cv::Mat frame;
+        media::YuvFrame frame;
     };
     void run();
 

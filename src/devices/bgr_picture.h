@@ -11,8 +11,8 @@ struct SwsContext;
 
 namespace devices {
 
-// FFmpeg pictures (a decoded frame, or a camera's raw buffer) as the 8-bit BGR frames the live sources
-// hand out, converted with swscale. The conversion is kept for the next picture of the same layout and
+// FFmpeg pictures (a decoded frame, or a raw buffer) as 8-bit BGR frames (the library's pictures of
+// recordings), converted with swscale. The conversion is kept for the next picture of the same layout and
 // size. One thread at a time.
 class BgrConverter {
 public:

@@ -42,7 +42,7 @@ bool CameraPictures::open(const AVCodecParameters& stream) {
     return true;
 }
 
-bool CameraPictures::toBgr(const AVPacket& packet, cv::Mat& frame) {
+bool CameraPictures::toYuv(const AVPacket& packet, media::YuvFrame& frame) {
     if (m_rawFormat >= 0) {
         const auto format = static_cast<AVPixelFormat>(m_rawFormat);
         const int size = av_image_get_buffer_size(format, m_width, m_height, 1);
@@ -50,12 +50,12 @@ bool CameraPictures::toBgr(const AVPacket& packet, cv::Mat& frame) {
         std::uint8_t* planes[4];
         int strides[4];
         if (av_image_fill_arrays(planes, strides, packet.data, format, m_width, m_height, 1) < 0) return false;
-        return m_bgr.convert(planes, strides, m_rawFormat, m_width, m_height, false, frame);
+        return m_yuv.convert(planes, strides, m_rawFormat, m_width, m_height, false, frame);
     }
     if (m_decoder == nullptr || packet.size <= 0) return false;
     if (avcodec_send_packet(m_decoder, &packet) < 0) return false;
     if (avcodec_receive_frame(m_decoder, m_picture.get()) < 0) return false;
-    const bool converted = m_bgr.convert(*m_picture, frame);
+    const bool converted = m_yuv.convert(*m_picture, frame);
     av_frame_unref(m_picture.get());
     return converted;
 }

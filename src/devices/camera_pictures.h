@@ -2,8 +2,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "devices/bgr_picture.h"
 #include "media/av_frame_ptr.h"
+#include "media/yuv_frame.h"
 
 extern "C" {
 struct AVCodecContext;
@@ -13,8 +13,9 @@ struct AVPacket;
 
 namespace devices {
 
-// A camera's packets as BGR frames: Motion JPEG decoded with libavcodec, one packet one picture; a raw
-// layout (YUYV and the like) taken as it lies in the packet and only converted. One thread at a time.
+// A camera's packets as yuv420p frames (media::YuvFrame): Motion JPEG decoded with libavcodec, one packet
+// one picture; a raw layout (YUYV and the like) taken as it lies in the packet and only converted. One
+// thread at a time.
 class CameraPictures {
 public:
     CameraPictures() = default;
@@ -27,9 +28,10 @@ public:
     bool open(const AVCodecParameters& stream);
     void close();
 
-    // The picture of one packet into `frame`. False for a packet that does not hold a whole picture (the
-    // driver flagged it broken, a JPEG cut short).
-    bool toBgr(const AVPacket& packet, cv::Mat& frame);
+    // The picture of one packet into `frame`, converted straight to yuv420p at video range (copied when
+    // it is that already). False for a packet that does not hold a whole picture (the driver flagged it
+    // broken, a JPEG cut short).
+    bool toYuv(const AVPacket& packet, media::YuvFrame& frame);
 
 private:
     AVCodecContext* m_decoder = nullptr;  // null for raw video
@@ -37,7 +39,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     media::AvFramePtr m_picture;
-    BgrConverter m_bgr;
+    media::YuvConverter m_yuv;
 };
 
 }  // namespace devices

@@ -115,7 +115,7 @@ bool CameraSource::isOpened() const {
     return m_input != nullptr;
 }
 
-bool CameraSource::read(cv::Mat& frame) {
+bool CameraSource::read(media::YuvFrame& frame) {
     if (m_input == nullptr) return false;
     const Clock::time_point deadline = Clock::now() + (m_started ? m_frameWait : kStartWait);
     bool got = false;
@@ -134,7 +134,7 @@ bool CameraSource::read(cv::Mat& frame) {
     }
     if (!got) return false;
     m_started = true;
-    const bool converted = m_pictures.toBgr(*m_newest, frame);
+    const bool converted = m_pictures.toYuv(*m_newest, frame);
     // The packet holds one of the driver's buffers: back to the driver at once.
     av_packet_unref(m_newest);
     return converted;

@@ -45,7 +45,7 @@ public:
 
     bool isOpened() const override;
     // Waits at most two frame times for a frame; the first read waits for the camera to start.
-    bool read(cv::Mat& frame) override;
+    bool read(media::YuvFrame& frame) override;
     void release() override;
     cv::Size size() const override { return m_size; }
     double fps() const override { return m_fps; }

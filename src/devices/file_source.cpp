@@ -24,7 +24,7 @@ bool FileSource::isOpened() const {
     return m_opened;
 }
 
-bool FileSource::read(cv::Mat& frame) {
+bool FileSource::read(media::YuvFrame& frame) {
     if (!m_opened) return false;
     m_pacer.wait();
     if (m_firstPending) {
@@ -34,7 +34,7 @@ bool FileSource::read(cv::Mat& frame) {
         // opened anew rather than sought back: that reaches the first frame in every container.
         if (!m_clip.open(m_path) || !m_clip.read(m_picture.get())) return false;
     }
-    return m_bgr.convert(*m_picture, frame);
+    return m_yuv.convert(*m_picture, frame);
 }
 
 void FileSource::release() {

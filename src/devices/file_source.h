@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "devices/bgr_picture.h"
 #include "devices/frame_pacer.h"
 #include "devices/frame_source.h"
 #include "media/av_clip_reader.h"
 #include "media/av_frame_ptr.h"
+#include "media/yuv_frame.h"
 
 namespace devices {
 
@@ -17,7 +17,8 @@ public:
     explicit FileSource(const std::string& path);
 
     bool isOpened() const override;
-    bool read(cv::Mat& frame) override;
+    // The decoder's picture; converted only when the clip is not in yuv420p at video range.
+    bool read(media::YuvFrame& frame) override;
     void release() override;
     cv::Size size() const override;
     double fps() const override;
@@ -29,7 +30,7 @@ private:
     bool m_opened = false;
     bool m_firstPending = false;  // the first frame, decoded while opening, is handed out by the first read
     cv::Size m_size;
-    BgrConverter m_bgr;
+    media::YuvConverter m_yuv;
     double m_fps = 30.0;
     FramePacer m_pacer{30.0};
 };

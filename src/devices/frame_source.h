@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "devices/camera_source_option.h"
+#include "media/yuv_frame.h"
 
 namespace devices {
 
@@ -17,9 +18,11 @@ public:
     virtual ~FrameSource() = default;
 
     virtual bool isOpened() const = 0;
-    // The next frame, 8-bit BGR. False when no frame could be had this time (device gone, decode error);
-    // the caller decides whether to repeat its last good frame. Never blocks much longer than a frame time.
-    virtual bool read(cv::Mat& frame) = 0;
+    // The next frame in yuv420p at video range, written into `frame`'s buffer when it has the size
+    // (media::YuvFrame::create; the caller hands in a buffer nobody else holds). False when no frame could
+    // be had this time (device gone, decode error); the caller decides whether to repeat its last good
+    // frame. Never blocks much longer than a frame time.
+    virtual bool read(media::YuvFrame& frame) = 0;
     virtual void release() = 0;
     virtual cv::Size size() const = 0;  // the size the source reports or was asked for
     virtual double fps() const = 0;

@@ -94,10 +94,15 @@ void PatternSource::render(std::int64_t n, cv::Mat& frame) const {
                 cv::Scalar(160, 160, 160), 1, cv::LINE_AA);
 }
 
-bool PatternSource::read(cv::Mat& frame) {
+bool PatternSource::read(media::YuvFrame& frame) {
     m_pacer.wait();
-    render(m_next++, frame);
-    return true;
+    if (m_picture.empty()) {
+        const int step = (m_size.width * 3 + 63) / 64 * 64;
+        m_pictureBuffer.create(m_size.height + 1, step, CV_8UC1);
+        m_picture = cv::Mat(m_size, CV_8UC3, m_pictureBuffer.data, static_cast<std::size_t>(step));
+    }
+    render(m_next++, m_picture);  // drawn in place: the picture has the size and type already
+    return m_yuv.convertBgr(m_picture, frame);
 }
 
 }  // namespace devices

@@ -29,7 +29,8 @@ public:
     static cv::Size DeliveredSize(int width, int height);
 
     bool isOpened() const override { return true; }
-    bool read(cv::Mat& frame) override;
+    // The picture of the next frame, converted to yuv420p as the recordings always converted it.
+    bool read(media::YuvFrame& frame) override;
     void release() override {}
     cv::Size size() const override { return m_size; }
     double fps() const override { return m_fps; }
@@ -43,6 +44,11 @@ private:
     int m_margin;       // how far the texture may drift from its centre position
     cv::Mat m_texture;  // tissue, larger than a frame by the margin on every side
     cv::Mat m_field;    // 8-bit mask of the lit round field
+    // The frame drawn, in BGR, and the conversion to what read() delivers. Its rows are padded and one row
+    // more is allocated, so the conversion never reads past the buffer.
+    cv::Mat m_pictureBuffer;
+    cv::Mat m_picture;
+    media::YuvConverter m_yuv;
     FramePacer m_pacer;
     std::int64_t m_next = 0;
 };

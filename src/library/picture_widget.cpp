@@ -10,7 +10,16 @@ PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void PictureWidget::setFrame(QImage frame, QImage shown) {
+    m_frameSize = frame.size();
     m_frame = std::move(frame);
+    m_shown = std::move(shown);
+    m_shown.setDevicePixelRatio(devicePixelRatioF());
+    update();
+}
+
+void PictureWidget::setFrame(QSize frameSize, QImage shown) {
+    m_frameSize = frameSize;
+    m_frame = QImage();
     m_shown = std::move(shown);
     m_shown.setDevicePixelRatio(devicePixelRatioF());
     update();
@@ -30,7 +39,7 @@ void PictureWidget::setMark(std::vector<QRect> rows, QColor colour) {
 
 void PictureWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (m_frame.isNull()) {
+    if (m_frame.isNull() && m_shown.isNull()) {
         p.fillRect(rect(), palette().color(QPalette::Window));
         return;
     }
@@ -38,7 +47,7 @@ void PictureWidget::paintEvent(QPaintEvent*) {
         p.drawImage(QPoint(0, 0), m_shown);
     } else {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), m_frame);
+        p.drawImage(rect(), m_frame.isNull() ? m_shown : m_frame);
     }
     for (const QRect& row : m_markRows) p.fillRect(row, m_markColour);
 }

@@ -51,7 +51,7 @@ bool CopyFramePrep::apply(media::AvFramePtr& frame, media::AvFramePtr& spare) {
     av_frame_copy_props(spare.get(), frame.get());
     frame.swap(spare);
     av_frame_unref(spare.get());  // the decoder's picture goes back to its pool
-    if (m_stampId) return m_stamp.paint(*frame, *m_stampId);
+    if (m_stampId) return m_stamp.paintId(*frame, *m_stampId);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "media/av_frame_ptr.h"
-#include "playback/yuv_id_stamp.h"
+#include "capture/yuv_stamp.h"
 
 extern "C" {
 struct SwsContext;
@@ -29,7 +29,7 @@ public:
 private:
     int m_width, m_height;
     std::optional<int> m_stampId;
-    YuvIdStamp m_stamp;
+    capture::YuvStamp m_stamp;
     SwsContext* m_scale = nullptr;  // cached for one source size and format
 };
 

@@ -150,7 +150,8 @@ void CVistrel2Dlg::ShowNewestFrame() {
     const QSize area = picture->pixelSize();
     m_frameSlot.setDisplaySize(cv::Size(area.width(), area.height()));
     const capture::FrameSlot::Newest newest = m_frameSlot.newest();
-    if (newest.frame.empty() || newest.frame.type() != CV_8UC3) return;
+    const bool live = !newest.yuv.empty();
+    if (!live && (newest.frame.empty() || newest.frame.type() != CV_8UC3)) return;
     // The workers never change a published frame, so the picture can share its pixels: each image keeps its
     // own reference to what owns them until it is dropped.
     const auto share = [](const cv::Mat& pixels, auto owner, QImage::Format format) {
@@ -164,7 +165,13 @@ void CVistrel2Dlg::ShowNewestFrame() {
     // B, G, R, 255 in memory is Qt's 32-bit RGB on every little-endian machine.
     if (newest.display && newest.display->type() == CV_8UC4)
         shown = share(*newest.display, newest.display, QImage::Format_RGB32);
-    picture->setFrame(share(newest.frame, newest.frame, QImage::Format_BGR888), std::move(shown));
+    if (live) {
+        // A live frame reaches the window at the area's size only; the display copy is all there is to paint.
+        if (shown.isNull()) return;
+        picture->setFrame(QSize(newest.yuv.width(), newest.yuv.height()), std::move(shown));
+    } else {
+        picture->setFrame(share(newest.frame, newest.frame, QImage::Format_BGR888), std::move(shown));
+    }
     ShowPlaySymbol();
 }
 

@@ -26,22 +26,24 @@
 #include "devices/frame_pacer.h"
 #include "storage/file_index.h"
 #include "storage/settings.h"
+#include "yuv_support.h"
 
 namespace capture_test {
 
 namespace fs = std::filesystem;
 using capture::CaptureMessage;
 
-// A camera that behaves as the test says: script(n, frame) fills frame n or fails; paced like a camera
-// unless it is told to answer at once.
+// A camera that behaves as the test says: script(n, frame) draws frame n (8-bit grey, BGR or BGRA) or
+// fails; paced like a camera unless it is told to answer at once. What it draws reaches the loop in yuv420p.
 class ScriptedSource : public devices::FrameSource {
 public:
     using Script = std::function<bool(int n, cv::Mat& frame)>;
     ScriptedSource(Script script, double fps) : m_script(std::move(script)), m_pacer(fps), m_paced(fps > 0) {}
     bool isOpened() const override { return true; }
-    bool read(cv::Mat& frame) override {
+    bool read(media::YuvFrame& frame) override {
         if (m_paced) m_pacer.wait();
-        return m_script(m_n++, frame);
+        if (!m_script(m_n++, m_picture)) return false;
+        return ToYuv(m_picture, frame);
     }
     void release() override {}
     cv::Size size() const override { return {0, 0}; }
@@ -52,6 +54,7 @@ public:
 private:
     Script m_script;
     devices::FramePacer m_pacer;
+    cv::Mat m_picture;
     bool m_paced;
     int m_n = 0;
 };

@@ -19,7 +19,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "capture/capture_stamp.h"
+#include "capture/yuv_stamp.h"
 #include "capture/frame_pool.h"
 #include "capture/recording_writer.h"
 #include "capture/still_writer.h"
@@ -106,10 +106,11 @@ TEST_F(CaptureBuffersTest, FramesHandedOnAreNeverOverwrittenAndStillsAreWhatAFre
     ASSERT_TRUE(WaitUntil([&] { return m_slot.sequence() >= 3; }));
 
     // The window keeps the frame it took for a while; the loop goes on over several frames meanwhile.
-    std::vector<std::pair<cv::Mat, cv::Mat>> kept;  // the frame as taken, and its copy at that time
+    std::vector<std::pair<cv::Mat, cv::Mat>> kept;  // the frame's buffer as taken, and its copy at that time
     for (int i = 0; i < 4; ++i) {
-        const cv::Mat frame = m_slot.latest();
-        kept.emplace_back(frame, frame.clone());
+        const media::YuvFrame frame = m_slot.latestYuv();
+        ASSERT_FALSE(frame.empty());
+        kept.emplace_back(frame.buffer(), frame.buffer().clone());
         std::this_thread::sleep_for(120ms);
     }
     m_state.StillRequest = true;
@@ -121,7 +122,8 @@ TEST_F(CaptureBuffersTest, FramesHandedOnAreNeverOverwrittenAndStillsAreWhatAFre
     for (std::size_t i = 0; i < kept.size(); ++i)
         EXPECT_TRUE(SamePixels(kept[i].first, kept[i].second)) << "frame kept by the window " << i << " changed";
 
-    // The still is byte for byte the JPEG of a freshly made camera frame with the same stamp.
+    // The still is byte for byte the JPEG of a freshly made camera frame with the same stamp, painted into
+    // its yuv420p planes as the loop paints it.
     std::vector<fs::path> stills;
     for (const auto& entry : fs::recursive_directory_iterator(m_dir / "save"))
         if (entry.path().extension() == ".jpg") stills.push_back(entry.path());
@@ -133,8 +135,9 @@ TEST_F(CaptureBuffersTest, FramesHandedOnAreNeverOverwrittenAndStillsAreWhatAFre
     const int frames = static_cast<int>(m_slot.sequence());
     int matches = 0;
     for (int n = 0; n < frames + 2; ++n) {
-        cv::Mat expected = CameraPicture(size, n);
-        capture::CaptureStamp(expected, name->time, 1234);
+        media::YuvFrame expected = capture_test::ToYuv(CameraPicture(size, n));
+        capture::YuvStamp stamp;
+        ASSERT_TRUE(stamp.paint(expected, name->time, 1234));
         const fs::path path = m_dir / ("expected-" + std::to_string(n) + ".jpg");
         ASSERT_TRUE(capture::StillWriter::WriteStill(path.string(), expected));
         matches += FileBytes(path) == written;
@@ -169,9 +172,11 @@ TEST(RecordingBuffers, ARecordingFromReusedBuffersDecodesToTheFramesOfAFreshFram
         capture::FramePool pool(3);
         capture::RecordingWriter recording;
         ASSERT_TRUE(recording.open((dir / "pooled.wmv").string(), 30.0, size));
+        cv::Mat picture;
         for (int i = 0; i < static_cast<int>(std::size(times)); ++i) {
-            cv::Mat frame = pool.take(size, CV_8UC3);
-            pattern.render(i, frame);
+            media::YuvFrame frame = pool.takeYuv(size);
+            pattern.render(i, picture);
+            ASSERT_TRUE(capture_test::ToYuv(picture, frame));
             recording.write(frame, times[i]);
         }
         recording.close();

@@ -82,7 +82,9 @@ TEST_F(CaptureSessionTest, PatternExaminationRecordsAndSavesStills) {
     EXPECT_GE(static_cast<double>(m_slot.sequence()), seconds * 30 * 0.85);
     const cv::Mat shown = m_slot.latest();
     ASSERT_EQ(shown.size(), cv::Size(160, 120));
-    EXPECT_EQ(shown.at<cv::Vec3b>(1, 1), cv::Vec3b(255, 255, 255));
+    // The stamp is in the frame's yuv420p planes: its corner pixel shares its chroma with the box's
+    // smoothed edge, white within a few levels.
+    for (int channel = 0; channel < 3; ++channel) EXPECT_GE(shown.at<cv::Vec3b>(1, 1)[channel], 240);
 }
 
 TEST_F(CaptureSessionTest, StopRightAfterStartEndsTheLoopWithAClosedRecording) {
@@ -181,7 +183,8 @@ TEST_F(CaptureSessionTest, CameraThatDisappearsKeepsTheLastPictureAndTheRecordin
     EXPECT_GT(stats.failedReads, 0);
     EXPECT_EQ(stats.stillsSaved, 1) << "a still of the last picture";
     const cv::Mat shown = m_slot.latest();
-    EXPECT_NEAR(shown.at<cv::Vec3b>(60, 80)[0], 150, 1) << "the picture is the last good frame";
+    // The camera's picture travels in yuv420p: a flat colour comes back within a few levels.
+    EXPECT_NEAR(shown.at<cv::Vec3b>(60, 80)[0], 150, 4) << "the picture is the last good frame";
     EXPECT_LT(stats.turns, static_cast<std::int64_t>(seconds * 30 * 2)) << "the loop does not spin";
     const auto [frames, size] = ReadBack(m_state.recordingFile());
     EXPECT_GE(frames, static_cast<int>(seconds * 30 * 0.85));

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/display_scaler.h"
+#include "yuv_support.h"
 
 namespace {
 
@@ -83,6 +84,51 @@ TEST(DisplayScaler, AveragesByHalvesThenInterpolatesAndLeavesTheFrameAlone) {
         EXPECT_TRUE(Same(*shown, Expected(before, c.to, c.halvings))) << c.from << " to " << c.to;
         EXPECT_TRUE(Same(frame, before)) << "the frame itself is only read";
         EXPECT_NE(shown->data, frame.data);
+    }
+}
+
+// A smooth picture with edges: what the camera shows, for comparing one scaling with another.
+cv::Mat Scene(cv::Size size) {
+    cv::Mat scene(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            scene.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(40 + 150 * x / size.width),
+                                                  static_cast<uchar>(60 + 120 * y / size.height), 140);
+    cv::circle(scene, {size.width / 2, size.height / 2}, size.height / 3, cv::Scalar(40, 60, 220), cv::FILLED);
+    cv::rectangle(scene, cv::Rect(size.width / 8, size.height / 8, size.width / 5, size.height / 6),
+                  cv::Scalar(240, 240, 240), cv::FILLED);
+    return scene;
+}
+
+// A live frame goes from yuv420p to the screen's pixels at the area's size in one pass: what converting it
+// to BGR and scaling that gave, within the difference of two good filters, and opaque.
+TEST(DisplayScaler, ALiveFrameIsConvertedAndScaledInOnePass) {
+    DisplayScaler scaler;
+    const struct {
+        cv::Size from, to;
+    } cases[] = {{{1920, 1080}, {566, 318}}, {{1280, 720}, {400, 225}}, {{640, 480}, {640, 480}}, {{640, 360}, {1200, 700}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        const media::YuvFrame frame = capture_test::ToYuv(Scene(c.from));
+        ASSERT_FALSE(frame.empty());
+        const cv::Mat before = frame.buffer().clone();
+        const DisplayFrame shown = scaler.scale(frame, c.to);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->size(), c.to);
+        ASSERT_EQ(shown->type(), CV_8UC4);
+        EXPECT_TRUE(Same(frame.buffer(), before)) << "the frame itself is only read";
+
+        cv::Mat bgr;
+        ASSERT_TRUE(media::YuvToBgr(frame, bgr));
+        const cv::Mat expected = Expected(bgr, c.to, capture::DisplayHalvings(c.from, c.to));
+        std::vector<cv::Mat> channels;
+        cv::split(*shown, channels);
+        EXPECT_EQ(cv::countNonZero(channels[3] != 255), 0) << "every pixel opaque, as 32-bit RGB requires";
+        EXPECT_GT(cv::PSNR(*shown, expected), 30.0);
+        cv::Mat difference;
+        cv::absdiff(*shown, expected, difference);
+        // Off by less than a level and a half on average in each colour.
+        EXPECT_LT(cv::mean(difference)[0] + cv::mean(difference)[1] + cv::mean(difference)[2], 4.5);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/frame_slot.h"
+#include "yuv_support.h"
 
 namespace {
 
@@ -42,6 +43,39 @@ TEST(FrameSlot, PublishesTheFullFrameAndACopyAtTheDisplaySize) {
     cv::resize(half, scaled, {566, 318}, 0, 0, cv::INTER_LINEAR);
     cv::cvtColor(scaled, expected, cv::COLOR_BGR2BGRA);
     EXPECT_TRUE(SamePixels(*newest.display, expected));
+}
+
+TEST(FrameSlot, PublishesALiveFrameAsItIsAndItsScreenPicture) {
+    FrameSlot slot;
+    slot.setDisplaySize({566, 318});
+    const media::YuvFrame frame = capture_test::ToYuv(Frame({1920, 1080}, 1));
+    const cv::Mat before = frame.buffer().clone();
+    slot.publish(frame);
+
+    const FrameSlot::Newest newest = slot.newest();
+    EXPECT_EQ(newest.sequence, 1u);
+    EXPECT_EQ(newest.yuv.data(0), frame.data(0)) << "stills and recordings keep the very frame, not a copy";
+    EXPECT_TRUE(newest.frame.empty());
+    EXPECT_TRUE(Same(frame.buffer(), before)) << "the frame is untouched";
+    EXPECT_EQ(slot.latestYuv().data(0), frame.data(0));
+    ASSERT_TRUE(newest.display);
+    EXPECT_EQ(newest.display->size(), cv::Size(566, 318));
+    EXPECT_EQ(newest.display->type(), CV_8UC4);
+    // Asked for in BGR, the live frame is converted.
+    cv::Mat bgr;
+    ASSERT_TRUE(media::YuvToBgr(frame, bgr));
+    EXPECT_TRUE(Same(slot.latest(), bgr));
+
+    // A new area size brings it to that size at once; a BGR frame published after it replaces it.
+    slot.setDisplaySize({320, 180});
+    EXPECT_EQ(slot.newest().display->size(), cv::Size(320, 180));
+    slot.publish(Frame({640, 360}, 2));
+    EXPECT_TRUE(slot.newest().yuv.empty());
+    EXPECT_TRUE(slot.latestYuv().empty());
+    slot.publish(frame);
+    slot.clear();
+    EXPECT_TRUE(slot.newest().yuv.empty());
+    EXPECT_FALSE(slot.newest().display);
 }
 
 TEST(FrameSlot, WithoutADisplaySizeOnlyTheFrameIsKept) {

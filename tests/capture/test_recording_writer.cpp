@@ -20,6 +20,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "capture/recording_writer.h"
+#include "yuv_support.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ void PrintTo(const ClipRow& row, std::ostream* out) {
 
 class RecordingClip : public RecordingWriterTest, public testing::WithParamInterface<ClipRow> {};
 
-// The file is what OpenCV's writer made of the same frames, to ffprobe as to the eye.
+// The file is what OpenCV's writer made of the same frames, to ffprobe as to the eye: the live frames, in
+// yuv420p as the program converts BGR pictures, are encoded as they are.
 TEST_P(RecordingClip, IsTheClipOpenCVsWriterMade) {
     const ClipRow& row = GetParam();
     const fs::path recorded = m_dir / "recorded.wmv", reference = m_dir / "reference.wmv";
@@ -101,7 +103,8 @@ TEST_P(RecordingClip, IsTheClipOpenCVsWriterMade) {
         capture::RecordingWriter writer;
         ASSERT_TRUE(writer.open(recorded.string(), row.fps, row.size));
         // Every frame freshly drawn, the second written three times.
-        for (int n = 0; n < row.frames - 2; ++n) writer.write(BlockPicture(row.size, n), n == 1 ? 3 : 1);
+        for (int n = 0; n < row.frames - 2; ++n)
+            writer.write(capture_test::ToYuv(BlockPicture(row.size, n)), n == 1 ? 3 : 1);
         writer.close();
         EXPECT_FALSE(writer.failed());
         EXPECT_EQ(writer.framesWritten(), row.frames);
@@ -140,9 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ClipRow{"an odd capture size loses its last column and row", {161, 121}, 25.0, 12,
                             "wmv2,WMV2,160,120,yuv420p,25/1,25/1,12\n"}));
 
-// A frame that says which it is in its first pixel.
-cv::Mat Numbered(int n) {
-    return cv::Mat(32, 32, CV_8UC3, cv::Scalar(n, 0, 0));
+// A frame that says which it is in its first luma sample.
+media::YuvFrame Numbered(int n) {
+    media::YuvFrame frame(32, 32);
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < frame.planeHeight(plane); ++y)
+            for (int x = 0; x < frame.planeWidth(plane); ++x)
+                frame.data(plane)[y * frame.stride(plane) + x] = static_cast<std::uint8_t>(plane == 0 ? 16 + n : 128);
+    return frame;
 }
 
 TEST_F(RecordingWriterTest, AFullQueueHoldsTheLoopAndLosesNothing) {
@@ -152,9 +160,9 @@ TEST_F(RecordingWriterTest, AFullQueueHoldsTheLoopAndLosesNothing) {
     std::condition_variable changed;
     bool released = false;
     std::vector<int> encoded;
-    capture::RecordingWriter writer([&](const cv::Mat& frame) {
+    capture::RecordingWriter writer([&](const media::YuvFrame& frame) {
         std::unique_lock lock(mutex);
-        encoded.push_back(frame.at<cv::Vec3b>(0, 0)[0]);
+        encoded.push_back(frame.data(0)[0] - 16);
         changed.notify_all();
         changed.wait(lock, [&] { return released; });
     });
@@ -211,7 +219,7 @@ TEST_F(RecordingWriterTest, AWriteTheFileRefusesIsTold) {
     for (int n = 0; n < 60; ++n) {
         cv::Mat frame(size, CV_8UC3);
         cv::randu(frame, 0, 255);
-        writer.write(frame, 1);
+        writer.write(capture_test::ToYuv(frame), 1);
     }
     writer.close();
     ::setrlimit(RLIMIT_FSIZE, &before);

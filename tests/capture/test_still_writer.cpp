@@ -8,7 +8,10 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "capture/still_writer.h"
+#include "devices/pattern_source.h"
+#include "media/jpeg_codec.h"
 #include "storage/partial_name.h"
+#include "yuv_support.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ TEST_F(StillWriterTest, EveryQueuedStillIsWrittenBeforeFinishReturns) {
         filed.emplace_back(path, id, written);
     });
     std::ofstream(m_dir / "blocked") << "x";
-    const cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(1, 2, 3));
+    const media::YuvFrame frame = capture_test::ToYuv(cv::Mat(480, 640, CV_8UC3, cv::Scalar(1, 2, 3)));
     for (int i = 0; i < 5; ++i)
         writer.save((m_dir / ("s" + std::to_string(i) + ".jpg")).string(), 1000 + i, frame);
     writer.save((m_dir / "blocked" / "x.jpg").string(), 7, frame);
@@ -65,6 +68,32 @@ TEST_F(StillWriterTest, EveryQueuedStillIsWrittenBeforeFinishReturns) {
     writer.save((m_dir / "again.jpg").string(), 1, frame);
     writer.finish();
     EXPECT_TRUE(fs::is_regular_file(m_dir / "again.jpg"));
+}
+
+// A live frame's still is encoded from its yuv420p planes, widened from video range to JPEG's full range:
+// decoded, it is the still its BGR picture gave when stills were encoded from BGR.
+TEST_F(StillWriterTest, ALiveFramesStillIsTheStillItsBgrPictureGave) {
+    const cv::Size sizes[] = {{640, 480}, {1280, 720}, {322, 241}};
+    for (const cv::Size size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        devices::PatternSource pattern(size.width, size.height, 30);
+        cv::Mat picture;
+        pattern.render(12, picture);
+        media::YuvFrame frame;
+        ASSERT_TRUE(capture_test::ToYuv(picture, frame));
+
+        const std::string live = (m_dir / "live.jpg").string(), bgr = (m_dir / "bgr.jpg").string();
+        ASSERT_TRUE(capture::StillWriter::WriteStill(live, frame));
+        ASSERT_TRUE(capture::StillWriter::WriteStill(bgr, picture));
+        const cv::Mat fromLive = cv::imread(live), fromBgr = cv::imread(bgr);
+        ASSERT_EQ(fromLive.size(), size);
+        ASSERT_EQ(fromBgr.size(), size);
+        EXPECT_GE(cv::PSNR(fromLive, fromBgr), 45.0);
+        // The same quality: about the same number of bytes for the same picture.
+        const double ratio = static_cast<double>(fs::file_size(live)) / static_cast<double>(fs::file_size(bgr));
+        EXPECT_GT(ratio, 0.85);
+        EXPECT_LT(ratio, 1.15);
+    }
 }
 
 // A link planted where the still is written, at its partial name or at its own, is removed, never written

@@ -1,4 +1,4 @@
-// A camera's packets as BGR frames: raw YUYV as the driver lays it out, and Motion JPEG packets as a
+// A camera's packets as yuv420p frames: raw YUYV as the driver lays it out, and Motion JPEG packets as a
 // camera sends them (taken here from a Motion JPEG clip, one picture per packet).
 #include <cstdint>
 #include <string>
@@ -48,19 +48,24 @@ TEST(CameraPictures, RawYuyvIsConvertedIntoTheBufferGiven) {
     packet->data = bytes.data();
     packet->size = static_cast<int>(bytes.size());
     // The capture loop hands in a pooled buffer of the right size: the frame is written into it.
-    cv::Mat frame(2, 4, CV_8UC3, cv::Scalar::all(7));
-    const std::uint8_t* buffer = frame.data;
-    ASSERT_TRUE(pictures.toBgr(*packet, frame));
-    EXPECT_EQ(frame.data, buffer);
+    media::YuvFrame frame(4, 2);
+    const std::uint8_t* buffer = frame.data(0);
+    ASSERT_TRUE(pictures.toYuv(*packet, frame));
+    EXPECT_EQ(frame.data(0), buffer);
     ASSERT_EQ(frame.size(), cv::Size(4, 2));
-    ExpectColour(frame, 0, 0, {0, 0, 255});
-    ExpectColour(frame, 3, 1, {255, 0, 0});
+    // YUYV is the camera's 4:2:2 taken down to 4:2:0: the samples themselves are kept.
+    EXPECT_EQ(frame.data(0)[0], 81);
+    EXPECT_EQ(frame.data(0)[frame.stride(0) + 3], 41);
+    cv::Mat bgr;
+    ASSERT_TRUE(media::YuvToBgr(frame, bgr));
+    ExpectColour(bgr, 0, 0, {0, 0, 255});
+    ExpectColour(bgr, 3, 1, {255, 0, 0});
 
     // A buffer the driver flagged broken comes with fewer bytes than a picture.
     packet->size = 8;
-    EXPECT_FALSE(pictures.toBgr(*packet, frame));
+    EXPECT_FALSE(pictures.toYuv(*packet, frame));
     packet->size = 0;
-    EXPECT_FALSE(pictures.toBgr(*packet, frame));
+    EXPECT_FALSE(pictures.toYuv(*packet, frame));
 }
 
 TEST(CameraPictures, MotionJpegPacketsAreDecodedOneByOne) {
@@ -83,11 +88,12 @@ TEST(CameraPictures, MotionJpegPacketsAreDecodedOneByOne) {
     int n = 0;
     while (av_read_frame(clip, packet.get()) >= 0) {
         SCOPED_TRACE("packet " + std::to_string(n));
-        cv::Mat frame;
+        media::YuvFrame yuv;
         ASSERT_LT(n, 3);
-        ASSERT_TRUE(pictures.toBgr(*packet, frame));
-        ASSERT_EQ(frame.size(), cv::Size(64, 48));
-        ASSERT_EQ(frame.type(), CV_8UC3);
+        ASSERT_TRUE(pictures.toYuv(*packet, yuv));
+        ASSERT_EQ(yuv.size(), cv::Size(64, 48));
+        cv::Mat frame;
+        ASSERT_TRUE(media::YuvToBgr(yuv, frame));
         const cv::Scalar mean = cv::mean(frame);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[c], colours[n][c], 6) << "channel " << c;
         av_packet_unref(packet.get());
@@ -101,8 +107,8 @@ TEST(CameraPictures, MotionJpegPacketsAreDecodedOneByOne) {
     const std::vector<std::uint8_t> start = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     cut->data = const_cast<std::uint8_t*>(start.data());
     cut->size = static_cast<int>(start.size());
-    cv::Mat frame;
-    EXPECT_FALSE(pictures.toBgr(*cut, frame));
+    media::YuvFrame frame;
+    EXPECT_FALSE(pictures.toYuv(*cut, frame));
 }
 
 TEST(CameraPictures, AStreamOfNoKnownKindIsRefused) {

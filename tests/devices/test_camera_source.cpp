@@ -33,7 +33,7 @@ TEST(CameraSource, ANodeThatIsNoCameraIsNotOpened) {
         // A camera too slow for the setting: its notice belongs to an opened camera only.
         devices::CameraSource source(node, 1280, 720, 30, Lists(kSlowYuyvCamera));
         EXPECT_FALSE(source.isOpened());
-        cv::Mat frame;
+        media::YuvFrame frame;
         EXPECT_FALSE(source.read(frame));
         EXPECT_TRUE(frame.empty());
         EXPECT_EQ(source.notice(), "");

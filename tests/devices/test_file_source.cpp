@@ -39,11 +39,12 @@ TEST_F(FileSourceTest, PlaysInALoopAtItsOwnRateAndSize) {
         EXPECT_EQ(source->size(), size) << "a file keeps its own size";
         std::vector<int> numbers;
         for (int i = 0; i < 7; ++i) {
-            cv::Mat frame;
+            media::YuvFrame frame;
             ASSERT_TRUE(source->read(frame)) << "read " << i;
             ASSERT_EQ(frame.size(), size);
-            ASSERT_EQ(frame.type(), CV_8UC3);
-            numbers.push_back(clips::FrameNumber(frame));
+            cv::Mat bgr;
+            ASSERT_TRUE(media::YuvToBgr(frame, bgr));
+            numbers.push_back(clips::FrameNumber(bgr));
         }
         EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 0, 1, 2, 0})) << "after the last frame the first comes again";
         source->release();

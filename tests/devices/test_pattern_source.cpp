@@ -15,10 +15,14 @@ TEST(PatternSource, DeliversFramesOfTheCaptureSize) {
         ASSERT_NE(source, nullptr);
         EXPECT_EQ(source->size(), size);
         EXPECT_EQ(source->fps(), 60.0);
-        cv::Mat frame;
+        media::YuvFrame frame;
         ASSERT_TRUE(source->read(frame));
         EXPECT_EQ(frame.size(), size);
-        EXPECT_EQ(frame.type(), CV_8UC3);
+        // What is read is the picture drawn, in yuv420p.
+        cv::Mat picture, read;
+        static_cast<devices::PatternSource&>(*source).render(0, picture);
+        ASSERT_TRUE(media::YuvToBgr(frame, read));
+        EXPECT_LT(cv::norm(picture, read, cv::NORM_L1) / static_cast<double>(picture.total() * 3), 3.0);
     }
 }
 
@@ -43,7 +47,7 @@ TEST(PatternSource, ASizeNoCameraGivesIsAnsweredWithOneItCan) {
         auto source = devices::OpenFrameSource(Pattern(), 0, c.asked.width, c.asked.height, 30);
         ASSERT_NE(source, nullptr);
         EXPECT_EQ(source->size(), c.delivered);
-        cv::Mat frame;
+        media::YuvFrame frame;
         ASSERT_TRUE(source->read(frame));
         EXPECT_EQ(frame.size(), c.delivered);
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/recording_writer.h"
+#include "capture/yuv_support.h"
 #include "library/clip_frame_count.h"
 #include "library/decode.h"
 #include "playback/clip_support.h"
@@ -38,7 +39,7 @@ TEST(ClipFrameCount, EqualsWhatFfprobeDecodesFromTheProgramsRecordings) {
             ASSERT_TRUE(writer.open(path, recording.fps, size));
             int n = 0;
             for (const int times : recording.repeats) {
-                writer.write(clips::NumberedFrame(n++, size), times);
+                writer.write(capture_test::ToYuv(clips::NumberedFrame(n++, size)), times);
                 written += times;
             }
             writer.close();

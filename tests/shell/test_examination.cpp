@@ -68,8 +68,9 @@ void ExaminationTest::stillsAndRecordingOfOneExamination() {
     // The live picture arrives from the capture thread.
     auto* picture = window.findChild<library::PictureWidget*>(QStringLiteral("c1020"));
     QVERIFY(picture != nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!picture->frame().isNull(), 10000);
-    QCOMPARE(picture->frame().size(), QSize(640, 480));
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->frameSize().isEmpty(), 10000);
+    QCOMPARE(picture->frameSize(), QSize(640, 480));
+    QVERIFY(!picture->shown().isNull());
 
     // F1 during an examination starts nothing new.
     QTest::keyClick(&window, Qt::Key_F1);
