@@ -48,7 +48,7 @@ TEST(FrameSlot, PublishesTheFullFrameAndACopyAtTheDisplaySize) {
 TEST(FrameSlot, PublishesALiveFrameAsItIsAndItsScreenPicture) {
     FrameSlot slot;
     slot.setDisplaySize({566, 318});
-    const media::YuvFrame frame = capture_test::ToYuv(Frame({1920, 1080}, 1));
+    const media::YuvFrame frame = capture_test::ToYuv(NumberedFrame({1920, 1080}, 1));
     const cv::Mat before = frame.buffer().clone();
     slot.publish(frame);
 
@@ -56,7 +56,7 @@ TEST(FrameSlot, PublishesALiveFrameAsItIsAndItsScreenPicture) {
     EXPECT_EQ(newest.sequence, 1u);
     EXPECT_EQ(newest.yuv.data(0), frame.data(0)) << "stills and recordings keep the very frame, not a copy";
     EXPECT_TRUE(newest.frame.empty());
-    EXPECT_TRUE(Same(frame.buffer(), before)) << "the frame is untouched";
+    EXPECT_TRUE(SamePixels(frame.buffer(), before)) << "the frame is untouched";
     EXPECT_EQ(slot.latestYuv().data(0), frame.data(0));
     ASSERT_TRUE(newest.display);
     EXPECT_EQ(newest.display->size(), cv::Size(566, 318));
@@ -64,12 +64,12 @@ TEST(FrameSlot, PublishesALiveFrameAsItIsAndItsScreenPicture) {
     // Asked for in BGR, the live frame is converted.
     cv::Mat bgr;
     ASSERT_TRUE(media::YuvToBgr(frame, bgr));
-    EXPECT_TRUE(Same(slot.latest(), bgr));
+    EXPECT_TRUE(SamePixels(slot.latest(), bgr));
 
     // A new area size brings it to that size at once; a BGR frame published after it replaces it.
     slot.setDisplaySize({320, 180});
     EXPECT_EQ(slot.newest().display->size(), cv::Size(320, 180));
-    slot.publish(Frame({640, 360}, 2));
+    slot.publish(NumberedFrame({640, 360}, 2));
     EXPECT_TRUE(slot.newest().yuv.empty());
     EXPECT_TRUE(slot.latestYuv().empty());
     slot.publish(frame);
