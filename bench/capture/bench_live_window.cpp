@@ -1,10 +1,13 @@
 // Measures the whole program as the examiner uses it: the real main window, on a full-HD screen, in Live at
-// 1920 x 1080 and 30 fps from the built-in test picture, for 30 s. It reports the CPU of the whole process
-// (every thread, from /proc) per recorded frame, the share of loop turns that wrote a frame twice (counted in
-// the recording itself) and the frames actually painted per second; then the same again while a second
-// process keeps one core busy. The baseline, in the same run, is ffmpeg encoding the same number of
-// full-HD frames from raw BGR input with `-c:v wmv2 -threads 1` at the recording's own bit rate; its start-up
-// is excluded by subtracting a short run, as the program's start-up is excluded by measuring inside Live.
+// 1920 x 1080 and 30 fps, for 30 s, from the built-in test picture and then from a camera's MJPEG stream (a
+// file of MJPEG frames made by ffmpeg, yuvj422p as USB cameras send it, played in real time as the camera).
+// It reports the CPU of the whole process (every thread, from /proc) per recorded frame, the share of loop
+// turns that wrote a frame twice (counted in the recording itself) and the frames actually painted per
+// second; then the same again while a second process keeps one core busy. The baseline, in the same run, is
+// ffmpeg encoding the same number of full-HD frames from raw BGR input with `-c:v wmv2 -threads 1` at the
+// recording's own bit rate; its start-up is excluded by subtracting a short run, as the program's start-up is
+// excluded by measuring inside Live. For the MJPEG stream the baseline is ffmpeg transcoding the same file,
+// `-threads 1 -i stream -c:v wmv2 -threads 1`, decoding included, as the program decodes the camera's frames.
 //
 //   bench_live_window [--seconds N]   (default 30)
 //
@@ -186,7 +189,7 @@ std::optional<fs::path> FindRecording(const fs::path& home, const std::string& n
     return std::nullopt;
 }
 
-LiveFigures RunLive(const fs::path& home, double seconds) {
+LiveFigures RunLive(const fs::path& home, double seconds, const std::string& source) {
     LiveFigures f;
     const fs::path data = home / "data";
     fs::remove_all(data);
@@ -211,7 +214,7 @@ LiveFigures RunLive(const fs::path& home, double seconds) {
     keypadTimer.start(20);
 
     shell::Options options;
-    options.cameraSource = "pattern";
+    options.cameraSource = source;
     auto window = std::make_unique<CVistrel2Dlg>(options, data.string() + "/");
     if (!window->OnInitDialog()) {
         std::fprintf(stderr, "the window did not start\n");
@@ -315,7 +318,51 @@ std::optional<double> FfmpegCpu(const std::vector<cv::Mat>& pictures, int frames
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ffmpegPerFrameMs) {
+// The goals printed beside the figures of one source.
+struct Goals {
+    const char* cores;
+    const char* ratio;
+};
+constexpr Goals kPatternGoals{"goal <= 0.30 core", "goal <= 2.2x (aim 1.7x)"};
+constexpr Goals kMjpegGoals{"", "floor <= 1.0x, goal <= 0.8x"};
+
+// CPU seconds ffmpeg spends transcoding the first `frames` frames of `stream` to WMV2 on one thread.
+std::optional<double> FfmpegTranscodeCpu(const fs::path& stream, int frames, double bitsPerSecond,
+                                         const fs::path& out) {
+    const std::string count = std::to_string(frames);
+    const std::string rate = std::to_string(static_cast<long long>(bitsPerSecond));
+    const std::string input = stream.string();
+    const std::string target = out.string();
+    std::vector<const char*> args = {
+        "ffmpeg", "-hide_banner", "-loglevel",  "error",       "-nostdin", "-threads",     "1",
+        "-i",     input.c_str(),  "-frames:v",  count.c_str(), "-c:v",     "wmv2",         "-threads",
+        "1",      "-b:v",         rate.c_str(), "-an",         "-y",       target.c_str(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp("ffmpeg", const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    if (pid < 0) return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A camera's MJPEG stream as a file: full HD at 30 fps, 4:2:2 as USB cameras send it, long enough for the
+// measured time and the two seconds before it.
+bool MakeMjpegStream(const fs::path& stream, double seconds) {
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc2=size=" + std::to_string(kWidth) +
+        "x" + std::to_string(kHeight) + ":rate=" + std::to_string(kFps) + " -t " +
+        std::to_string(seconds + 6) + " -c:v mjpeg -pix_fmt yuvj422p -q:v 3 -y '" + stream.string() + "'";
+    return std::system(command.c_str()) == 0 && fs::exists(stream);
+}
+
+void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ffmpegPerFrameMs,
+               const Goals& goals) {
     std::printf("\n%s  (load: %s)\n", title, f.load.c_str());
     // Other work on the machine starves the test picture and the encoder; such a run says little.
     if (std::atof(f.load.c_str()) > std::thread::hardware_concurrency())
@@ -333,14 +380,14 @@ void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ff
     const double shown = static_cast<double>(f.painted) / f.seconds;
     std::printf("  picture area %dx%d; %.1f s measured\n", f.pictureSize.width(), f.pictureSize.height(),
                 f.seconds);
-    std::printf("  whole process  %.2f core = %.1f ms CPU per frame      goal <= 0.45 core (aim 0.35)\n",
-                cores, perFrameMs);
+    std::printf("  whole process  %.2f core = %.1f ms CPU per frame      %s\n", cores, perFrameMs,
+                goals.cores);
     std::printf("    of which     UI thread %.2f core, Qt pooled threads %.2f core, the rest %.2f core\n",
                 f.uiCpu / f.seconds, f.pooledCpu / f.seconds,
                 (f.cpuSeconds - f.uiCpu - f.pooledCpu) / f.seconds);
     if (ffmpegPerFrameMs) {
-        std::printf("  ratio          %.2fx ffmpeg's encoding per frame         goal <= 2.2x (aim 1.7x)\n",
-                    perFrameMs / *ffmpegPerFrameMs);
+        std::printf("  ratio          %.2fx ffmpeg's CPU per frame              %s\n",
+                    perFrameMs / *ffmpegPerFrameMs, goals.ratio);
         // The capture loop, encoder and still threads: everything but the interface thread and Qt's pool.
         // Besides the capture work they draw the test picture (which a camera does not cost) and scale
         // the display picture (which the window's painting did before). The goal for the capture threads
@@ -388,7 +435,7 @@ int main(int argc, char** argv) {
         "whole program in Live, %dx%d at %d fps from the test picture, %.0f s per case, %u hardware "
         "threads\n",
         kWidth, kHeight, kFps, seconds, std::thread::hardware_concurrency());
-    const LiveFigures quiet = RunLive(home, seconds);
+    const LiveFigures quiet = RunLive(home, seconds, "pattern");
 
     // ffmpeg encodes as many frames as the program recorded in the measured time, at the recording's bit
     // rate.
@@ -410,15 +457,50 @@ int main(int argc, char** argv) {
             std::printf("\nffmpeg baseline unavailable (is ffmpeg installed?)\n");
         }
     }
-    PrintLive("Live, machine otherwise as it is", quiet, ffmpegPerFrameMs);
+    PrintLive("Live from the test picture, machine otherwise as it is", quiet, ffmpegPerFrameMs,
+              kPatternGoals);
 
     LiveFigures busy;
     {
         BusyCore core;
-        if (core.running()) busy = RunLive(home, seconds);
+        if (core.running()) busy = RunLive(home, seconds, "pattern");
     }
-    PrintLive("Live, a second process keeping one core busy", busy, ffmpegPerFrameMs);
+    PrintLive("Live from the test picture, a second process keeping one core busy", busy, ffmpegPerFrameMs,
+              kPatternGoals);
+
+    // The camera's MJPEG stream, against ffmpeg transcoding the same file.
+    const fs::path stream = home / "camera-mjpeg.avi";
+    bool mjpegOk = false;
+    if (!MakeMjpegStream(stream, seconds)) {
+        std::printf("\nthe MJPEG stream could not be made (is ffmpeg installed?)\n");
+    } else {
+        const LiveFigures camera = RunLive(home, seconds, stream.string());
+        std::optional<double> transcodeMs;
+        if (camera.ok) {
+            const auto full =
+                FfmpegTranscodeCpu(stream, frames, camera.bitsPerSecond, home / "ffmpeg-mjpeg.wmv");
+            const auto startup =
+                FfmpegTranscodeCpu(stream, kFps, camera.bitsPerSecond, home / "ffmpeg-mjpeg-short.wmv");
+            if (full && startup && *full > *startup) {
+                transcodeMs = (*full - *startup) * 1000.0 / (frames - kFps);
+                std::printf(
+                    "\nffmpeg -threads 1 -i stream -c:v wmv2 -threads 1 -b:v %.0f, %d frames of 1080p MJPEG "
+                    "yuvj422p: %.2f s CPU, start-up (%d frames) %.2f s: %.1f ms CPU per frame\n",
+                    camera.bitsPerSecond, frames, *full, kFps, *startup, *transcodeMs);
+            }
+        }
+        PrintLive("Live from a 1080p30 MJPEG camera stream, machine otherwise as it is", camera, transcodeMs,
+                  kMjpegGoals);
+        LiveFigures cameraBusy;
+        {
+            BusyCore core;
+            if (core.running()) cameraBusy = RunLive(home, seconds, stream.string());
+        }
+        PrintLive("Live from a 1080p30 MJPEG camera stream, a second process keeping one core busy",
+                  cameraBusy, transcodeMs, kMjpegGoals);
+        mjpegOk = camera.ok && cameraBusy.ok;
+    }
 
     fs::remove_all(home);
-    return quiet.ok && busy.ok ? 0 : 1;
+    return quiet.ok && busy.ok && mjpegOk ? 0 : 1;
 }
