@@ -112,8 +112,10 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_picture && event->type() == QEvent::Paint && counting) {
-            const qint64 key = m_picture->frame().cacheKey();
-            if (!m_picture->frame().isNull() && key != m_last) {
+            // A live frame reaches the widget as its display copy only; a library picture as the frame.
+            const QImage& image = m_picture->frame().isNull() ? m_picture->shown() : m_picture->frame();
+            const qint64 key = image.cacheKey();
+            if (!image.isNull() && key != m_last) {
                 m_last = key;
                 ++frames;
                 if (m_picture->shown().size() == m_picture->pixelSize()) ++oneToOne;
