@@ -115,8 +115,8 @@ struct Start {
 };
 
 // Starts a program and waits for its keypad window; nothing when it does not appear within 60 s.
-std::optional<Start> TimeStart(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                               const std::string& display) {
+std::optional<Start> TimeStart(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& environment, const std::string& display) {
     const Clock::time_point begin = Clock::now();
     const pid_t pid = Spawn(argv, environment);
     if (pid < 0) return std::nullopt;
@@ -155,7 +155,10 @@ int main(int argc, char** argv) {
            fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
         ++number;
     const std::string display = ":" + std::to_string(number);
-    const pid_t server = Spawn({"/usr/bin/Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {});
+    // -noreset: the server would otherwise start over each time its last client leaves, and a program
+    // started during that moment finds no display.
+    const pid_t server =
+        Spawn({"/usr/bin/Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"}, {});
     for (int i = 0; i < 500 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
@@ -170,8 +173,8 @@ int main(int argc, char** argv) {
                                                   "XDG_CONFIG_HOME=" + home + "/config",
                                                   "XDG_RUNTIME_DIR=" + home};
     chmod(folder, 0700);
-    const std::vector<std::string> program = {VISTREL_PROGRAM, "--data-dir", home + "/data", "--camera-source",
-                                              "pattern"};
+    const std::vector<std::string> program = {VISTREL_PROGRAM, "--data-dir", home + "/data",
+                                              "--camera-source", "pattern"};
     const std::vector<std::string> bare = {BARE_DIALOG};
 
     std::vector<double> programTimes;
