@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "capture/capture_stamp.h"
+#include "media/av_library.h"
 
 namespace capture {
 
@@ -38,8 +39,8 @@ bool Meet(const cv::Rect& a, const cv::Rect& b) {
 
 YuvStamp::~YuvStamp() {
     for (Corner& corner : m_corners) {
-        sws_freeContext(corner.toBgr);
-        sws_freeContext(corner.toYuv);
+        av::sws_freeContext(corner.toBgr);
+        av::sws_freeContext(corner.toYuv);
     }
 }
 
@@ -73,12 +74,12 @@ bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], cons
     Corner& corner = m_corners[index];
     const int width = rect.width, height = rect.height;
     if (width != corner.width || height != corner.height || !corner.bgr || !corner.yuv) {
-        sws_freeContext(corner.toBgr);
-        sws_freeContext(corner.toYuv);
+        av::sws_freeContext(corner.toBgr);
+        av::sws_freeContext(corner.toYuv);
         // The flags of the program's video reader and writer, so the corner converts as whole frames did.
-        corner.toBgr = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGR24,
+        corner.toBgr = av::sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGR24,
                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
-        corner.toYuv = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P,
+        corner.toYuv = av::sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P,
                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
         corner.width = width;
         corner.height = height;
@@ -89,7 +90,7 @@ bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], cons
             corner.yuv->format = AV_PIX_FMT_YUV420P;
             corner.bgr->width = corner.yuv->width = width;
             corner.bgr->height = corner.yuv->height = height;
-            if (av_frame_get_buffer(corner.bgr.get(), 0) < 0 || av_frame_get_buffer(corner.yuv.get(), 0) < 0)
+            if (av::av_frame_get_buffer(corner.bgr.get(), 0) < 0 || av::av_frame_get_buffer(corner.yuv.get(), 0) < 0)
                 corner.bgr.reset();
         }
     }
@@ -105,11 +106,11 @@ bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], cons
         from[plane] =
             planes[plane] + static_cast<std::ptrdiff_t>(rect.y >> shift) * strides[plane] + (rect.x >> shift);
     }
-    sws_scale(corner.toBgr, from, strides, 0, height, corner.bgr->data, corner.bgr->linesize);
+    av::sws_scale(corner.toBgr, from, strides, 0, height, corner.bgr->data, corner.bgr->linesize);
     cv::Mat bgr(height, width, CV_8UC3, corner.bgr->data[0],
                 static_cast<std::size_t>(corner.bgr->linesize[0]));
     draw(bgr, rect.tl());
-    sws_scale(corner.toYuv, corner.bgr->data, corner.bgr->linesize, 0, height, corner.yuv->data,
+    av::sws_scale(corner.toYuv, corner.bgr->data, corner.bgr->linesize, 0, height, corner.yuv->data,
               corner.yuv->linesize);
 
     // Row by row into the frame: the planes' padding beyond the corner's right edge stays out of it.

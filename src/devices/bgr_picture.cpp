@@ -6,6 +6,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/av_library.h"
+
 namespace devices {
 
 namespace {
@@ -25,23 +27,23 @@ AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& fullRange) {
 }  // namespace
 
 BgrConverter::~BgrConverter() {
-    sws_freeContext(m_context);
+    av::sws_freeContext(m_context);
 }
 
 bool BgrConverter::convert(const std::uint8_t* const planes[], const int strides[], int format, int width,
                            int height, bool fullRange, cv::Mat& bgr) {
     if (width <= 0 || height <= 0 || format < 0) return false;
     const AVPixelFormat source = WithoutJpegRange(static_cast<AVPixelFormat>(format), fullRange);
-    if (!sws_isSupportedInput(source)) return false;
+    if (!av::sws_isSupportedInput(source)) return false;
     if (m_context == nullptr || source != m_format || width != m_width || height != m_height ||
         fullRange != m_fullRange) {
-        sws_freeContext(m_context);
-        m_context = sws_getContext(width, height, source, width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr,
+        av::sws_freeContext(m_context);
+        m_context = av::sws_getContext(width, height, source, width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr,
                                    nullptr, nullptr);
         if (m_context == nullptr) return false;
         // BT.601, as cameras and the recordings' codecs use at these sizes; RGB is always full range.
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(m_context, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
+        const int* coefficients = av::sws_getCoefficients(SWS_CS_ITU601);
+        av::sws_setColorspaceDetails(m_context, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
                                  1 << 16);
         m_format = source;
         m_width = width;
@@ -51,7 +53,7 @@ bool BgrConverter::convert(const std::uint8_t* const planes[], const int strides
     bgr.create(height, width, CV_8UC3);
     std::uint8_t* const out[] = {bgr.data, nullptr, nullptr, nullptr};
     const int outStrides[] = {static_cast<int>(bgr.step[0]), 0, 0, 0};
-    return sws_scale(m_context, planes, strides, 0, height, out, outStrides) == height;
+    return av::sws_scale(m_context, planes, strides, 0, height, out, outStrides) == height;
 }
 
 bool BgrConverter::convert(const AVFrame& frame, cv::Mat& bgr) {

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include "media/av_library.h"
+
 namespace devices {
 
 CameraPictures::~CameraPictures() {
@@ -12,7 +14,7 @@ CameraPictures::~CameraPictures() {
 }
 
 void CameraPictures::close() {
-    avcodec_free_context(&m_decoder);
+    av::avcodec_free_context(&m_decoder);
     m_picture.reset();
     m_rawFormat = -1;
 }
@@ -26,17 +28,17 @@ bool CameraPictures::open(const AVCodecParameters& stream) {
         m_rawFormat = stream.format;
         return true;
     }
-    const AVCodec* codec = avcodec_find_decoder(stream.codec_id);
+    const AVCodec* codec = av::avcodec_find_decoder(stream.codec_id);
     if (codec == nullptr) return false;
-    m_decoder = avcodec_alloc_context3(codec);
+    m_decoder = av::avcodec_alloc_context3(codec);
     m_picture = media::NewAvFrame();
     if (m_decoder == nullptr || !m_picture) return false;
-    if (avcodec_parameters_to_context(m_decoder, &stream) < 0) return false;
+    if (av::avcodec_parameters_to_context(m_decoder, &stream) < 0) return false;
     // One packet in, its picture out at once: no frame threads holding pictures back.
     m_decoder->thread_count = 1;
     m_decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    if (avcodec_open2(m_decoder, codec, nullptr) < 0) {
-        avcodec_free_context(&m_decoder);
+    if (av::avcodec_open2(m_decoder, codec, nullptr) < 0) {
+        av::avcodec_free_context(&m_decoder);
         return false;
     }
     return true;
@@ -45,18 +47,18 @@ bool CameraPictures::open(const AVCodecParameters& stream) {
 bool CameraPictures::toYuv(const AVPacket& packet, media::YuvFrame& frame) {
     if (m_rawFormat >= 0) {
         const auto format = static_cast<AVPixelFormat>(m_rawFormat);
-        const int size = av_image_get_buffer_size(format, m_width, m_height, 1);
+        const int size = av::av_image_get_buffer_size(format, m_width, m_height, 1);
         if (size <= 0 || packet.size < size) return false;
         std::uint8_t* planes[4];
         int strides[4];
-        if (av_image_fill_arrays(planes, strides, packet.data, format, m_width, m_height, 1) < 0) return false;
+        if (av::av_image_fill_arrays(planes, strides, packet.data, format, m_width, m_height, 1) < 0) return false;
         return m_yuv.convert(planes, strides, m_rawFormat, m_width, m_height, false, frame);
     }
     if (m_decoder == nullptr || packet.size <= 0) return false;
-    if (avcodec_send_packet(m_decoder, &packet) < 0) return false;
-    if (avcodec_receive_frame(m_decoder, m_picture.get()) < 0) return false;
+    if (av::avcodec_send_packet(m_decoder, &packet) < 0) return false;
+    if (av::avcodec_receive_frame(m_decoder, m_picture.get()) < 0) return false;
     const bool converted = m_yuv.convert(*m_picture, frame);
-    av_frame_unref(m_picture.get());
+    av::av_frame_unref(m_picture.get());
     return converted;
 }
 

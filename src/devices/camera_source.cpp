@@ -16,6 +16,7 @@ extern "C" {
 
 #include "devices/camera_input_options.h"
 #include "devices/v4l2_formats.h"
+#include "media/av_library.h"
 #include "media/av_log_quiet.h"
 
 namespace devices {
@@ -45,7 +46,7 @@ const AVInputFormat* Video4Linux2() {
         registerAll();
         return true;
     }();
-    return registered ? av_find_input_format("video4linux2") : nullptr;
+    return registered ? av::av_find_input_format("video4linux2") : nullptr;
 }
 
 }  // namespace
@@ -74,11 +75,11 @@ CameraSource::CameraSource(const std::string& node, int width, int height, int f
                                     ? ChooseCameraFormat(readFormats(node, width, height), width, height, fps)
                                     : FormatChoice{};
     const AVInputFormat* v4l2 = Video4Linux2();
-    m_packet = av_packet_alloc();
-    m_newest = av_packet_alloc();
-    m_input = avformat_alloc_context();
+    m_packet = av::av_packet_alloc();
+    m_newest = av::av_packet_alloc();
+    m_input = av::avformat_alloc_context();
     if (v4l2 == nullptr || m_packet == nullptr || m_newest == nullptr || m_input == nullptr) {
-        avformat_free_context(m_input);
+        av::avformat_free_context(m_input);
         m_input = nullptr;
         return;
     }
@@ -86,9 +87,9 @@ CameraSource::CameraSource(const std::string& node, int width, int height, int f
     m_input->flags |= AVFMT_FLAG_NONBLOCK;
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : CameraInputOptionsFor(choice, width, height, fps))
-        av_dict_set(&options, key.c_str(), value.c_str(), 0);
-    const int opened = avformat_open_input(&m_input, node.c_str(), v4l2, &options);  // frees m_input on failure
-    av_dict_free(&options);
+        av::av_dict_set(&options, key.c_str(), value.c_str(), 0);
+    const int opened = av::avformat_open_input(&m_input, node.c_str(), v4l2, &options);  // frees m_input on failure
+    av::av_dict_free(&options);
     if (opened < 0) return;
     if (m_input->nb_streams < 1 || !m_pictures.open(*m_input->streams[0]->codecpar)) {
         release();
@@ -107,8 +108,8 @@ CameraSource::CameraSource(const std::string& node, int width, int height, int f
 
 CameraSource::~CameraSource() {
     release();
-    av_packet_free(&m_packet);
-    av_packet_free(&m_newest);
+    av::av_packet_free(&m_packet);
+    av::av_packet_free(&m_newest);
 }
 
 bool CameraSource::isOpened() const {
@@ -120,11 +121,11 @@ bool CameraSource::read(media::YuvFrame& frame) {
     const Clock::time_point deadline = Clock::now() + (m_started ? m_frameWait : kStartWait);
     bool got = false;
     for (;;) {
-        const int result = av_read_frame(m_input, m_packet);
+        const int result = av::av_read_frame(m_input, m_packet);
         if (result >= 0) {
             // Frames that waited in the driver's buffers are passed over for the newest.
-            av_packet_unref(m_newest);
-            av_packet_move_ref(m_newest, m_packet);
+            av::av_packet_unref(m_newest);
+            av::av_packet_move_ref(m_newest, m_packet);
             got = true;
             continue;
         }
@@ -136,15 +137,15 @@ bool CameraSource::read(media::YuvFrame& frame) {
     m_started = true;
     const bool converted = m_pictures.toYuv(*m_newest, frame);
     // The packet holds one of the driver's buffers: back to the driver at once.
-    av_packet_unref(m_newest);
+    av::av_packet_unref(m_newest);
     return converted;
 }
 
 void CameraSource::release() {
-    if (m_packet) av_packet_unref(m_packet);
-    if (m_newest) av_packet_unref(m_newest);
+    if (m_packet) av::av_packet_unref(m_packet);
+    if (m_newest) av::av_packet_unref(m_newest);
     m_pictures.close();
-    avformat_close_input(&m_input);
+    av::avformat_close_input(&m_input);
 }
 
 }  // namespace devices

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "media/av_library.h"
 #include "media/av_log_quiet.h"
 
 namespace media {
@@ -25,10 +26,10 @@ AvClipReader::~AvClipReader() {
 }
 
 void AvClipReader::close() {
-    avcodec_free_context(&m_decoder);
-    avformat_close_input(&m_format);
-    av_packet_free(&m_packet);
-    av_frame_free(&m_pending);
+    av::avcodec_free_context(&m_decoder);
+    av::avformat_close_input(&m_format);
+    av::av_packet_free(&m_packet);
+    av::av_frame_free(&m_pending);
     m_hasPending = false;
     m_keyFrames.clear();
     m_skipBefore = kNoSkip;
@@ -44,23 +45,23 @@ bool AvClipReader::open(const std::string& path) {
     m_path = path;
     m_fps = 0;
     m_frameCount = 0;
-    if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0) return false;
-    if (avformat_find_stream_info(m_format, nullptr) < 0) return false;
-    m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (av::avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0) return false;
+    if (av::avformat_find_stream_info(m_format, nullptr) < 0) return false;
+    m_stream = av::av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_stream < 0) return false;
     AVStream* stream = m_format->streams[m_stream];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = av::avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) return false;
-    m_decoder = avcodec_alloc_context3(codec);
-    m_packet = av_packet_alloc();
-    m_pending = av_frame_alloc();
+    m_decoder = av::avcodec_alloc_context3(codec);
+    m_packet = av::av_packet_alloc();
+    m_pending = av::av_frame_alloc();
     if (m_decoder == nullptr || m_packet == nullptr || m_pending == nullptr) return false;
-    if (avcodec_parameters_to_context(m_decoder, stream->codecpar) < 0) return false;
+    if (av::avcodec_parameters_to_context(m_decoder, stream->codecpar) < 0) return false;
     // The copy decodes on a thread of its own while another encodes; the decoder itself stays on it.
     m_decoder->thread_count = 1;
-    if (avcodec_open2(m_decoder, codec, nullptr) < 0) return false;
+    if (av::avcodec_open2(m_decoder, codec, nullptr) < 0) return false;
 
-    const AVRational rate = av_guess_frame_rate(m_format, stream, nullptr);
+    const AVRational rate = av::av_guess_frame_rate(m_format, stream, nullptr);
     m_fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     if (stream->nb_frames > 0) {
         m_frameCount = static_cast<int>(stream->nb_frames);
@@ -84,8 +85,8 @@ bool AvClipReader::reopen() {
 
 bool AvClipReader::read(AVFrame* frame) {
     if (m_hasPending) {
-        av_frame_unref(frame);
-        av_frame_move_ref(frame, m_pending);
+        av::av_frame_unref(frame);
+        av::av_frame_move_ref(frame, m_pending);
         m_hasPending = false;
         ++m_next;
         return true;
@@ -99,7 +100,7 @@ bool AvClipReader::decode(AVFrame* frame) {
     if (m_decoder == nullptr || m_ended) return false;
     int badPackets = 0;
     for (;;) {
-        const int received = avcodec_receive_frame(m_decoder, frame);
+        const int received = av::avcodec_receive_frame(m_decoder, frame);
         if (received == 0) {
             ++m_framesDecoded;
             return true;
@@ -108,29 +109,29 @@ bool AvClipReader::decode(AVFrame* frame) {
             m_ended = true;
             return false;
         }
-        const int got = av_read_frame(m_format, m_packet);
+        const int got = av::av_read_frame(m_format, m_packet);
         if (got < 0) {
             // The end of the file (or a read error, which ends it just the same): take what the decoder
             // still holds.
             m_draining = true;
-            avcodec_send_packet(m_decoder, nullptr);
+            av::avcodec_send_packet(m_decoder, nullptr);
             continue;
         }
         if (m_packet->stream_index != m_stream) {
-            av_packet_unref(m_packet);
+            av::av_packet_unref(m_packet);
             continue;
         }
         learnKeyFrame(m_packet);
         if (m_skipBefore != kNoSkip && m_packet->pts != AV_NOPTS_VALUE) {
             // After a jump: the frames before the key frame the target needs are not decoded.
             if (m_packet->pts < m_skipBefore) {
-                av_packet_unref(m_packet);
+                av::av_packet_unref(m_packet);
                 continue;
             }
             m_skipBefore = kNoSkip;
         }
-        const int sent = avcodec_send_packet(m_decoder, m_packet);
-        av_packet_unref(m_packet);
+        const int sent = av::avcodec_send_packet(m_decoder, m_packet);
+        av::av_packet_unref(m_packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             if (++badPackets > kMaxBadPackets) {
                 m_ended = true;
@@ -150,7 +151,7 @@ void AvClipReader::learnKeyFrame(const AVPacket* packet) {
     if (!(packet->flags & AV_PKT_FLAG_KEY) || packet->pts == AV_NOPTS_VALUE) return;
     m_keyFrames.insert(packet->pts);
     if (packet->pos >= 0)
-        av_add_index_entry(m_format->streams[m_stream], packet->pos, packet->pts, 0, 0, AVINDEX_KEYFRAME);
+        av::av_add_index_entry(m_format->streams[m_stream], packet->pos, packet->pts, 0, 0, AVINDEX_KEYFRAME);
 }
 
 long long AvClipReader::frameIndexOf(const AVFrame* frame) const {
@@ -169,11 +170,11 @@ bool AvClipReader::seekByTime(long long index) {
     const long long start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     const long long target =
         start + std::llround(static_cast<double>(index) / m_fps / av_q2d(stream->time_base));
-    if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    if (av::av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
     // The last key frame read at or before the target: what comes before it is not needed.
     const auto after = m_keyFrames.upper_bound(target);
     m_skipBefore = after == m_keyFrames.begin() ? kNoSkip : *std::prev(after);
-    avcodec_flush_buffers(m_decoder);
+    av::avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_ended = false;
     m_hasPending = false;
@@ -207,11 +208,11 @@ bool AvClipReader::seekToFrame(long long index) {
     } else if (!reopen()) {
         return false;
     }
-    AVFrame* skipped = av_frame_alloc();
+    AVFrame* skipped = av::av_frame_alloc();
     if (skipped == nullptr) return false;
     bool ok = true;
     while (ok && m_next < index) ok = read(skipped);
-    av_frame_free(&skipped);
+    av::av_frame_free(&skipped);
     // The frame itself is decoded now, so a position past the end fails here and not at the next read.
     if (ok && !m_hasPending) ok = m_hasPending = decode(m_pending);
     return ok;

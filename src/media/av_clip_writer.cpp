@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "media/av_library.h"
 #include "media/av_log_quiet.h"
 #include "storage/file_io.h"
 #include "storage/fresh_file.h"
@@ -53,20 +54,20 @@ AvClipWriter::~AvClipWriter() {
 }
 
 void AvClipWriter::release() {
-    avcodec_free_context(&m_encoder);
+    av::avcodec_free_context(&m_encoder);
     if (m_format != nullptr) {
         if (m_format->pb != nullptr) {
-            av_freep(&m_format->pb->buffer);  // the context's buffer, which it may have replaced
-            avio_context_free(&m_format->pb);
+            av::av_freep(&m_format->pb->buffer);  // the context's buffer, which it may have replaced
+            av::avio_context_free(&m_format->pb);
         }
-        avformat_free_context(m_format);
+        av::avformat_free_context(m_format);
         m_format = nullptr;
     }
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
-    av_packet_free(&m_packet);
+    av::av_packet_free(&m_packet);
     m_stream = nullptr;
     m_headerWritten = false;
     m_next = 0;
@@ -87,15 +88,15 @@ bool AvClipWriter::open(const std::string& path, ClipFormat format, double fps, 
     height &= ~1;
     if (width <= 0 || height <= 0 || !(fps > 0)) return false;
     const bool wmv2 = format == ClipFormat::kWmv2Asf;
-    if (avformat_alloc_output_context2(&m_format, nullptr, wmv2 ? "asf" : "mp4", path.c_str()) < 0) return false;
-    const AVCodec* codec = avcodec_find_encoder(wmv2 ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG4);
+    if (av::avformat_alloc_output_context2(&m_format, nullptr, wmv2 ? "asf" : "mp4", path.c_str()) < 0) return false;
+    const AVCodec* codec = av::avcodec_find_encoder(wmv2 ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG4);
     if (codec == nullptr) return false;
-    m_stream = avformat_new_stream(m_format, nullptr);
-    m_encoder = avcodec_alloc_context3(codec);
-    m_packet = av_packet_alloc();
+    m_stream = av::avformat_new_stream(m_format, nullptr);
+    m_encoder = av::avcodec_alloc_context3(codec);
+    m_packet = av::av_packet_alloc();
     if (m_stream == nullptr || m_encoder == nullptr || m_packet == nullptr) return false;
 
-    const AVRational rate = av_d2q(fps, 65535);
+    const AVRational rate = av::av_d2q(fps, 65535);
     m_encoder->codec_tag = wmv2 ? MKTAG('W', 'M', 'V', '2') : MKTAG('m', 'p', '4', 'v');
     m_encoder->width = width;
     m_encoder->height = height;
@@ -107,24 +108,24 @@ bool AvClipWriter::open(const std::string& path, ClipFormat format, double fps, 
     m_encoder->gop_size = 12;
     m_encoder->thread_count = 1;
     if ((m_format->oformat->flags & AVFMT_GLOBALHEADER) != 0) m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(m_encoder, codec, nullptr) < 0) return false;
-    if (avcodec_parameters_from_context(m_stream->codecpar, m_encoder) < 0) return false;
+    if (av::avcodec_open2(m_encoder, codec, nullptr) < 0) return false;
+    if (av::avcodec_parameters_from_context(m_stream->codecpar, m_encoder) < 0) return false;
     m_stream->time_base = m_encoder->time_base;
     m_stream->avg_frame_rate = rate;
 
     m_fd = storage::CreateFreshFile(path);
     if (m_fd < 0) return false;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    auto* buffer = static_cast<unsigned char*>(av::av_malloc(kIoBufferSize));
     if (buffer == nullptr) return false;
-    m_format->pb = avio_alloc_context(buffer, kIoBufferSize, 1, &m_fd, nullptr, &WriteToFile, &SeekInFile);
+    m_format->pb = av::avio_alloc_context(buffer, kIoBufferSize, 1, &m_fd, nullptr, &WriteToFile, &SeekInFile);
     if (m_format->pb == nullptr) {
-        av_free(buffer);
+        av::av_free(buffer);
         return false;
     }
     // Without this the container hands over every packet (3200 bytes in ASF) on its own.
     m_format->pb->min_packet_size = kIoBufferSize;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_write_header(m_format, nullptr) < 0) return false;
+    if (av::avformat_write_header(m_format, nullptr) < 0) return false;
     m_headerWritten = true;
     return true;
 }
@@ -136,28 +137,28 @@ bool AvClipWriter::write(AVFrame* frame) {
     frame->pts = m_next++;
     // A decoded frame carries its old picture type; the encoder chooses its own key frames.
     frame->pict_type = AV_PICTURE_TYPE_NONE;
-    if (avcodec_send_frame(m_encoder, frame) < 0) return false;
+    if (av::avcodec_send_frame(m_encoder, frame) < 0) return false;
     return drain();
 }
 
 bool AvClipWriter::drain() {
     for (;;) {
-        const int got = avcodec_receive_packet(m_encoder, m_packet);
+        const int got = av::avcodec_receive_packet(m_encoder, m_packet);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
         if (got < 0) return false;
-        av_packet_rescale_ts(m_packet, m_encoder->time_base, m_stream->time_base);
+        av::av_packet_rescale_ts(m_packet, m_encoder->time_base, m_stream->time_base);
         m_packet->stream_index = m_stream->index;
-        const int written = av_write_frame(m_format, m_packet);
-        av_packet_unref(m_packet);
+        const int written = av::av_write_frame(m_format, m_packet);
+        av::av_packet_unref(m_packet);
         if (written < 0 || m_format->pb->error < 0) return false;
     }
 }
 
 bool AvClipWriter::finish() {
     if (!m_headerWritten) return false;
-    bool ok = avcodec_send_frame(m_encoder, nullptr) >= 0 && drain();
-    ok = av_write_trailer(m_format) >= 0 && ok;
-    avio_flush(m_format->pb);
+    bool ok = av::avcodec_send_frame(m_encoder, nullptr) >= 0 && drain();
+    ok = av::av_write_trailer(m_format) >= 0 && ok;
+    av::avio_flush(m_format->pb);
     ok = ok && m_format->pb->error >= 0;
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;

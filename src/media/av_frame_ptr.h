@@ -6,17 +6,19 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "media/av_library.h"
+
 namespace media {
 
 // A decoded or prepared picture in the codec's own planes (no colour conversion), freed with its buffers.
 struct AvFrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { av::av_frame_free(&frame); }
 };
 using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 
 // An empty frame (no buffers yet); null only when memory ran out.
 inline AvFramePtr NewAvFrame() {
-    return AvFramePtr(av_frame_alloc());
+    return AvFramePtr(av::av_frame_alloc());
 }
 
 }  // namespace media

@@ -14,6 +14,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/av_library.h"
+
 namespace media {
 
 namespace {
@@ -50,7 +52,7 @@ AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& fullRange) {
 }
 
 bool IsRgb(AVPixelFormat format) {
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* descriptor = av::av_pix_fmt_desc_get(format);
     return descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) != 0;
 }
 
@@ -137,7 +139,7 @@ AvFramePtr YuvFrame::avFrame(int width, int height) const {
     // The buffer's reference travels with the AVFrame: freed when libav lets go of the last one.
     auto* held = new (std::nothrow) cv::Mat(m_buffer);
     if (held == nullptr) return {};
-    frame->buf[0] = av_buffer_create(
+    frame->buf[0] = av::av_buffer_create(
         m_buffer.data, static_cast<std::size_t>(m_buffer.total()),
         [](void* opaque, std::uint8_t*) { delete static_cast<cv::Mat*>(opaque); }, held,
         AV_BUFFER_FLAG_READONLY);
@@ -157,7 +159,7 @@ AvFramePtr YuvFrame::avFrame(int width, int height) const {
 }
 
 YuvConverter::~YuvConverter() {
-    sws_freeContext(m_context);
+    av::sws_freeContext(m_context);
 }
 
 bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides[], int format, int width,
@@ -172,29 +174,29 @@ bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides
         int toStrides[4] = {out.stride(0), out.stride(1), out.stride(2), 0};
         const std::uint8_t* from[4] = {planes[0], planes[1], planes[2], nullptr};
         const int fromStrides[4] = {strides[0], strides[1], strides[2], 0};
-        av_image_copy(to, toStrides, from, fromStrides, AV_PIX_FMT_YUV420P, width, height);
+        av::av_image_copy(to, toStrides, from, fromStrides, AV_PIX_FMT_YUV420P, width, height);
         return true;
     }
-    if (!sws_isSupportedInput(source)) return false;
+    if (!av::sws_isSupportedInput(source)) return false;
     if (m_context == nullptr || source != m_format || width != m_width || height != m_height ||
         fullRange != m_fullRange) {
-        sws_freeContext(m_context);
+        av::sws_freeContext(m_context);
         // The ranges are given before the context is set up: swscale chooses a plain copy between equal
         // layouts of equal size when it believes the ranges equal, and would never widen or narrow them.
         // BT.601, as cameras and the recordings' codecs use at these sizes, is swscale's default.
-        m_context = sws_alloc_context();
+        m_context = av::sws_alloc_context();
         if (m_context == nullptr) return false;
-        av_opt_set_int(m_context, "srcw", width, 0);
-        av_opt_set_int(m_context, "srch", height, 0);
-        av_opt_set_int(m_context, "dstw", width, 0);
-        av_opt_set_int(m_context, "dsth", height, 0);
-        av_opt_set_int(m_context, "src_format", source, 0);
-        av_opt_set_int(m_context, "dst_format", AV_PIX_FMT_YUV420P, 0);
-        av_opt_set_int(m_context, "sws_flags", SWS_BICUBIC, 0);
-        av_opt_set_int(m_context, "src_range", !IsRgb(source) && fullRange ? 1 : 0, 0);
-        av_opt_set_int(m_context, "dst_range", 0, 0);
-        if (sws_init_context(m_context, nullptr, nullptr) < 0) {
-            sws_freeContext(m_context);
+        av::av_opt_set_int(m_context, "srcw", width, 0);
+        av::av_opt_set_int(m_context, "srch", height, 0);
+        av::av_opt_set_int(m_context, "dstw", width, 0);
+        av::av_opt_set_int(m_context, "dsth", height, 0);
+        av::av_opt_set_int(m_context, "src_format", source, 0);
+        av::av_opt_set_int(m_context, "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av::av_opt_set_int(m_context, "sws_flags", SWS_BICUBIC, 0);
+        av::av_opt_set_int(m_context, "src_range", !IsRgb(source) && fullRange ? 1 : 0, 0);
+        av::av_opt_set_int(m_context, "dst_range", 0, 0);
+        if (av::sws_init_context(m_context, nullptr, nullptr) < 0) {
+            av::sws_freeContext(m_context);
             m_context = nullptr;
             return false;
         }
@@ -203,7 +205,7 @@ bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides
         m_height = height;
         m_fullRange = fullRange;
     }
-    return sws_scale(m_context, planes, strides, 0, height, out.planes(), out.strides()) == height;
+    return av::sws_scale(m_context, planes, strides, 0, height, out.planes(), out.strides()) == height;
 }
 
 bool YuvConverter::convert(const AVFrame& frame, YuvFrame& out) {
@@ -281,33 +283,33 @@ bool YuvConverter::convertBgr(const cv::Mat& bgr, YuvFrame& out) {
 }
 
 YuvScaler::~YuvScaler() {
-    sws_freeContext(m_context);
+    av::sws_freeContext(m_context);
 }
 
 bool YuvScaler::scale(const YuvFrame& from, YuvFrame& to) {
     if (from.empty() || to.empty()) return false;
-    m_context = sws_getCachedContext(m_context, from.width(), from.height(), AV_PIX_FMT_YUV420P, to.width(),
+    m_context = av::sws_getCachedContext(m_context, from.width(), from.height(), AV_PIX_FMT_YUV420P, to.width(),
                                      to.height(), AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
     if (m_context == nullptr) return false;
-    return sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), to.planes(), to.strides()) ==
+    return av::sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), to.planes(), to.strides()) ==
            to.height();
 }
 
 bool YuvScaler::scaleToBgra(const YuvFrame& from, cv::Mat& bgra) {
     if (from.empty() || bgra.empty() || bgra.type() != CV_8UC4) return false;
-    m_context = sws_getCachedContext(m_context, from.width(), from.height(), AV_PIX_FMT_YUV420P, bgra.cols,
+    m_context = av::sws_getCachedContext(m_context, from.width(), from.height(), AV_PIX_FMT_YUV420P, bgra.cols,
                                      bgra.rows, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
     if (m_context == nullptr) return false;
     std::uint8_t* const out[4] = {bgra.data, nullptr, nullptr, nullptr};
     const int outStrides[4] = {static_cast<int>(bgra.step[0]), 0, 0, 0};
-    return sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), out, outStrides) ==
+    return av::sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), out, outStrides) ==
            bgra.rows;
 }
 
 bool YuvToBgr(const YuvFrame& frame, cv::Mat& bgr) {
     if (frame.empty()) return false;
     SwsContext* context =
-        sws_getContext(frame.width(), frame.height(), AV_PIX_FMT_YUV420P, frame.width(), frame.height(),
+        av::sws_getContext(frame.width(), frame.height(), AV_PIX_FMT_YUV420P, frame.width(), frame.height(),
                        AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (context == nullptr) return false;
     // swscale's vector code writes whole groups of eight pixels: into padded rows first.
@@ -316,8 +318,8 @@ bool YuvToBgr(const YuvFrame& frame, cv::Mat& bgr) {
     std::uint8_t* const out[4] = {padded.data, nullptr, nullptr, nullptr};
     const int outStrides[4] = {static_cast<int>(padded.step[0]), 0, 0, 0};
     const bool converted =
-        sws_scale(context, frame.planes(), frame.strides(), 0, height, out, outStrides) == height;
-    sws_freeContext(context);
+        av::sws_scale(context, frame.planes(), frame.strides(), 0, height, out, outStrides) == height;
+    av::sws_freeContext(context);
     if (converted) padded(cv::Rect(0, 0, width, height)).copyTo(bgr);
     return converted;
 }

@@ -6,6 +6,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/av_library.h"
+
 namespace playback {
 
 namespace {
@@ -14,13 +16,13 @@ namespace {
 // else holds them.
 bool OwnPicture(AVFrame& frame, int width, int height) {
     if (frame.buf[0] != nullptr && frame.width == width && frame.height == height &&
-        frame.format == AV_PIX_FMT_YUV420P && av_frame_is_writable(&frame))
+        frame.format == AV_PIX_FMT_YUV420P && av::av_frame_is_writable(&frame))
         return true;
-    av_frame_unref(&frame);
+    av::av_frame_unref(&frame);
     frame.width = width;
     frame.height = height;
     frame.format = AV_PIX_FMT_YUV420P;
-    return av_frame_get_buffer(&frame, 0) >= 0;
+    return av::av_frame_get_buffer(&frame, 0) >= 0;
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ CopyFramePrep::CopyFramePrep(int width, int height, std::optional<int> stampId)
     : m_width(width), m_height(height), m_stampId(stampId) {}
 
 CopyFramePrep::~CopyFramePrep() {
-    sws_freeContext(m_scale);
+    av::sws_freeContext(m_scale);
 }
 
 bool CopyFramePrep::apply(media::AvFramePtr& frame, media::AvFramePtr& spare) {
@@ -39,18 +41,18 @@ bool CopyFramePrep::apply(media::AvFramePtr& frame, media::AvFramePtr& spare) {
     if (!spare || !OwnPicture(*spare, m_width, m_height)) return false;
     if (resize) {
         // INTER_AREA's counterpart: averages when shrinking, interpolates when enlarging.
-        m_scale = sws_getCachedContext(m_scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        m_scale = av::sws_getCachedContext(m_scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                        m_width, m_height, AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
         if (m_scale == nullptr) return false;
-        if (sws_scale(m_scale, frame->data, frame->linesize, 0, frame->height, spare->data, spare->linesize) !=
+        if (av::sws_scale(m_scale, frame->data, frame->linesize, 0, frame->height, spare->data, spare->linesize) !=
             m_height)
             return false;
-    } else if (av_frame_copy(spare.get(), frame.get()) < 0) {
+    } else if (av::av_frame_copy(spare.get(), frame.get()) < 0) {
         return false;
     }
-    av_frame_copy_props(spare.get(), frame.get());
+    av::av_frame_copy_props(spare.get(), frame.get());
     frame.swap(spare);
-    av_frame_unref(spare.get());  // the decoder's picture goes back to its pool
+    av::av_frame_unref(spare.get());  // the decoder's picture goes back to its pool
     if (m_stampId) return m_stamp.paintId(*frame, *m_stampId);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "playback/frame_reader_thread.h"
 
 #include "media/av_clip_reader.h"
+#include "media/av_library.h"
 
 namespace playback {
 
@@ -71,7 +72,7 @@ void FrameReaderThread::recycle(media::AvFramePtr frame) {
     if (!frame) return;
     // A picture the encoder still holds, or one of the decoder's, is let go (the decoder's returns to its
     // pool); a picture of our own that nobody else holds is written into again.
-    if (!av_frame_is_writable(frame.get())) return;
+    if (!av::av_frame_is_writable(frame.get())) return;
     std::lock_guard lock(m_mutex);
     if (m_spare.size() < kDepth) m_spare.push_back(std::move(frame));
 }

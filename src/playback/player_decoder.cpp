@@ -1,5 +1,6 @@
 #include "playback/player_decoder.h"
 
+#include "media/av_library.h"
 #include "playback/frame_buffer_store.h"
 
 #include <sys/mman.h>
@@ -70,12 +71,12 @@ PlayerDecoder::PlayerDecoder(std::size_t cacheBytes) : m_cacheBytes(cacheBytes) 
 
 PlayerDecoder::~PlayerDecoder() {
     release();
-    av_frame_free(&m_picture);
+    av::av_frame_free(&m_picture);
 }
 
 bool PlayerDecoder::open(const std::string& path) {
     release();
-    if (m_picture == nullptr) m_picture = av_frame_alloc();
+    if (m_picture == nullptr) m_picture = av::av_frame_alloc();
     if (m_picture == nullptr || !m_reader.open(path)) {
         m_reader.close();
         return false;
@@ -88,8 +89,8 @@ bool PlayerDecoder::open(const std::string& path) {
 
 void PlayerDecoder::release() {
     m_reader.close();
-    if (m_picture) av_frame_unref(m_picture);
-    sws_freeContext(m_convert);
+    if (m_picture) av::av_frame_unref(m_picture);
+    av::sws_freeContext(m_convert);
     m_convert = nullptr;
     m_opened = false;
     m_frameCount = 0;
@@ -140,13 +141,13 @@ bool PlayerDecoder::decodeNext(cv::Mat& frame) {
         const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 3;
         m_cacheFrames = m_cacheBytes / frameBytes;
     }
-    m_convert = sws_getCachedContext(m_convert, width, height, static_cast<AVPixelFormat>(m_picture->format),
+    m_convert = av::sws_getCachedContext(m_convert, width, height, static_cast<AVPixelFormat>(m_picture->format),
                                      width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (m_convert == nullptr) return false;
     cv::Mat out = freeBuffer(height, width);
     std::uint8_t* planes[4] = {out.data, nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(out.step[0]), 0, 0, 0};
-    if (sws_scale(m_convert, m_picture->data, m_picture->linesize, 0, height, planes, strides) != height)
+    if (av::sws_scale(m_convert, m_picture->data, m_picture->linesize, 0, height, planes, strides) != height)
         return false;
     frame = std::move(out);
     return true;

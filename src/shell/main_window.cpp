@@ -35,9 +35,13 @@ CVistrel2Dlg::~CVistrel2Dlg() {
 // The controllers, once the controls and the data file's index exist; their signals reach the window
 // and each other here.
 void CVistrel2Dlg::CreateControllers() {
+    // The media libraries are mapped while the examiner types the ID, not before the keypad is up.
+    auto keypad = std::make_unique<shell::PatientKeypad>(this, [this] {
+        if (!m_mediaPreload) m_mediaPreload.emplace();
+    });
     m_examination = new capture::ExaminationController(m_state.settings, m_frameSlot,
                                                        devices::CameraSourceOption::FromText(m_options.cameraSource),
-                                                       this, std::make_unique<shell::PatientKeypad>(this));
+                                                       this, std::move(keypad));
     m_playback = new playback::PlaybackController(m_state.settings, m_frameSlot,
                                                   m_examination->state().StillRequest, this);
 

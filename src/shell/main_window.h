@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include <QBasicTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include "library/change_id.h"
 #include "library/compose_stills.h"
 #include "library/library_controller.h"
+#include "media/av_library_load.h"
 #include "playback/playback_controller.h"
 #include "playback/save_as.h"
 #include "screen/layout.h"
@@ -178,4 +180,6 @@ private:
     playback::SaveFileChooser m_chooseSaveFile = playback::ChooseSaveFile;
     bool m_keptAwakeRecording = false;
     bool m_keptAwakePlaying = false;
+    // Maps the media libraries while the examiner types the first patient ID.
+    std::optional<media::AvLibraryPreload> m_mediaPreload;
 };

@@ -1,11 +1,39 @@
 #include "shell/patient_keypad.h"
 
+#include <utility>
+
 #include <QDialog>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "dialogs/keypad_get_new_id.h"
 
 namespace shell {
+
+namespace {
+
+// Calls `shown` after the first paint of the widget it watches, once the picture is on the screen.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* widget, std::function<void()> shown) : QObject(widget), m_shown(std::move(shown)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_shown) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(m_shown, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
+}  // namespace
 
 capture::PatientIdKeypad::Answer PatientKeypad::Ask(Layout layout, int currentId, const std::string& idHistory) {
     using dialogs::IdKeypadChoice;
@@ -15,6 +43,7 @@ capture::PatientIdKeypad::Answer PatientKeypad::Ask(Layout layout, int currentId
     keypad.IdHistory = idHistory;
     keypad.ClientWidth = m_window->width();
     keypad.ClientHeight = m_window->height();
+    if (m_shown) new FirstPaint(&keypad, m_shown);
     Answer answer;
     const bool ok = keypad.exec() == QDialog::Accepted;
     answer.enteredId = keypad.EnteredId;

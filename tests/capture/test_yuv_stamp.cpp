@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/capture_stamp.h"
+#include "media/av_library.h"
 #include "playback/av_frame_support.h"
 #include "yuv_support.h"
 
@@ -28,7 +29,7 @@ media::AvFramePtr Copy(const AVFrame& source) {
     copy->format = source.format;
     copy->width = source.width;
     copy->height = source.height;
-    if (av_frame_get_buffer(copy.get(), 0) < 0 || av_frame_copy(copy.get(), &source) < 0) return {};
+    if (av::av_frame_get_buffer(copy.get(), 0) < 0 || av::av_frame_copy(copy.get(), &source) < 0) return {};
     return copy;
 }
 

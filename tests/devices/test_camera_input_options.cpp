@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "devices/camera_input_options.h"
+#include "media/av_library.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ TEST(CameraInputOptions, EveryFormatTheChoiceTakesHasANameLibavKnows) {
         const std::string name = devices::InputFormatName(fourcc);
         SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&fourcc), 4) + " as \"" + name + "\"");
         if (devices::IsRawFormat(fourcc)) {
-            EXPECT_NE(av_get_pix_fmt(name.c_str()), AV_PIX_FMT_NONE);
+            EXPECT_NE(av::av_get_pix_fmt(name.c_str()), AV_PIX_FMT_NONE);
         } else if (devices::IsJpegFormat(fourcc)) {
-            const AVCodecDescriptor* codec = avcodec_descriptor_get_by_name(name.c_str());
+            const AVCodecDescriptor* codec = av::avcodec_descriptor_get_by_name(name.c_str());
             ASSERT_NE(codec, nullptr);
             EXPECT_EQ(codec->id, AV_CODEC_ID_MJPEG);
         } else {

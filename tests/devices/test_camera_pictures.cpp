@@ -13,15 +13,16 @@ extern "C" {
 }
 
 #include "devices/camera_pictures.h"
+#include "media/av_library.h"
 #include "playback/clip_support.h"
 
 namespace {
 
 struct ParametersFree {
-    void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
+    void operator()(AVCodecParameters* p) const { av::avcodec_parameters_free(&p); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { av::av_packet_free(&p); }
 };
 
 void ExpectColour(const cv::Mat& frame, int x, int y, cv::Vec3b expected) {
@@ -35,7 +36,7 @@ TEST(CameraPictures, RawYuyvIsConvertedIntoTheBufferGiven) {
     const std::uint8_t row[] = {81, 90, 81, 240, 41, 240, 41, 110};
     std::vector<std::uint8_t> bytes(row, row + 8);
     bytes.insert(bytes.end(), row, row + 8);
-    std::unique_ptr<AVCodecParameters, ParametersFree> stream(avcodec_parameters_alloc());
+    std::unique_ptr<AVCodecParameters, ParametersFree> stream(av::avcodec_parameters_alloc());
     stream->codec_type = AVMEDIA_TYPE_VIDEO;
     stream->codec_id = AV_CODEC_ID_RAWVIDEO;
     stream->format = AV_PIX_FMT_YUYV422;
@@ -44,7 +45,7 @@ TEST(CameraPictures, RawYuyvIsConvertedIntoTheBufferGiven) {
     devices::CameraPictures pictures;
     ASSERT_TRUE(pictures.open(*stream));
 
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av::av_packet_alloc());
     packet->data = bytes.data();
     packet->size = static_cast<int>(bytes.size());
     // The capture loop hands in a pooled buffer of the right size: the frame is written into it.
@@ -78,15 +79,15 @@ TEST(CameraPictures, MotionJpegPacketsAreDecodedOneByOne) {
         for (const cv::Scalar& colour : colours) writer.write(cv::Mat(48, 64, CV_8UC3, colour));
     }
     AVFormatContext* clip = nullptr;
-    ASSERT_EQ(avformat_open_input(&clip, path.c_str(), nullptr, nullptr), 0);
-    ASSERT_GE(avformat_find_stream_info(clip, nullptr), 0);
+    ASSERT_EQ(av::avformat_open_input(&clip, path.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(av::avformat_find_stream_info(clip, nullptr), 0);
     ASSERT_EQ(clip->streams[0]->codecpar->codec_id, AV_CODEC_ID_MJPEG);
     devices::CameraPictures pictures;
     ASSERT_TRUE(pictures.open(*clip->streams[0]->codecpar));
 
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av::av_packet_alloc());
     int n = 0;
-    while (av_read_frame(clip, packet.get()) >= 0) {
+    while (av::av_read_frame(clip, packet.get()) >= 0) {
         SCOPED_TRACE("packet " + std::to_string(n));
         media::YuvFrame yuv;
         ASSERT_LT(n, 3);
@@ -96,14 +97,14 @@ TEST(CameraPictures, MotionJpegPacketsAreDecodedOneByOne) {
         ASSERT_TRUE(media::YuvToBgr(yuv, frame));
         const cv::Scalar mean = cv::mean(frame);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(mean[c], colours[n][c], 6) << "channel " << c;
-        av_packet_unref(packet.get());
+        av::av_packet_unref(packet.get());
         ++n;
     }
     EXPECT_EQ(n, 3);
-    avformat_close_input(&clip);
+    av::avformat_close_input(&clip);
 
     // Half a JPEG (the end lost on the bus) gives no picture.
-    std::unique_ptr<AVPacket, PacketFree> cut(av_packet_alloc());
+    std::unique_ptr<AVPacket, PacketFree> cut(av::av_packet_alloc());
     const std::vector<std::uint8_t> start = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     cut->data = const_cast<std::uint8_t*>(start.data());
     cut->size = static_cast<int>(start.size());
@@ -112,7 +113,7 @@ TEST(CameraPictures, MotionJpegPacketsAreDecodedOneByOne) {
 }
 
 TEST(CameraPictures, AStreamOfNoKnownKindIsRefused) {
-    std::unique_ptr<AVCodecParameters, ParametersFree> stream(avcodec_parameters_alloc());
+    std::unique_ptr<AVCodecParameters, ParametersFree> stream(av::avcodec_parameters_alloc());
     stream->codec_type = AVMEDIA_TYPE_VIDEO;
     stream->codec_id = AV_CODEC_ID_RAWVIDEO;  // raw, but of no layout
     stream->width = 4;

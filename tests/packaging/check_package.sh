@@ -94,13 +94,20 @@ if [ -f "$source/Vistrel_Help/vistrel.html" ]; then
     fail "help page not installed in /usr/share/vistrel/Vistrel_Help"
 fi
 
-# Every library the program links directly comes from a package it depends on.
+# Every library the program links directly, and every one it loads itself once its window is up (FFmpeg's,
+# named in the program as file names with their major version), comes from a package it depends on.
 if [ -x "$program" ]; then
   dependency_names=" $(sed -E 's/\([^)]*\)//g; s/[ ,|]+/ /g' <<<"$depends") "
   grep -q ' fonts-noto-cjk ' <<<"$dependency_names" || fail "fonts-noto-cjk not a dependency"
-  resolved=$(ldd "$program")
-  for needed in $(objdump -p "$program" | awk '/NEEDED/ {print $2}'); do
-    path=$(awk -v n="$needed" '$1 == n && $2 == "=>" {print $3}' <<<"$resolved")
+  resolved=$(ldd "$program"; "$(command -v ldconfig || echo /sbin/ldconfig)" -p | awk '$NF ~ /^\// {print $1, "=>", $NF}')
+  loaded=$(grep -aoE 'lib(av|sw)[a-z]+\.so\.[0-9]+' "$program" | sort -u)
+  [ -n "$loaded" ] || fail "the program names none of FFmpeg's libraries to load"
+  # Linked, they (and OpenCV's camera and file codecs) would map about ninety libraries before the first
+  # window: FFmpeg's are loaded after it, OpenCV's not at all.
+  early=$(objdump -p "$program" | awk '/NEEDED/ && $2 ~ /^lib(av|sw|postproc|opencv_videoio|opencv_imgcodecs)/ {print $2}')
+  [ -z "$early" ] || fail "the program links $(echo $early) at start"
+  for needed in $(objdump -p "$program" | awk '/NEEDED/ {print $2}') $loaded; do
+    path=$(awk -v n="$needed" '$1 == n && $2 == "=>" {print $3; exit}' <<<"$resolved")
     if [ -z "$path" ] || [ "$path" = "not" ]; then
       fail "$needed not found on this system"
       continue

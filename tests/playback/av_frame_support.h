@@ -12,18 +12,19 @@ extern "C" {
 }
 
 #include "media/av_frame_ptr.h"
+#include "media/av_library.h"
 
 namespace avframes {
 
 inline cv::Mat ToBgr(const AVFrame& frame) {
     cv::Mat bgr(frame.height, frame.width, CV_8UC3);
-    SwsContext* sws = sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+    SwsContext* sws = av::sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
                                      frame.width, frame.height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
                                      nullptr);
     uint8_t* planes[4] = {bgr.data, nullptr, nullptr, nullptr};
     int steps[4] = {static_cast<int>(bgr.step[0]), 0, 0, 0};
-    sws_scale(sws, frame.data, frame.linesize, 0, frame.height, planes, steps);
-    sws_freeContext(sws);
+    av::sws_scale(sws, frame.data, frame.linesize, 0, frame.height, planes, steps);
+    av::sws_freeContext(sws);
     return bgr;
 }
 
@@ -32,13 +33,13 @@ inline media::AvFramePtr ToYuv(const cv::Mat& bgr) {
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = bgr.cols;
     frame->height = bgr.rows;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
-    SwsContext* sws = sws_getContext(bgr.cols, bgr.rows, AV_PIX_FMT_BGR24, bgr.cols, bgr.rows, AV_PIX_FMT_YUV420P,
+    if (av::av_frame_get_buffer(frame.get(), 0) < 0) return {};
+    SwsContext* sws = av::sws_getContext(bgr.cols, bgr.rows, AV_PIX_FMT_BGR24, bgr.cols, bgr.rows, AV_PIX_FMT_YUV420P,
                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
     const uint8_t* planes[4] = {bgr.data, nullptr, nullptr, nullptr};
     int steps[4] = {static_cast<int>(bgr.step[0]), 0, 0, 0};
-    sws_scale(sws, planes, steps, 0, bgr.rows, frame->data, frame->linesize);
-    sws_freeContext(sws);
+    av::sws_scale(sws, planes, steps, 0, bgr.rows, frame->data, frame->linesize);
+    av::sws_freeContext(sws);
     return frame;
 }
 
