@@ -48,18 +48,26 @@ set(CPACK_PACKAGE_CONTACT "Vistrel maintainers <vistrel@localhost>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The program's direct libraries (the packaging test checks each of them is listed), the Japanese font of
-# every text, and FFmpeg's libraries (the cameras through libavdevice, the file stand-in, thumbnails and frame
-# counts through the clip reader, the recording through OpenCV's video output, and the trim, re-stamp and MP4
-# copies).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libgcc-s1"
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6dbus6 (>= 6.4)"
-    "libopencv-core406, libopencv-imgproc406"
-    "libavcodec59, libavformat59, libavdevice59, libswscale6, libavutil57, libjpeg62-turbo, libturbojpeg0"
-    "libhidapi-hidraw0, libzip4, libpugixml1v5"
-    "fonts-noto-cjk")
-list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# The libraries the program links come from dpkg-shlibdeps, with the minimum versions the binary needs. What it
+# cannot see is named here: FFmpeg's libraries, which the program loads itself once its window is up (the
+# package names follow their major versions, as the file names the program loads do), and the Japanese font
+# of every text. The packaging test checks that every library of either kind is covered.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(vistrel_loaded_packages)
+foreach(library libavutil libswscale libavcodec libavformat libavdevice)
+  if(library STREQUAL "libavdevice")
+    set(version "${LIBAVDEVICE_VERSION}")
+  else()
+    set(version "${LIBAV_${library}_VERSION}")
+  endif()
+  string(REGEX MATCH "^[0-9]+" major "${version}")
+  if(NOT major)
+    message(FATAL_ERROR "no version known for ${library}")
+  endif()
+  list(APPEND vistrel_loaded_packages "${library}${major}")
+endforeach()
+list(APPEND vistrel_loaded_packages fonts-noto-cjk)
+list(JOIN vistrel_loaded_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
 # Installed below /usr whatever CMAKE_INSTALL_PREFIX says; DESTDIR staging lets the desktop entry see that.
 set(CPACK_SET_DESTDIR ON)
