@@ -12,7 +12,7 @@ CellWidget::CellWidget(QWidget* parent, bool framed) : QWidget(parent), m_framed
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CellWidget::fitCanvas() {
+void CellWidget::fitCanvas() const {
     const QSize want = size().expandedTo(QSize(1, 1));
     if (m_canvas.size() == want) return;
     QImage next(want, QImage::Format_RGB32);
@@ -29,9 +29,9 @@ QImage& CellWidget::canvas() {
     return m_canvas;
 }
 
-void CellWidget::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+const QImage& CellWidget::image() const {
     fitCanvas();
+    return m_canvas;
 }
 
 void CellWidget::paintEvent(QPaintEvent*) {

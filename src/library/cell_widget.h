@@ -14,20 +14,20 @@ public:
     // area).
     explicit CellWidget(QWidget* parent = nullptr, bool framed = true);
 
-    // The drawing surface, as large as the widget. A resize keeps what was drawn at the top left.
+    // The drawing surface, as large as the widget. A resize keeps what was drawn at the top left. It is
+    // made when first drawn on, painted or read, so the cells of the modes not shown cost nothing at start.
     QImage& canvas();
-    const QImage& image() const { return m_canvas; }
+    const QImage& image() const;
     bool framed() const { return m_framed; }
     // Repaints after the canvas was drawn on (UI thread only).
     void present() { update(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitCanvas();
-    QImage m_canvas;
+    void fitCanvas() const;
+    mutable QImage m_canvas;
     bool m_framed;
 };
 
