@@ -24,7 +24,6 @@
 #include "dialogs/keypad_day_retr.h"
 #include "dialogs/keypad_get_id.h"
 #include "library/cell_widget.h"
-#include "library/recording_copy_check.h"
 #include "platform/message_box.h"
 #include "runner/qtest_main.h"
 #include "screen/cell_menus.h"
@@ -661,7 +660,7 @@ void LibraryCommandsTest::changeOfARecordingIsCheckedOffTheWindowsThread() {
     std::condition_variable changed;
     bool held = false, release = false;
     QThread* checkThread = nullptr;
-    library::SetCopyCheckWatch([&] {
+    window.SetCopyCheckStarted([&] {
         std::unique_lock lock(mutex);
         checkThread = QThread::currentThread();
         held = true;
@@ -669,9 +668,6 @@ void LibraryCommandsTest::changeOfARecordingIsCheckedOffTheWindowsThread() {
         // Bounded only so that a check on the window's own thread fails this test instead of hanging it.
         changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
     });
-    struct Unwatch {
-        ~Unwatch() { library::SetCopyCheckWatch({}); }
-    } unwatch;
 
     bool sawTheCheckRun = false;
     QTimer probe;
