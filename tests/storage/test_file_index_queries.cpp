@@ -100,7 +100,8 @@ TEST_F(FileIndexQueries, DateQueryTable) {
 }
 
 TEST_F(FileIndexQueries, DateQueryKeepsEveryCopyOfALine) {
-    WriteFileBytes(DataPath(), JoinLines({"2024/0000123420240615103045.jpg", "2024/0000123420240615103045.jpg"}));
+    WriteFileBytes(DataPath(),
+                   JoinLines({"2024/0000123420240615103045.jpg", "2024/0000123420240615103045.jpg"}));
     FileIndex index(DataPath(), SaveFolder());
     EXPECT_EQ(index.DateQuery("20240615").dateMatchCount, 2);
     EXPECT_EQ(index.Snapshot().idFileList.size(), 2u);
