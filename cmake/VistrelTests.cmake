@@ -4,8 +4,13 @@
 # folder's program with --file=<the file's name> (one for each file of a test made of several). Single tests
 # run as before (--gtest_filter, or a Qt Test function's name after the file).
 #
-# A folder's files are compiled straight into its program, with one moc run for the whole folder. Test code is compiled without optimisation: it calls into the
-# program's libraries, which keep theirs, and it compiles in a third less time and stays debuggable.
+# A folder's files are compiled straight into its program, with one moc run for the whole folder. Like the
+# program's own libraries, the program is a unity build when VISTREL_UNITY_BUILD is on (the default): its
+# files are compiled eight at a time as one, so the GoogleTest, Qt, OpenCV and FFmpeg headers are parsed once
+# for the batch, and two test files of one folder must not define the same name at file scope (give each
+# file's tables and helpers a name of their own, or share a helper in a header of the folder). Configure with
+# -DVISTREL_UNITY_BUILD=OFF to compile each file alone. Test code is compiled without optimisation: it calls
+# into the program's libraries, which keep theirs, and it compiles in a third less time and stays debuggable.
 
 add_library(vistrel_test_file_option STATIC ${PROJECT_SOURCE_DIR}/tests/runner/file_option.cpp)
 target_include_directories(vistrel_test_file_option PUBLIC ${PROJECT_SOURCE_DIR}/tests)
@@ -37,9 +42,15 @@ function(_vistrel_test_program kind out_program)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${program} PRIVATE vistrel_${kind}_main vistrel_warnings)
     target_compile_options(${program} PRIVATE -O0)
-    # Test files are compiled one by one: each keeps its own file-local tables and helpers (Case, Row,
-    # WriteClip…) under the short names a reader expects.
-    set_target_properties(${program} PROPERTIES UNITY_BUILD OFF)
+    # Batched like the rest of the build (CMAKE_UNITY_BUILD, set by VISTREL_UNITY_BUILD).
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ${VISTREL_UNITY_BUILD})
+    # In a batch the test files are included by the batch's own source, and GCC then warns whenever a type
+    # of an included file (a test fixture, a GoogleTest parameter) uses a type of an anonymous namespace.
+    # Those names stay local to the batch, which is all a test program needs; the program's own targets
+    # keep the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+    endif()
     if(kind STREQUAL "qtest")
       set_target_properties(${program} PROPERTIES AUTOMOC ON)
     endif()

@@ -129,11 +129,12 @@ IdChangeOutcome RefileRecording(LibraryController& library, const std::string& o
 // the window and removes itself once it has told its end.
 class RecordingChange : public QObject {
 public:
-    RecordingChange(LibraryController& library, QWidget* window, IdChangeOutcome outcome, std::string staged,
-                    bool replacing, IdChangeEnded ended)
-        : QObject(window),
+    RecordingChange(LibraryController& library, const IdChangeHooks& hooks, IdChangeOutcome outcome,
+                    std::string staged, bool replacing, IdChangeEnded ended)
+        : QObject(hooks.window),
           m_library(library),
-          m_blocker(window),
+          m_check(hooks.copyCheckStarted),
+          m_blocker(hooks.window),
           m_outcome(std::move(outcome)),
           m_staged(std::move(staged)),
           m_replacing(replacing),
@@ -211,7 +212,7 @@ void ChangeRecordingId(LibraryController& library, const std::string& oldPath, c
     std::error_code error;
     std::filesystem::remove(staged, error);  // a leftover of an earlier run that never finished
     const QPointer<RecordingChange> change =
-        new RecordingChange(library, hooks.window, outcome, staged, replacing, ended);
+        new RecordingChange(library, hooks, outcome, staged, replacing, ended);
     hooks.restampRecording(oldPath, staged, newId, [change](bool complete) {
         if (change) change->copied(complete);
     });

@@ -45,6 +45,8 @@ struct IdChangeHooks {
     // The window a recording's change belongs to from its copy on: ending that window ends the change, and
     // the files stay as they were.
     QWidget* window = nullptr;
+    // Called on the worker as the check of a recording's copy begins; may be empty (see RecordingCopyCheck).
+    std::function<void()> copyCheckStarted;
 };
 
 struct IdChangeOutcome {

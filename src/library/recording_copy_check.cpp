@@ -1,33 +1,11 @@
 #include "library/recording_copy_check.h"
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "library/clip_frame_count.h"
 
 namespace library {
-
-namespace {
-
-std::mutex g_watchMutex;
-std::function<void()> g_watch;
-
-void Watch() {
-    std::function<void()> watch;
-    {
-        std::lock_guard lock(g_watchMutex);
-        watch = g_watch;
-    }
-    if (watch) watch();
-}
-
-}  // namespace
-
-void SetCopyCheckWatch(std::function<void()> watch) {
-    std::lock_guard lock(g_watchMutex);
-    g_watch = std::move(watch);
-}
 
 bool RecordingCopyCheck::start(const std::string& original, const std::string& copy) {
     if (active()) return false;
@@ -36,7 +14,7 @@ bool RecordingCopyCheck::start(const std::string& original, const std::string& c
 }
 
 RecordingCopyCheck::Verdict RecordingCopyCheck::run(const std::string& original, const std::string& copy) {
-    Watch();
+    if (m_started) m_started();
     const auto removeCopy = [&copy](Verdict verdict) {
         std::error_code error;
         std::filesystem::remove(copy, error);

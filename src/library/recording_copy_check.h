@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/job.h"
 
@@ -21,7 +22,11 @@ public:
         kCancelled,  // stopped on request; the copy was removed
     };
 
-    RecordingCopyCheck() = default;
+    // Called on the check's own thread as it begins, before the copy is read; may be empty (the program
+    // passes none: tests follow the check with it).
+    using Started = std::function<void()>;
+
+    explicit RecordingCopyCheck(Started started = {}) : m_started(std::move(started)) {}
     ~RecordingCopyCheck() override { end(); }
 
     // False when a check runs already.
@@ -32,10 +37,8 @@ public:
 private:
     Verdict run(const std::string& original, const std::string& copy);
 
+    const Started m_started;
     std::atomic<Verdict> m_verdict{Verdict::kRunning};
 };
-
-// Tests follow the check here: called on the check's own thread as it begins. Empty in the program.
-void SetCopyCheckWatch(std::function<void()> watch);
 
 }  // namespace library

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,9 @@ public:
     void SaveAs();
     // The save dialog of SaveAs (tests answer it themselves).
     void SetSaveFileChooser(playback::SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
+    // Called on the worker as the check of a recording's copy in a change of ID begins (tests follow the
+    // check with it; the program sets none).
+    void SetCopyCheckStarted(std::function<void()> started) { m_copyCheckStarted = std::move(started); }
     // The menu button: the popup of the mode at the mouse pointer; the chosen item runs its command.
     void ShowMenuButtonPopup();
     // The general menu's commands (the backup button is the backup command too).
@@ -178,6 +182,7 @@ private:
     bool m_cancelled = false;
     bool m_destroyed = false;
     playback::SaveFileChooser m_chooseSaveFile = playback::ChooseSaveFile;
+    std::function<void()> m_copyCheckStarted;
     bool m_keptAwakeRecording = false;
     bool m_keptAwakePlaying = false;
     // Maps the media libraries while the examiner types the first patient ID.

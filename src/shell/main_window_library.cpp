@@ -172,6 +172,7 @@ void CVistrel2Dlg::ChangeId() {
         playback::RestampRecording(this, source, target, id, std::move(done));
     };
     hooks.window = this;
+    hooks.copyCheckStarted = m_copyCheckStarted;
     // A recording's change ends later, from the event loop; its parts belong to this window.
     library::ChangeCaptureId(*m_library, cell, subject, keypad.NewId, hooks,
                              [this](const library::IdChangeOutcome& outcome) { FollowIdChange(outcome); });

@@ -24,6 +24,7 @@
 #include "capture/recording_writer.h"
 #include "capture/still_writer.h"
 #include "capture_session_fixture.h"
+#include "pixel_checks.h"
 #include "devices/pattern_source.h"
 #include "storage/capture_names.h"
 
@@ -32,15 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using capture_test::CaptureSessionTest;
+using capture_test::SamePixels;
 using capture_test::WaitUntil;
 
 std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 TEST(FramePool, ABufferComesBackOnlyOnceNobodyElseHoldsIt) {

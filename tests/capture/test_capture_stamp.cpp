@@ -6,7 +6,7 @@
 
 namespace {
 
-const storage::CaptureTime kJune15{2024, 6, 15, 10, 30, 45};
+const storage::CaptureTime kStampTime{2024, 6, 15, 10, 30, 45};
 
 bool IsWhite(const cv::Mat& frame, int x, int y) {
     return frame.at<cv::Vec3b>(y, x) == cv::Vec3b(255, 255, 255);
@@ -29,7 +29,7 @@ class StampBoxes : public testing::TestWithParam<BoxRow> {};
 TEST_P(StampBoxes, WhiteBoxWithTextInsideAndNothingAround) {
     const BoxRow& row = GetParam();
     cv::Mat frame(row.frameSize, CV_8UC3, cv::Scalar(0, 0, 0));
-    capture::CaptureStamp(frame, kJune15, 1234);
+    capture::CaptureStamp(frame, kStampTime, 1234);
     const cv::Rect b = row.box;
     // The box is white but for its text; the glyphs and their anti-aliased rims cover well under two fifths.
     cv::Mat white;
@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CaptureStamp, IdTextFollowsThePatientId) {
     cv::Mat a(480, 640, CV_8UC3, cv::Scalar(0, 0, 0));
     cv::Mat b = a.clone();
-    capture::CaptureStamp(a, kJune15, 1234);
-    capture::CaptureStamp(b, kJune15, 1235);
+    capture::CaptureStamp(a, kStampTime, 1234);
+    capture::CaptureStamp(b, kStampTime, 1235);
     const cv::Rect id(0, 0, 143, 22), date(493, 0, 147, 22), time(540, 459, 100, 21);
     // "ID:00001234" and "ID:00001235" differ in the last glyph only, at the right of the ID box.
     EXPECT_GT(cv::norm(a(id), b(id), cv::NORM_L1), 0.0);
@@ -84,9 +84,9 @@ TEST(CaptureStamp, RestampingPaintsOverTheOldStamp) {
     // A repeated frame keeps its old stamp underneath; the opaque boxes must hide it completely.
     cv::Mat once(480, 640, CV_8UC3, cv::Scalar(40, 80, 160));
     cv::Mat twice = once.clone();
-    capture::CaptureStamp(once, kJune15, 1234);
+    capture::CaptureStamp(once, kStampTime, 1234);
     capture::CaptureStamp(twice, storage::CaptureTime{2023, 1, 2, 3, 4, 5}, 99999999);
-    capture::CaptureStamp(twice, kJune15, 1234);
+    capture::CaptureStamp(twice, kStampTime, 1234);
     // Inside the boxes nothing of the old stamp is left (only the anti-aliased rims blend).
     for (const cv::Rect box :
          {cv::Rect(1, 1, 140, 19), cv::Rect(495, 1, 144, 19), cv::Rect(542, 461, 97, 18)}) {

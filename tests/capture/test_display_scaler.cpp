@@ -5,12 +5,14 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/display_scaler.h"
+#include "pixel_checks.h"
 #include "yuv_support.h"
 
 namespace {
 
 using capture::DisplayFrame;
 using capture::DisplayScaler;
+using capture_test::SamePixels;
 
 // A frame with fine detail and a different value in every pixel, so any wrong filter or stale pixel shows.
 cv::Mat Frame(cv::Size size, int seed) {
@@ -21,10 +23,6 @@ cv::Mat Frame(cv::Size size, int seed) {
                                                   static_cast<uchar>((y * 5 + seed) & 0xff),
                                                   static_cast<uchar>(((x ^ y) + seed) & 0xff));
     return frame;
-}
-
-bool Same(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 struct HalvingRow {
@@ -81,8 +79,8 @@ TEST(DisplayScaler, AveragesByHalvesThenInterpolatesAndLeavesTheFrameAlone) {
         const cv::Mat before = frame.clone();
         const DisplayFrame shown = scaler.scale(frame, c.to);
         ASSERT_TRUE(shown);
-        EXPECT_TRUE(Same(*shown, Expected(before, c.to, c.halvings))) << c.from << " to " << c.to;
-        EXPECT_TRUE(Same(frame, before)) << "the frame itself is only read";
+        EXPECT_TRUE(SamePixels(*shown, Expected(before, c.to, c.halvings))) << c.from << " to " << c.to;
+        EXPECT_TRUE(SamePixels(frame, before)) << "the frame itself is only read";
         EXPECT_NE(shown->data, frame.data);
     }
 }
@@ -116,7 +114,7 @@ TEST(DisplayScaler, ALiveFrameIsConvertedAndScaledInOnePass) {
         ASSERT_TRUE(shown);
         ASSERT_EQ(shown->size(), c.to);
         ASSERT_EQ(shown->type(), CV_8UC4);
-        EXPECT_TRUE(Same(frame.buffer(), before)) << "the frame itself is only read";
+        EXPECT_TRUE(SamePixels(frame.buffer(), before)) << "the frame itself is only read";
 
         cv::Mat bgr;
         ASSERT_TRUE(media::YuvToBgr(frame, bgr));
@@ -149,7 +147,7 @@ TEST(DisplayScaler, AColourFrameOfTheAreasSizeIsOnlyGivenScreenPixels) {
     ASSERT_TRUE(shown);
     cv::Mat expected;
     cv::cvtColor(frame, expected, cv::COLOR_BGR2BGRA);
-    EXPECT_TRUE(Same(*shown, expected));
+    EXPECT_TRUE(SamePixels(*shown, expected));
     std::vector<cv::Mat> channels;
     cv::split(*shown, channels);
     EXPECT_EQ(cv::countNonZero(channels[3] != 255), 0) << "every pixel opaque, as 32-bit RGB requires";
@@ -180,7 +178,7 @@ TEST(DisplayScaler, ABufferIsUsedAgainOnlyAfterEveryHolderLetGo) {
         const DisplayFrame next = scaler.scale(Frame({640, 360}, i), to);
         EXPECT_NE(next->data, held->data);
     }
-    EXPECT_TRUE(Same(*held, heldPixels));
+    EXPECT_TRUE(SamePixels(*held, heldPixels));
     EXPECT_EQ(scaler.buffersMade(), 2u) << "a picture let go at once is scaled into the same buffer again";
 
     const uchar* heldData = held->data;
@@ -199,7 +197,7 @@ TEST(DisplayScaler, PicturesOutliveTheScaler) {
         shown = scaler.scale(Frame({640, 360}, 5), {100, 50});
         expected = shown->clone();
     }
-    EXPECT_TRUE(Same(*shown, expected));
+    EXPECT_TRUE(SamePixels(*shown, expected));
 }
 
 TEST(DisplayScaler, ANewAreaSizeGetsBuffersOfThatSize) {

@@ -6,11 +6,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/frame_slot.h"
+#include "pixel_checks.h"
 #include "yuv_support.h"
 
 namespace {
 
 using capture::FrameSlot;
+using capture_test::SamePixels;
 
 cv::Mat NumberedFrame(cv::Size size, int seed) {
     cv::Mat frame(size, CV_8UC3);
@@ -18,10 +20,6 @@ cv::Mat NumberedFrame(cv::Size size, int seed) {
     cv::putText(frame, std::to_string(seed), {10, size.height / 2}, cv::FONT_HERSHEY_SIMPLEX, 2.0,
                 cv::Scalar(255, 255, 255), 3);
     return frame;
-}
-
-bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 TEST(FrameSlot, PublishesTheFullFrameAndACopyAtTheDisplaySize) {

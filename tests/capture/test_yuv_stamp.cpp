@@ -13,7 +13,7 @@
 
 namespace {
 
-const storage::CaptureTime kJune15{2024, 6, 15, 10, 30, 45};
+const storage::CaptureTime kYuvStampTime{2024, 6, 15, 10, 30, 45};
 
 // A textured, coloured picture: a box painted on a flat one would hide a shifted or clipped corner.
 cv::Mat Picture(cv::Size size) {
@@ -96,12 +96,12 @@ TEST(YuvStamp, PaintsTheLiveStampTheBgrStampPaintsAndLeavesTheRestAlone) {
         const media::AvFramePtr sourceView = source.avFrame();
 
         cv::Mat bgr = avframes::ToBgr(*sourceView);
-        capture::CaptureStamp(bgr, kJune15, 1234);
+        capture::CaptureStamp(bgr, kYuvStampTime, 1234);
         const media::AvFramePtr expected = avframes::ToYuv(bgr);
 
         media::YuvFrame painted;
         source.copyTo(painted);
-        ASSERT_TRUE(stamp.paint(painted, kJune15, 1234));
+        ASSERT_TRUE(stamp.paint(painted, kYuvStampTime, 1234));
         const media::AvFramePtr paintedView = painted.avFrame();
 
         const std::vector<cv::Rect> corners = capture::YuvStamp::StampCorners(c.size);

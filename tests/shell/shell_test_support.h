@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +49,8 @@ public:
         return QDir(m_dir.path()).filePath(QStringLiteral("data")) + QLatin1Char('/');
     }
     QString trashFiles() const { return QDir(m_dir.path()).filePath(QStringLiteral("xdg/Trash/files")); }
+    // The trash cannot take anything: a file stands where its folder would be made.
+    bool blockTrash() const;
 
 private:
     QTemporaryDir m_dir;
@@ -64,6 +67,11 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     return f.write(bytes) == bytes.size();
+}
+
+inline bool TempHome::blockTrash() const {
+    const QString trash = QFileInfo(trashFiles()).absolutePath();
+    return QDir(trash).removeRecursively() && WriteAll(trash, "not a folder");
 }
 
 // Answers the patient-ID keypad like an examiner each time it opens: the keypad is modal, so the answer comes
@@ -119,6 +127,34 @@ inline void ClickButton(QWidget* dialog, const char* name) {
     QVERIFY2(button != nullptr, name);
     QTest::mouseClick(button, Qt::LeftButton);
 }
+
+// Clears a keypad and types the digits on its buttons.
+inline void TypeOnKeys(QWidget* keypad, const QString& digits) {
+    ClickButton(keypad, "keyAC");
+    for (QChar d : digits) ClickButton(keypad, qPrintable(QStringLiteral("key") + d));
+}
+
+// Answers the next modal dialog of type T (each one once) from a timer inside its own event loop.
+template <typename T>
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(T*)> answer) : m_answer(std::move(answer)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog == m_last || !dialog->isVisible()) return;
+            m_last = dialog;
+            ++answered;
+            m_answer(dialog);
+        });
+        m_timer.start(20);
+    }
+    int answered = 0;
+
+private:
+    std::function<void(T*)> m_answer;
+    QTimer m_timer;
+    QPointer<T> m_last;  // cleared when that dialog is gone: the next one may live at the same address
+};
 
 // Types the digits on the keyboard, then presses one of the keypad's buttons.
 inline KeypadAnswerer::Answer TypeThenPress(QString digits, const char* button) {

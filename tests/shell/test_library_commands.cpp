@@ -24,7 +24,6 @@
 #include "dialogs/keypad_day_retr.h"
 #include "dialogs/keypad_get_id.h"
 #include "library/cell_widget.h"
-#include "library/recording_copy_check.h"
 #include "platform/message_box.h"
 #include "runner/qtest_main.h"
 #include "screen/cell_menus.h"
@@ -37,9 +36,11 @@ using testing_support::AnswerPopup;
 using testing_support::ClickButton;
 using testing_support::ClickPopupItem;
 using testing_support::ClosePopup;
+using testing_support::DialogAnswerer;
 using testing_support::KeypadAnswerer;
 using testing_support::MessageRecorder;
 using testing_support::TempHome;
+using testing_support::TypeOnKeys;
 using testing_support::TypeThenPress;
 
 class LibraryCommandsTest : public QObject {
@@ -132,11 +133,7 @@ struct Library {
         return home.trashFiles() + QLatin1Char('/') + rel.section(QLatin1Char('/'), -1);
     }
     bool inTrash(const QString& rel) const { return QFileInfo::exists(trashed(rel)); }
-    // The trash cannot take anything: a file stands where its folder would be made.
-    bool blockTrash() const {
-        const QString trash = QFileInfo(home.trashFiles()).absolutePath();
-        return QDir(trash).removeRecursively() && testing_support::WriteAll(trash, "not a folder");
-    }
+    bool blockTrash() const { return home.blockTrash(); }
     QStringList partialFiles(const QString& year) const {
         return QDir(save() + year)
             .entryList({QStringLiteral("*partial*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -214,34 +211,6 @@ void Choose(CVistrel2Dlg& window, int cell, int item, Qt::KeyboardModifiers modi
     const QStringList shown =
         RightClick(window, cell, [item, modifiers](QMenu* menu) { ClickPopupItem(menu, item, modifiers); }, modifiers);
     QVERIFY2(!shown.isEmpty(), qPrintable(QStringLiteral("no menu on cell %1").arg(cell)));
-}
-
-// Answers the next modal dialog of type T from a timer inside its own event loop.
-template <typename T>
-class DialogAnswerer {
-public:
-    explicit DialogAnswerer(std::function<void(T*)> answer) : m_answer(std::move(answer)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog == m_last || !dialog->isVisible()) return;
-            m_last = dialog;
-            ++answered;
-            m_answer(dialog);
-        });
-        m_timer.start(20);
-    }
-    int answered = 0;
-
-private:
-    std::function<void(T*)> m_answer;
-    QTimer m_timer;
-    QPointer<T> m_last;  // cleared when that dialog is gone: the next one may live at the same address
-};
-
-// Clears the keypad and types the digits on its buttons.
-void TypeOnKeys(QWidget* keypad, const QString& digits) {
-    ClickButton(keypad, "keyAC");
-    for (QChar d : digits) ClickButton(keypad, qPrintable(QStringLiteral("key") + d));
 }
 
 const QStringList kFourStillsMenu = {
@@ -661,7 +630,7 @@ void LibraryCommandsTest::changeOfARecordingIsCheckedOffTheWindowsThread() {
     std::condition_variable changed;
     bool held = false, release = false;
     QThread* checkThread = nullptr;
-    library::SetCopyCheckWatch([&] {
+    window.SetCopyCheckStarted([&] {
         std::unique_lock lock(mutex);
         checkThread = QThread::currentThread();
         held = true;
@@ -669,9 +638,6 @@ void LibraryCommandsTest::changeOfARecordingIsCheckedOffTheWindowsThread() {
         // Bounded only so that a check on the window's own thread fails this test instead of hanging it.
         changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
     });
-    struct Unwatch {
-        ~Unwatch() { library::SetCopyCheckWatch({}); }
-    } unwatch;
 
     bool sawTheCheckRun = false;
     QTimer probe;

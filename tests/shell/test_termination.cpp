@@ -1,6 +1,7 @@
 // SIGTERM ends the program in order in every state it can be in: while it starts, with a start-up message
 // open, with the keypad open, with a worker's message box open, during a live examination, during
-// playback and during an MP4 export (its progress window shown, or closed by the examiner).
+// playback, during an MP4 export (its progress window shown, or closed by the examiner) and while the end
+// of a change of a recording's ID is being told.
 #include <signal.h>
 
 #include <memory>
@@ -18,19 +19,25 @@
 #include <QTest>
 
 #include "clip_fixture.h"
+#include "dialogs/keypad_get_id.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "playback/export_progress.h"
 #include "playback/slider_drag.h"
 #include "runner/qtest_main.h"
+#include "screen/cell_menus.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
+using testing_support::AnswerPopup;
+using testing_support::ClickPopupItem;
+using testing_support::DialogAnswerer;
 using testing_support::KeypadAnswerer;
 using testing_support::PatternCamera;
 using testing_support::ReadAll;
 using testing_support::TempHome;
+using testing_support::TypeOnKeys;
 using testing_support::TypeThenPress;
 
 class TerminationTest : public QObject {
@@ -43,6 +50,8 @@ private slots:
     void signalDuringAStartUpMessageEndsTheProgram();
     void signalEndsTheWindowInOrder_data();
     void signalEndsTheWindowInOrder();
+    void signalWhileAChangeOfIdIsToldEndsInOrder_data();
+    void signalWhileAChangeOfIdIsToldEndsInOrder();
 };
 
 namespace {
@@ -103,6 +112,13 @@ bool WaitForMessage(QProcess& process, QByteArray& said, const QStringList& text
 bool MessageBoxShowing(const QString& textStart) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     return box != nullptr && box->isVisible() && box->text().startsWith(textStart);
+}
+
+QStringList SortedDataLines(const TempHome& home) {
+    QStringList lines = QString::fromUtf8(ReadAll(home.dataFolder() + QStringLiteral("Vistrel_data.txt")))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
 }
 
 }  // namespace
@@ -309,6 +325,91 @@ void TerminationTest::signalEndsTheWindowInOrder() {
         const QStringList left = QDir(outside.path()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY2(left.isEmpty() || left == QStringList{QStringLiteral("exported.mp4")}, qPrintable(left.join(' ')));
         if (!left.isEmpty()) QCOMPARE(testing_support::RunFfprobe(exported).frames, kClipFrames);
+    }
+}
+
+void TerminationTest::signalWhileAChangeOfIdIsToldEndsInOrder_data() {
+    // Whether a clip of the new name is there before the change, and how the box at the end of the change
+    // ends. The trash takes nothing, so either way the change ends with a box.
+    QTest::addColumn<bool>("newNameTaken");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("changed, the old clip kept beside the new one")
+        << false << "It was kept beside the video with the new ID.";
+    QTest::newRow("not changed, the clip of the new name kept")
+        << true << "It was kept, and the ID was not changed.";
+}
+
+// The change of a recording's ID has copied, checked and filed the clip (or given up) and is telling the
+// examiner so: the program ends in order, and the files and the data file are those of a change made
+// whole or not at all, with no copy left behind.
+void TerminationTest::signalWhileAChangeOfIdIsToldEndsInOrder() {
+    QFETCH(bool, newNameTaken);
+    QFETCH(QString, told);
+    TempHome home;
+    const QString year = home.dataFolder() + QStringLiteral("gazou/2024/");
+    const QString clip = QStringLiteral("0000123420240615104000.wmv");
+    const QString moved = QStringLiteral("0000432120240615104000.wmv");
+    constexpr int kClipFrames = 30;
+    QVERIFY(testing_support::WriteClip(year + clip, kClipFrames));
+    if (newNameTaken) QVERIFY(testing_support::WriteClip(year + moved, 10));
+    const QByteArray clipBefore = ReadAll(year + clip);
+    const QByteArray movedBefore = ReadAll(year + moved);
+    QVERIFY(home.blockTrash());
+
+    KeypadAnswerer keypad(TypeThenPress(QStringLiteral("1234"), "cancelButton"));
+    CVistrel2Dlg window({}, home.dataFolder().toStdString());
+    window.resize(1280, 720);
+    platform::TerminationSignals termination([&window] { window.TerminationRequested(); });
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    const QStringList linesBefore = SortedDataLines(home);
+    QVERIFY2(linesBefore.contains(QStringLiteral("2024/") + clip), qPrintable(linesBefore.join(' ')));
+    window.OpenCapture((QStringLiteral("2024/") + clip).toStdString());
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
+
+    // "overwrite OK?" answered Yes on its box, the new ID typed on the keypad's keys; SIGTERM once the box
+    // that tells the end of the change is open.
+    DialogAnswerer<QMessageBox> overwrite([](QMessageBox* box) {
+        if (box->text() == QStringLiteral("overwrite OK?"))
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    DialogAnswerer<dialogs::CGetID> ids([](dialogs::CGetID* k) {
+        TypeOnKeys(k, QStringLiteral("4321"));
+        testing_support::ClickButton(k, "okButton");
+    });
+    SignalWhen signal([&told] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box != nullptr && box->isVisible() && box->text().endsWith(told);
+    });
+    const screen::Rect view = *window.layoutResult().cellRects[static_cast<std::size_t>(screen::kViewCell)];
+    const QPoint viewCentre(view.x + view.w / 2, view.y + view.h / 2);
+    const QStringList menu =
+        AnswerPopup([&] { QTest::mouseClick(&window, Qt::RightButton, {}, viewCentre); },
+                    [](QMenu* popup) { ClickPopupItem(popup, screen::menu::ChangeId); });
+    QVERIFY(!menu.isEmpty());
+    QCOMPARE(ids.answered, 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(signal.raised(), 60000);
+    // Ended in order: the window and every box are gone, the player has stopped, the settings are written.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(!window.playback().state().PlayerThread.load());
+    QVERIFY(!window.playback().player().running());
+    QVERIFY(SaveFolderLine(home).endsWith(QStringLiteral("gazou/")));
+    // Both clips and nothing else: no copy staged for the change is left.
+    QCOMPARE(QDir(year).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{clip, moved}));
+    QCOMPARE(ReadAll(year + clip), clipBefore);
+    if (newNameTaken) {
+        // Not changed at all.
+        QCOMPARE(ReadAll(year + moved), movedBefore);
+        QCOMPARE(SortedDataLines(home), linesBefore);
+    } else {
+        // Changed whole: the new clip complete and listed, the old one listed beside it.
+        QCOMPARE(testing_support::RunFfprobe(year + moved).frames, kClipFrames);
+        QStringList lines = linesBefore;
+        lines << QStringLiteral("2024/") + moved;
+        lines.sort();
+        QCOMPARE(SortedDataLines(home), lines);
     }
 }
 

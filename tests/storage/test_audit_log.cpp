@@ -19,7 +19,7 @@ namespace {
 using storage::AuditedCaptureOf;
 using storage::AuditLog;
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> LogLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -51,7 +51,7 @@ TEST(AuditLog, OneTabSeparatedLinePerActionAppendedAcrossInstances) {
         ASSERT_TRUE(later.Append("reference", "2019/12345620190101120000.jpg",
                                  "2019/9000000020190101120000.jpg", 123456, 90000000));
     }
-    const std::vector<std::string> lines = Lines(ReadFileBytes(folder.path() + "Vistrel_audit.log"));
+    const std::vector<std::string> lines = LogLines(ReadFileBytes(folder.path() + "Vistrel_audit.log"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(AfterStamp(lines[0]), "delete\t2024/0000123420240615103045.jpg\t-\t00001234\t00001234");
     EXPECT_EQ(
@@ -68,7 +68,7 @@ TEST(AuditLog, NoIdIsADashAndPatientZeroIsEightZeros) {
     AuditLog log(folder.path());
     ASSERT_TRUE(log.Append("delete", "2024/0000000020240615103045.jpg", "", 0, std::nullopt));
     ASSERT_TRUE(log.Append("delete-failed", "2024/photo.jpg", "", std::nullopt, std::nullopt));
-    const std::vector<std::string> lines = Lines(ReadFileBytes(log.Path()));
+    const std::vector<std::string> lines = LogLines(ReadFileBytes(log.Path()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(AfterStamp(lines[0]), "delete\t2024/0000000020240615103045.jpg\t-\t00000000\t-");
     EXPECT_EQ(AfterStamp(lines[1]), "delete-failed\t2024/photo.jpg\t-\t-\t-");
@@ -131,7 +131,7 @@ TEST(AuditLog, BytesOfTheFolderAndNamesSurviveAndControlCharactersCannotSplitALi
     AuditLog log(dataFolder);
     ASSERT_TRUE(log.Append("reference", "2024/\xe5\x8f\x82\xe7\x85\xa7.jpg", "a\tb\nc", 1, 2));
     const std::string text = ReadFileBytes(dataFolder + "Vistrel_audit.log");
-    const std::vector<std::string> lines = Lines(text);
+    const std::vector<std::string> lines = LogLines(text);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(AfterStamp(lines[0]),
               "reference\t2024/\xe5\x8f\x82\xe7\x85\xa7.jpg\ta\\x09b\\x0ac\t00000001\t00000002");

@@ -10,6 +10,7 @@
 
 #include "storage/capture_names.h"
 #include "temp_folder.h"
+#include "text_helpers.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ Lines SplitLines(const std::string& text) {
     return lines;
 }
 
-std::string JoinLines(const Lines& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
+using storage_test::JoinLines;
 
 Lines Sorted(Lines lines) {
     std::sort(lines.begin(), lines.end());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_folder.h"
+#include "text_helpers.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ using storage::FileIndex;
 using Lines = std::vector<std::string>;
 using FourStills = std::array<std::string, 5>;
 
-std::string Join(const Lines& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
+using storage_test::JoinLines;
 
 // Patient 1234's captures newest first, as the query lists them; a legacy still last.
 const Lines kList = {
@@ -34,7 +31,7 @@ protected:
     void SetUp() override {
         Lines data = kList;
         data.push_back("2024/0000999920240615090000.jpg");  // another patient
-        WriteFileBytes(DataPath(), Join(data));
+        WriteFileBytes(DataPath(), JoinLines(data));
     }
     std::string DataPath() const { return m_folder.path() + "Vistrel_data.txt"; }
     std::string SaveFolder() const { return m_folder.path() + "gazou/"; }
@@ -160,7 +157,7 @@ TEST_F(FileIndexLists, AppendToIndexWritesEveryCallAndQueriesNothing) {
     expected.push_back("2024/0000999920240615090000.jpg");
     expected.push_back("2024/0000567820240615103045.jpg");
     expected.push_back("2024/0000567820240615103045.jpg");
-    EXPECT_EQ(ReadFileBytes(DataPath()), Join(expected));
+    EXPECT_EQ(ReadFileBytes(DataPath()), JoinLines(expected));
     const storage::QueryResult after = index.Snapshot();
     EXPECT_EQ(after.idFileList, before.idFileList);
     EXPECT_EQ(after.fileTotal, before.fileTotal);

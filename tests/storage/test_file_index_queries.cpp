@@ -7,17 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "temp_folder.h"
+#include "text_helpers.h"
 
 namespace {
 
 using storage::FileIndex;
 using Lines = std::vector<std::string>;
 
-std::string Join(const Lines& lines, const char* end = "\n") {
-    std::string text;
-    for (const std::string& line : lines) text += line + end;
-    return text;
-}
+using storage_test::JoinLines;
 
 class FileIndexQueries : public testing::Test {
 protected:
@@ -39,7 +36,7 @@ const Lines kDataLines = {
     "2024/0000123420240501080000.jpg", "2024/0000123420240615083000.jpg", "short",
 };
 
-struct DateCase {
+struct DateQueryCase {
     const char* sentence;
     std::string text;
     Lines expected;
@@ -48,13 +45,13 @@ struct DateCase {
 TEST_F(FileIndexQueries, DateQueryTable) {
     // Two lines end in CR LF, as a data file copied from the earlier installation does, and one line is
     // far too long to be a capture although it ends in a date of that day.
-    std::string data = Join(kDataLines);
+    std::string data = JoinLines(kDataLines);
     data += "2024/0000123420240615070000.jpg\r\n2024/0000123420240615070001.jpg\r\n";
     data += std::string(120, 'x') + "20240615060000.jpg\n";
     WriteFileBytes(DataPath(), data);
     const int lines = static_cast<int>(kDataLines.size()) + 3;
 
-    const DateCase cases[] = {
+    const DateQueryCase cases[] = {
         {"one day across patients, oldest first, .avi < .jpg < .wmv at one second, the temporary recording "
          "last",
          "20240615",
@@ -82,7 +79,7 @@ TEST_F(FileIndexQueries, DateQueryTable) {
         {"an impossible date matches nothing", "20241340", {}},
         {"a text longer than a date matches nothing", "202406151", {}},
     };
-    for (const DateCase& c : cases) {
+    for (const DateQueryCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         FileIndex index(DataPath(), SaveFolder());
         index.QueryId(1234, true);
@@ -103,7 +100,8 @@ TEST_F(FileIndexQueries, DateQueryTable) {
 }
 
 TEST_F(FileIndexQueries, DateQueryKeepsEveryCopyOfALine) {
-    WriteFileBytes(DataPath(), Join({"2024/0000123420240615103045.jpg", "2024/0000123420240615103045.jpg"}));
+    WriteFileBytes(DataPath(),
+                   JoinLines({"2024/0000123420240615103045.jpg", "2024/0000123420240615103045.jpg"}));
     FileIndex index(DataPath(), SaveFolder());
     EXPECT_EQ(index.DateQuery("20240615").dateMatchCount, 2);
     EXPECT_EQ(index.Snapshot().idFileList.size(), 2u);
@@ -125,7 +123,7 @@ TEST_F(FileIndexQueries, DateQueryStopsReadingAtTenThousandMatches) {
         lines.push_back(capture(i));
         if ((i + 1) % 1000 == 0) lines.push_back("2024/0000123420240101000000.jpg");  // another day
     }
-    WriteFileBytes(DataPath(), Join(lines));
+    WriteFileBytes(DataPath(), JoinLines(lines));
     FileIndex index(DataPath(), SaveFolder());
     const storage::DateQueryResult found = index.DateQuery("20240615");
     const storage::QueryResult result = index.Snapshot();
@@ -148,7 +146,7 @@ TEST_F(FileIndexQueries, MissingDataFileListsNothing) {
 }
 
 TEST_F(FileIndexQueries, ReferenceQueryListsAllCategoriesByNameWithoutDuplicates) {
-    WriteFileBytes(DataPath(), Join({
+    WriteFileBytes(DataPath(), JoinLines({
                                    "2024/9300000020240615103045.jpg",
                                    "2024/0000123420240615103045.jpg",  // a patient's capture
                                    "2024/9000000020240101000000.jpg",

@@ -20,7 +20,7 @@ private:
     storage_test::ScopedTimeZone m_zone{"UTC"};
 };
 
-struct Case {
+struct FreeNameCase {
     const char* sentence;
     long long offsetSeconds;
     const char* extension;
@@ -30,7 +30,7 @@ struct Case {
 
 TEST_F(FreeCaptureName, Table) {
     const std::string folder = "/save/2024/";
-    const Case cases[] = {
+    const FreeNameCase cases[] = {
         {"an offset of 3 s names the third second after the start",
          3,
          ".jpg",
@@ -56,7 +56,7 @@ TEST_F(FreeCaptureName, Table) {
     };
     const std::optional<std::time_t> start = storage::LocalSeconds({2024, 6, 15, 10, 30, 45});
     ASSERT_TRUE(start);
-    for (const Case& c : cases) {
+    for (const FreeNameCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         const auto exists = [&c](const std::string& path) { return c.taken.count(path) != 0; };
         EXPECT_EQ(storage::FreeCaptureNameAfter(folder, 1234, *start, c.offsetSeconds, c.extension, exists),

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Case {
+struct IdChangeCase {
     const char* sentence;
     std::string path;
     int newId;
@@ -16,7 +16,7 @@ struct Case {
 
 TEST(IdChangeName, Table) {
     const std::string save = "/data/gazou/";
-    const Case cases[] = {
+    const IdChangeCase cases[] = {
         {"a still of 1234 moved to 5678 keeps its folder, date, time and extension",
          save + "2024/0000123420240615103045.jpg", 5678, save + "2024/", 1234, "20240615103045.jpg",
          save + "2024/0000567820240615103045.jpg"},
@@ -33,7 +33,7 @@ TEST(IdChangeName, Table) {
          "/d/\xe7\x94\xbb\xe5\x83\x8f/2024/", 1234, "20240615103045.jpg",
          "/d/\xe7\x94\xbb\xe5\x83\x8f/2024/0000004220240615103045.jpg"},
     };
-    for (const Case& c : cases) {
+    for (const IdChangeCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         const std::optional<storage::IdChangeName> split = storage::SplitForIdChange(c.path);
         ASSERT_TRUE(split.has_value());

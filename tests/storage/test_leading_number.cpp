@@ -4,14 +4,14 @@
 
 namespace {
 
-struct Case {
+struct LeadingNumberCase {
     const char* sentence;
     std::string text;
     std::optional<int> expected;
 };
 
 TEST(LeadingNumber, ReadsLikePercentD) {
-    const Case cases[] = {
+    const LeadingNumberCase cases[] = {
         {"leading zeros of an eight-digit ID", "00001234", 1234},
         {"digits followed by other text", "123x45", 123},
         {"leading blanks are skipped", "  42", 42},
@@ -23,7 +23,7 @@ TEST(LeadingNumber, ReadsLikePercentD) {
         {"a number too large for an int", "99999999999", std::nullopt},
         {"a very long run of zeros is still small", "0000000000000000000000000000000000007", 7},
     };
-    for (const Case& c : cases) {
+    for (const LeadingNumberCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         EXPECT_EQ(storage::LeadingNumber(c.text), c.expected);
     }

@@ -9,10 +9,10 @@
 
 namespace {
 
-using Lines = std::vector<std::pair<std::string, bool>>;  // line, overlong
+using ReadLines = std::vector<std::pair<std::string, bool>>;  // line, overlong
 
-Lines ReadText(std::string_view text, std::size_t maxLength, std::size_t pieceSize) {
-    Lines lines;
+ReadLines ReadText(std::string_view text, std::size_t maxLength, std::size_t pieceSize) {
+    ReadLines lines;
     storage::LineReader reader(maxLength, [&](std::string_view line, bool overlong) {
         lines.emplace_back(std::string(line), overlong);
         return true;
@@ -26,7 +26,7 @@ struct SplitCase {
     const char* name;
     std::string text;
     std::size_t maxLength;
-    Lines expected;
+    ReadLines expected;
 };
 
 class LineSplitting : public testing::TestWithParam<SplitCase> {};
@@ -37,7 +37,7 @@ TEST_P(LineSplitting, GivesTheSameLinesForEveryPieceSize) {
     const SplitCase& row = GetParam();
     for (std::size_t piece = 1; piece <= row.text.size() + 1; ++piece)
         EXPECT_EQ(ReadText(row.text, row.maxLength, piece), row.expected) << "pieces of " << piece;
-    Lines whole;
+    ReadLines whole;
     storage::ForEachLineOfText(row.text, row.maxLength, [&](std::string_view line, bool overlong) {
         whole.emplace_back(std::string(line), overlong);
         return true;
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
 
 TEST(LineReader, StopsWhenTheHandlerSaysSo) {
-    Lines lines;
+    ReadLines lines;
     storage::LineReader reader(10, [&](std::string_view line, bool overlong) {
         lines.emplace_back(std::string(line), overlong);
         return lines.size() < 2;
@@ -76,20 +76,20 @@ TEST(LineReader, StopsWhenTheHandlerSaysSo) {
     EXPECT_FALSE(reader.Feed("a\nb\nc\nd"));
     EXPECT_FALSE(reader.Feed("e\n"));
     reader.Finish();
-    EXPECT_EQ(lines, (Lines{{"a", false}, {"b", false}}));
+    EXPECT_EQ(lines, (ReadLines{{"a", false}, {"b", false}}));
 }
 
 TEST(LineReader, FileInBlocksGivesTheLinesOfItsText) {
     TempFolder folder;
     // Lines of all lengths around the block size of the file reader, so line ends fall on block edges.
     std::string text;
-    Lines expected;
+    ReadLines expected;
     for (std::size_t length = 65530; length < 65545; ++length) {
         text += std::string(length, 'a') + (length % 2 == 0 ? "\r\n" : "\n");
         expected.emplace_back(std::string(std::min<std::size_t>(length, 65536), 'a'), length > 65536);
     }
     WriteFileBytes(folder.path() + "lines.txt", text);
-    Lines lines;
+    ReadLines lines;
     EXPECT_TRUE(storage::ForEachLineOfFile(folder.path() + "lines.txt", 65536,
                                            [&](std::string_view line, bool overlong) {
                                                lines.emplace_back(std::string(line), overlong);

@@ -41,13 +41,13 @@ std::string Big(std::size_t before) {
     return text;
 }
 
-struct Case {
+struct LineScanCase {
     const char* sentence;
     std::string text;
 };
 
 TEST(LineScan, SeesWhatTheDataFileReaderSees) {
-    const Case cases[] = {
+    const LineScanCase cases[] = {
         {"LF and CR LF ends", "a\nb\r\nc\n"},
         {"a last line without an end", "a\nb"},
         {"empty lines count", "\n\na\n\n"},
@@ -62,7 +62,7 @@ TEST(LineScan, SeesWhatTheDataFileReaderSees) {
         {"an overlong line whose first block alone is over the limit", Big(200)},
     };
     TempFolder folder;
-    for (const Case& c : cases) {
+    for (const LineScanCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         for (const std::size_t stopAfter : {std::size_t{1} << 30, std::size_t{2}}) {
             const Seen expected = ByLineReader(c.text, stopAfter);

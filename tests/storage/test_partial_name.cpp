@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Case {
+struct PartialNameCase {
     const char* sentence;
     std::string target;
     std::string extension;
@@ -16,7 +16,7 @@ struct Case {
 };
 
 TEST(PartialName, Table) {
-    const Case cases[] = {
+    const PartialNameCase cases[] = {
         {"a trimmed clip is written as an ASF container beside its name",
          "/s/2024/0000123420240615103110.wmv", ".asf", "/s/2024/0000123420240615103110_wmv.partial.asf"},
         {"an export keeps its MP4 container", "/home/a/clips/visit.mp4", ".mp4",
@@ -26,7 +26,7 @@ TEST(PartialName, Table) {
         {"dots in the folder stay as they are", "/home/a.b/x.jpg.wmv", "", "/home/a.b/x_jpg_wmv.partial"},
         {"a bare name", "clip.WMV", ".asf", "clip_WMV.partial.asf"},
     };
-    for (const Case& c : cases) {
+    for (const PartialNameCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         EXPECT_EQ(storage::PartialPathFor(c.target, c.extension), c.expected);
     }

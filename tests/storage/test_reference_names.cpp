@@ -12,7 +12,7 @@ TEST(ReferenceNames, CategoryIds) {
     }
 }
 
-struct Case {
+struct ReferenceNameCase {
     const char* sentence;
     std::string path;
     int k;
@@ -21,7 +21,7 @@ struct Case {
 
 TEST(ReferenceNames, Table) {
     const std::string save = "/data/gazou/";
-    const Case cases[] = {
+    const ReferenceNameCase cases[] = {
         {"a current still in category 3", save + "2024/0000123420240615103045.jpg", 3,
          save + "2024/9300000020240615103045.jpg"},
         {"a legacy still in category 0 drops its six ID digits", save + "2019/12345620190101120000.jpg", 0,
@@ -37,7 +37,7 @@ TEST(ReferenceNames, Table) {
         {"there is no category 10", save + "2024/0000123420240615103045.jpg", 10, std::nullopt},
         {"there is no category -1", save + "2024/0000123420240615103045.jpg", -1, std::nullopt},
     };
-    for (const Case& c : cases) {
+    for (const ReferenceNameCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         EXPECT_EQ(storage::ReferencePath(c.path, c.k), c.expected);
     }

@@ -60,14 +60,14 @@ int Move(FileSystem fileSystem, const std::string& from, const std::string& to) 
 // What stands at the real name before the move.
 enum class AtTarget { kNothing, kFile, kLinkToFile, kDanglingLink, kFolder };
 
-struct Case {
+struct RenameCase {
     const char* name;
     AtTarget atTarget;
     bool sourceExists;
     int error;  // the expected result: 0 or errno
 };
 
-const Case kCases[] = {
+const RenameCase kCases[] = {
     {"a free name takes the file", AtTarget::kNothing, true, 0},
     {"a file at the name keeps it", AtTarget::kFile, true, EEXIST},
     {"a link to a file at the name keeps it", AtTarget::kLinkToFile, true, EEXIST},
@@ -91,7 +91,7 @@ bool Exists(const std::string& path) {
 
 TEST(RenameNoReplace, Table) {
     for (FileSystem fileSystem : {FileSystem::kNoReplaceRename, FileSystem::kLinksOnly, FileSystem::kFat}) {
-        for (const Case& c : kCases) {
+        for (const RenameCase& c : kCases) {
             SCOPED_TRACE(std::string(c.name) + ", " + NameOf(fileSystem));
             TempFolder folder;
             ASSERT_FALSE(folder.path().empty());

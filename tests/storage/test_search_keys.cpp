@@ -27,21 +27,21 @@ TEST(SearchKeys, IdOfTheCaptureSearched) {
     }
 }
 
-struct DateCase {
+struct DateKeyCase {
     const char* sentence;
     std::string path;
     std::optional<std::string> expected;
 };
 
 TEST(SearchKeys, DateOfTheCaptureSearched) {
-    const DateCase cases[] = {
+    const DateKeyCase cases[] = {
         {"a still gives its day", "/g/2024/0000123420240615103045.jpg", "20240615"},
         {"a temporary recording's 2124 searches 2024", "/g/2024/0000123421240615110000.wmv", "20240615"},
         {"a legacy name gives its day", "/g/2019/12345620190101120000.jpg", "20190101"},
         {"a path of exactly 18 characters is its own date and time", "20240615103045.jpg", "20240615"},
         {"a path shorter than 18 characters has no date", "0615103045.jpg", std::nullopt},
     };
-    for (const DateCase& c : cases) {
+    for (const DateKeyCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         EXPECT_EQ(storage::DateTextForSearch(c.path), c.expected);
     }

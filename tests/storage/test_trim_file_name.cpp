@@ -19,7 +19,7 @@ private:
 const std::string kFolder = "/data/gazou/2024/";
 const std::string kTemporary = kFolder + "0000123421240615103045.wmv";
 
-struct Case {
+struct TrimCase {
     const char* sentence;
     std::string source;
     int startPixel;
@@ -30,7 +30,7 @@ struct Case {
 };
 
 TEST_F(TrimFileName, Table) {
-    const Case cases[] = {
+    const TrimCase cases[] = {
         {"a marker at 160 of 640 on 3000 frames at 30 fps starts 25 s in, with the folder's real year",
          kTemporary,
          160,
@@ -123,7 +123,7 @@ TEST_F(TrimFileName, Table) {
          {},
          ""},
     };
-    for (const Case& c : cases) {
+    for (const TrimCase& c : cases) {
         SCOPED_TRACE(c.sentence);
         const auto exists = [&](const std::string& path) { return c.taken.count(path) > 0; };
         const int sliderWidth = c.startPixel == 3840 ? 3840 : 640;

@@ -16,6 +16,13 @@ inline std::string Repeat(const std::string& text, int times) {
     return out;
 }
 
+// Lines as a data file holds them, each ended by a line feed.
+inline std::string JoinLines(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
 // The lines of a text, sorted, for comparing listings whose order is not part of the rule.
 inline Lines SortedLines(const std::string& text) {
     Lines lines;
