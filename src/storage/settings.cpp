@@ -41,7 +41,21 @@ constexpr std::array<SettingEntry, kSettingCount> kEntries{{
     {"BackupFolder:", ""},
     {"ID history:",
      "00000111,00000222,00000333,00000444,00000555,00000666,00000777,00000888,00000999,00001000"},
+    {"PACS AE title:", ""},
+    {"PACS host:", ""},
+    {"PACS port:", ""},
+    {"Own AE title:", "VISTREL"},
+    {"Own port:", "11112"},
+    {"Institution:", ""},
+    {"UID root:", ""},
 }};
+
+// Whether the file needs the archive's lines: one of them is no longer its default.
+bool ArchiveLinesNeeded(const Settings& settings) {
+    for (int slot = kBaseSettingCount; slot < kSettingCount; ++slot)
+        if (settings.Get(slot) != kEntries[slot].defaultValue) return true;
+    return false;
+}
 
 bool ValidSlot(int slot) {
     return slot >= 0 && slot < kSettingCount;
@@ -247,7 +261,8 @@ bool SaveSettings(const std::string& configPath, const Settings& settings) {
     std::string cp932;
     std::string utf8;
     bool allFit = true;
-    for (int slot = 0; slot < kSettingCount; ++slot) {
+    const int lines = ArchiveLinesNeeded(settings) ? kSettingCount : kBaseSettingCount;
+    for (int slot = 0; slot < lines; ++slot) {
         const std::string value = settings.Get(slot);
         const std::string encoded = Utf8ToCp932(value);
         allFit = allFit && Cp932ToUtf8(encoded) == value;

@@ -8,7 +8,7 @@
 
 namespace storage {
 
-// Slots of the 21 configuration values, in the order of their lines in the configuration file.
+// Slots of the configuration values, in the order of their lines in the configuration file.
 enum SettingSlot : int {
     kCameraNumber = 0,
     kInterlaceFilter,
@@ -21,9 +21,20 @@ enum SettingSlot : int {
     kRef0Text,  // 8..17 are the names of reference categories 0..9
     kSaveFolder = 18,
     kBackupFolder = 19,
-    kIdHistory = 20
+    kIdHistory = 20,
+    // The clinic's DICOM archive. A file has these lines only once one of them differs from its default,
+    // so the configuration of a clinic without an archive stays the 21 lines it always had.
+    kPacsAeTitle = 21,
+    kPacsHost,
+    kPacsPort,
+    kOwnAeTitle,
+    kOwnPort,
+    kInstitution,
+    kUidRoot,
 };
-inline constexpr int kSettingCount = 21;
+inline constexpr int kSettingCount = 28;
+// The slots every configuration file has, and the first of the archive's.
+inline constexpr int kBaseSettingCount = 21;
 
 // A value holds at most this many bytes (the slot was a 200-byte buffer): counted in CP932 for the part
 // CP932 can hold, in UTF-8 from the first character it cannot.
@@ -33,7 +44,7 @@ inline constexpr std::size_t kSettingMaxBytes = 199;
 std::string_view SettingKey(int slot);
 std::string_view SettingDefault(int slot);
 
-// The 21 values, held in memory as UTF-8. Thread-safe: the capture thread reads and writes slots
+// The values, held in memory as UTF-8. Thread-safe: the capture thread reads and writes slots
 // (the capture size) while the user-interface thread works with others.
 class Settings {
 public:
@@ -42,11 +53,11 @@ public:
     Settings(const Settings& other);
     Settings& operator=(const Settings& other);
 
-    std::string Get(int slot) const;  // "" for a slot outside 0..20
+    std::string Get(int slot) const;  // "" for a slot outside 0..kSettingCount-1
 
     // Stores the value cut on a whole character to at most 199 bytes (kSettingMaxBytes); line breaks
     // become blanks (a value is one line of the file) and bytes that are not UTF-8 become '?'. A stored
-    // value survives SaveSettings and LoadSettings unchanged. A slot outside 0..20 is ignored.
+    // value survives SaveSettings and LoadSettings unchanged. A slot outside 0..kSettingCount-1 is ignored.
     void Set(int slot, std::string_view utf8);
 
     // The first integer of the value. With one comma it is the first of "%d,%d"; with a second comma
@@ -77,7 +88,7 @@ enum class LoadOutcome {
 // file take their defaults.
 LoadOutcome LoadSettings(const std::string& configPath, Settings& settings);
 
-// Writes the 21 lines in CP932 when every value fits it, otherwise in UTF-8 (the reader tells them
+// Writes the 21 lines (with the archive's after them once one is set) in CP932 when every value fits it, otherwise in UTF-8 (the reader tells them
 // apart), through a temporary file in the same folder (flushed and synced) renamed over
 // the old file, so a failed write never leaves a truncated configuration. False on any I/O failure;
 // the old file is then untouched.

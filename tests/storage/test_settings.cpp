@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +136,7 @@ TEST_P(LineBreakInjection, CannotSmuggleAnotherKeyIntoTheFile) {
     settings.Set(row.slot, row.value);
     ASSERT_TRUE(storage::SaveSettings(path, settings));
     const std::string bytes = ReadFileBytes(path);
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), storage::kSettingCount);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), storage::kBaseSettingCount);
     EXPECT_EQ(bytes.find('\r'), std::string::npos);
     Settings loaded;
     ASSERT_EQ(storage::LoadSettings(path, loaded), storage::LoadOutcome::kLoaded);
@@ -380,6 +382,77 @@ TEST(SettingsMessages, NameTheFileTwice) {
               "Quorvane2.exe.");
     EXPECT_EQ(storage::SaveConMessage("/d/c.ini"),
               "SaveCon /d/c.ini is destroyed.\ndelete the /d/c.ini and run Quorvane2.exe.");
+}
+
+// The archive's keys: absent from the file of a clinic without an archive, all written once one is set, each
+// read back into its own slot (two of them end in "port:", two in "AE title:").
+struct ArchiveCase {
+    const char* name;
+    std::vector<std::pair<int, std::string>> values;
+    bool linesWritten;
+};
+
+class ArchiveKeys : public testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(ArchiveKeys, WrittenOnlyOnceSetAndReadBackIntoTheirOwnSlots) {
+    TempFolder folder;
+    const std::string path = folder.path() + "Vistrel_config.ini";
+    Settings saved;
+    for (const auto& [slot, value] : GetParam().values) saved.Set(slot, value);
+    ASSERT_TRUE(storage::SaveSettings(path, saved));
+
+    const std::string bytes = ReadFileBytes(path);
+    const int lines = GetParam().linesWritten ? storage::kSettingCount : storage::kBaseSettingCount;
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), lines);
+    EXPECT_EQ(bytes.find("PACS host:") != std::string::npos, GetParam().linesWritten);
+    if (GetParam().linesWritten) {
+        // After the lines every file has, in slot order.
+        EXPECT_LT(bytes.find("\nID history:"), bytes.find("\nPACS AE title:"));
+        EXPECT_LT(bytes.find("\nOwn port:"), bytes.find("\nUID root:"));
+    }
+    Settings loaded;
+    ASSERT_EQ(storage::LoadSettings(path, loaded), storage::LoadOutcome::kLoaded);
+    for (int slot = 0; slot < storage::kSettingCount; ++slot)
+        EXPECT_EQ(loaded.Get(slot), saved.Get(slot)) << storage::SettingKey(slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ArchiveKeys,
+    testing::Values(
+        ArchiveCase{"no_archive_keeps_the_21_lines", {}, false},
+        ArchiveCase{"set_back_to_the_defaults_keeps_the_21_lines",
+                    {{storage::kOwnAeTitle, "VISTREL"}, {storage::kOwnPort, "11112"}, {storage::kPacsHost, ""}},
+                    false},
+        ArchiveCase{"every_key_its_own_value",
+                    {{storage::kPacsAeTitle, "ORTHANC"},
+                     {storage::kPacsHost, "pacs.clinic.local"},
+                     {storage::kPacsPort, "4242"},
+                     {storage::kOwnAeTitle, "ENT_ROOM_2"},
+                     {storage::kOwnPort, "11113"},
+                     {storage::kInstitution, "Clinic"},
+                     {storage::kUidRoot, "1.2.392.200036"}},
+                    true},
+        ArchiveCase{"one_key_writes_them_all", {{storage::kPacsPort, "104"}}, true},
+        ArchiveCase{"japanese_institution_in_a_cp932_file", {{storage::kInstitution, "山田耳鼻咽喉科医院"}}, true},
+        ArchiveCase{"institution_only_utf8_can_hold", {{storage::kInstitution, "Clínica São José"}}, true}),
+    [](const testing::TestParamInfo<ArchiveCase>& row) { return std::string(row.param.name); });
+
+TEST(ArchiveKeysTable, KeysAndDefaults) {
+    EXPECT_EQ(storage::SettingKey(storage::kPacsAeTitle), "PACS AE title:");
+    EXPECT_EQ(storage::SettingKey(storage::kPacsHost), "PACS host:");
+    EXPECT_EQ(storage::SettingKey(storage::kPacsPort), "PACS port:");
+    EXPECT_EQ(storage::SettingKey(storage::kOwnAeTitle), "Own AE title:");
+    EXPECT_EQ(storage::SettingKey(storage::kOwnPort), "Own port:");
+    EXPECT_EQ(storage::SettingKey(storage::kInstitution), "Institution:");
+    EXPECT_EQ(storage::SettingKey(storage::kUidRoot), "UID root:");
+    // A file from before the archive loads with the archive off.
+    TempFolder folder;
+    const std::string path = folder.path() + "Vistrel_config.ini";
+    WriteFileBytes(path, "Camera Number:1\n(*)Video Capture size(x,y):640,480\n");
+    Settings loaded;
+    ASSERT_EQ(storage::LoadSettings(path, loaded), storage::LoadOutcome::kLoaded);
+    EXPECT_EQ(loaded.Get(storage::kPacsHost), "");
+    EXPECT_EQ(loaded.Get(storage::kOwnAeTitle), "VISTREL");
 }
 
 }  // namespace
