@@ -1,0 +1,188 @@
+#include "dicom/still_object.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcsequen.h>
+#include <dcmtk/dcmdata/dcvrui.h>
+
+#include "dicom/capture_identity.h"
+#include "dicom/dicom_dates.h"
+#include "dicom/dicom_file.h"
+#include "dicom/jpeg_header.h"
+#include "storage/capture_kinds.h"
+#include "storage/file_io.h"
+
+namespace dicom {
+namespace {
+
+// At most `characters` UTF-8 characters of `text`, never cutting one in two.
+std::string FirstCharacters(const std::string& text, std::size_t characters) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (count == characters) return text.substr(0, i);
+        ++count;
+    }
+    return text;
+}
+
+bool IsAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool IsUid(const std::string& uid) {
+    return !uid.empty() && DcmUniqueIdentifier::checkStringValue(OFString(uid.c_str()), "1").good();
+}
+
+// Collects the first failure of a run of DCMTK calls.
+class Filler {
+public:
+    explicit Filler(DcmDataset& dataset) : dataset_(dataset) {}
+
+    void Text(const DcmTagKey& tag, const std::string& value) {
+        Keep(dataset_.putAndInsertOFStringArray(tag, OFString(value.data(), value.size())), tag);
+    }
+    void Number(const DcmTagKey& tag, Uint16 value) { Keep(dataset_.putAndInsertUint16(tag, value), tag); }
+    void EmptySequence(const DcmTagKey& tag) { Keep(dataset_.insertEmptyElement(tag), tag); }
+    void Insert(DcmElement* element) { Keep(dataset_.insert(element, true), element->getTag()); }
+
+    const std::string& error() const { return error_; }
+
+private:
+    void Keep(const OFCondition& status, const DcmTagKey& tag) {
+        if (status.good() || !error_.empty()) return;
+        error_ = std::string(tag.toString().c_str()) + ": " + status.text();
+    }
+
+    DcmDataset& dataset_;
+    std::string error_;
+};
+
+std::string CompressionRatio(const JpegPicture& picture, std::size_t jpegBytes) {
+    const double raw = static_cast<double>(picture.width) * picture.height * picture.samplesPerPixel;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", raw / static_cast<double>(jpegBytes));
+    return text;
+}
+
+}  // namespace
+
+std::string StationName() {
+    char host[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) return {};
+    return FirstCharacters(host, 16);
+}
+
+StillObjectResult WriteStillObject(const StillObjectInput& input, const std::string& outPath) {
+    const std::string& path = input.capturePath;
+    const std::optional<CaptureIdentity> identity = IdentityOfCapture(path);
+    if (!identity || storage::IsVideoName(path)) return {"Not the name of a still capture: " + path};
+    for (const std::string* uid : {&input.studyUid, &input.seriesUid, &input.instanceUid})
+        if (!IsUid(*uid)) return {"Not a valid UID for the object of " + path + ": \"" + *uid + "\""};
+
+    std::string jpeg;
+    if (storage::ReadExistingFile(path, jpeg) != storage::ReadStatus::kRead)
+        return {"The still " + path + " cannot be read."};
+    const JpegPictureResult read = ReadBaselineJpeg(jpeg);
+    if (!read.picture) return {"The still " + path + " cannot be archived: " + read.error + "."};
+    const JpegPicture& picture = *read.picture;
+    if (picture.width > 0xFFFF || picture.height > 0xFFFF || jpeg.size() >= 0xFFFFFFF0u)
+        return {"The still " + path + " is too large for a DICOM image."};
+    const std::size_t jpegSize = jpeg.size();
+    // A fragment has an even length: a JPEG of odd length gets one zero byte after its end marker.
+    if (jpeg.size() % 2 != 0) jpeg.push_back('\0');
+
+    const Equipment& equipment = input.equipment;
+    const std::string institution = FirstCharacters(equipment.institutionName, 64);
+    const std::string station = FirstCharacters(equipment.stationName, 16);
+    const std::string model = FirstCharacters(equipment.modelName, 64);
+    const std::string software = FirstCharacters(equipment.softwareVersions, 64);
+
+    DcmFileFormat file;
+    DcmDataset& dataset = *file.getDataset();
+    Filler fill(dataset);
+    const CaptureIdentity& who = *identity;
+
+    // SOP Common
+    fill.Text(DCM_SOPClassUID, kVlEndoscopicImageStorage);
+    fill.Text(DCM_SOPInstanceUID, input.instanceUid);
+    if (!IsAscii(institution) || !IsAscii(station) || !IsAscii(model) || !IsAscii(software))
+        fill.Text(DCM_SpecificCharacterSet, "ISO_IR 192");
+    // Patient: the program knows the ID only.
+    fill.Text(DCM_PatientName, "");
+    fill.Text(DCM_PatientID, who.patientId);
+    fill.Text(DCM_PatientBirthDate, "");
+    fill.Text(DCM_PatientSex, "");
+    // General Study: the patient's examination day.
+    fill.Text(DCM_StudyInstanceUID, input.studyUid);
+    fill.Text(DCM_StudyDate, DicomDate(input.examinationStart));
+    fill.Text(DCM_StudyTime, DicomTime(input.examinationStart));
+    fill.Text(DCM_ReferringPhysicianName, "");
+    fill.Text(DCM_StudyID, "");
+    fill.Text(DCM_AccessionNumber, "");
+    // General Series: the examination.
+    fill.Text(DCM_Modality, "ES");
+    fill.Text(DCM_SeriesInstanceUID, input.seriesUid);
+    fill.Text(DCM_SeriesNumber, std::to_string(input.seriesNumber));
+    fill.Text(DCM_SeriesDate, DicomDate(input.examinationStart));
+    fill.Text(DCM_SeriesTime, DicomTime(input.examinationStart));
+    // General Equipment
+    fill.Text(DCM_Manufacturer, "Vistrel");
+    fill.Text(DCM_InstitutionName, institution);
+    fill.Text(DCM_StationName, station);
+    fill.Text(DCM_ManufacturerModelName, model);
+    fill.Text(DCM_SoftwareVersions, software);
+    // General Image and VL Image: the capture's moment.
+    fill.Text(DCM_InstanceNumber, std::to_string(input.instanceNumber));
+    fill.Text(DCM_PatientOrientation, "");
+    fill.Text(DCM_ContentDate, DicomDate(who.time));
+    fill.Text(DCM_ContentTime, DicomTime(who.time));
+    fill.Text(DCM_AcquisitionDate, DicomDate(who.time));
+    fill.Text(DCM_AcquisitionTime, DicomTime(who.time));
+    fill.Text(DCM_AcquisitionDateTime, DicomDateTime(who.time));
+    fill.Text(DCM_ImageType, "ORIGINAL\\PRIMARY");
+    fill.Text(DCM_LossyImageCompression, "01");
+    fill.Text(DCM_LossyImageCompressionRatio, CompressionRatio(picture, jpegSize));
+    fill.Text(DCM_LossyImageCompressionMethod, "ISO_10918_1");
+    // Acquisition Context: nothing is known about it.
+    fill.EmptySequence(DCM_AcquisitionContextSequence);
+    // Image Pixel
+    fill.Number(DCM_SamplesPerPixel, static_cast<Uint16>(picture.samplesPerPixel));
+    fill.Text(DCM_PhotometricInterpretation, picture.photometricInterpretation);
+    fill.Number(DCM_Rows, static_cast<Uint16>(picture.height));
+    fill.Number(DCM_Columns, static_cast<Uint16>(picture.width));
+    fill.Number(DCM_BitsAllocated, 8);
+    fill.Number(DCM_BitsStored, 8);
+    fill.Number(DCM_HighBit, 7);
+    fill.Number(DCM_PixelRepresentation, 0);
+    if (picture.samplesPerPixel > 1) fill.Number(DCM_PlanarConfiguration, 0);
+
+    // The JPEG as one fragment after an empty offset table.
+    DcmPixelSequence* fragments = new DcmPixelSequence(DcmTag(DCM_PixelSequenceTag));
+    fragments->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
+    DcmPixelItem* fragment = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    fragments->insert(fragment);
+    const OFCondition stored = fragment->putUint8Array(reinterpret_cast<const Uint8*>(jpeg.data()),
+                                                       static_cast<unsigned long>(jpeg.size()));
+    DcmPixelData* pixelData = new DcmPixelData(DCM_PixelData);
+    pixelData->putOriginalRepresentation(EXS_JPEGProcess1, nullptr, fragments);
+    fill.Insert(pixelData);
+    if (stored.bad()) return {"The still " + path + " could not be put into its DICOM object: " + stored.text()};
+    if (!fill.error().empty())
+        return {"The DICOM object of " + path + " could not be filled in (" + fill.error() + ")."};
+
+    return {SaveDicomFile(file, EXS_JPEGProcess1, outPath)};
+}
+
+}  // namespace dicom

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "storage/capture_clock.h"
+
+// A still as the archive keeps it: a VL Endoscopic Image object holding the capture's JPEG exactly as it was
+// saved (JPEG Baseline transfer syntax), with the patient's ID, the examination's study and series and the
+// capture's date and time as its name gives them.
+namespace dicom {
+
+inline constexpr char kVlEndoscopicImageStorage[] = "1.2.840.10008.5.1.4.1.1.77.1.1";
+inline constexpr char kJpegBaselineTransferSyntax[] = "1.2.840.10008.1.2.4.50";
+
+// The program and the place that made the object.
+struct Equipment {
+    std::string modelName = "Vistrel";
+    std::string softwareVersions;  // the program's version
+    std::string stationName;       // the examination room's computer (see StationName)
+    std::string institutionName;   // the clinic's setting, empty when unset
+};
+
+// The computer's host name, cut to the 16 characters a station name may have.
+std::string StationName();
+
+struct StillObjectInput {
+    std::string capturePath;                // the still, named as the program names captures
+    storage::CaptureTime examinationStart;  // the study's date and time: the examination it was taken in
+    std::string studyUid;                   // from UidMaker: the patient's examination day
+    std::string seriesUid;                  // from UidMaker: the examination
+    std::string instanceUid;                // a fresh UID of its own
+    int seriesNumber = 1;
+    int instanceNumber = 1;
+    Equipment equipment;
+};
+
+struct StillObjectResult {
+    std::string error;  // empty when the object was written
+    bool ok() const { return error.empty(); }
+};
+
+// Writes the still's object to `outPath` (under a temporary name, synced, renamed). On failure the error
+// says what went wrong and with which file, and nothing is left at `outPath` or its temporary name.
+StillObjectResult WriteStillObject(const StillObjectInput& input, const std::string& outPath);
+
+}  // namespace dicom
