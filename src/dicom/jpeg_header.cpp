@@ -60,8 +60,9 @@ struct Inspection {
     int height = 0;
     int components = 0;
     J_COLOR_SPACE colorSpace = JCS_UNKNOWN;
-    bool chromaSubsampled = false;
     bool chromaAlike = false;
+    int chromaWidthRatio = 0;  // luma samples per chroma sample across, 0 when they do not divide
+    int chromaHeightRatio = 0;  // and down
     char message[JMSG_LENGTH_MAX] = {};
 };
 
@@ -90,7 +91,10 @@ void Inspect(const unsigned char* data, unsigned long size, Inspection& result) 
     if (info.num_components == 3) {
         const jpeg_component_info* c = info.comp_info;
         result.chromaAlike = c[1].h_samp_factor == c[2].h_samp_factor && c[1].v_samp_factor == c[2].v_samp_factor;
-        result.chromaSubsampled = c[1].h_samp_factor < c[0].h_samp_factor || c[1].v_samp_factor < c[0].v_samp_factor;
+        if (c[0].h_samp_factor % c[1].h_samp_factor == 0)
+            result.chromaWidthRatio = c[0].h_samp_factor / c[1].h_samp_factor;
+        if (c[0].v_samp_factor % c[1].v_samp_factor == 0)
+            result.chromaHeightRatio = c[0].v_samp_factor / c[1].v_samp_factor;
     }
     // The whole picture is decoded, cheaply (no colour conversion), to find a stream cut short or damaged.
     info.out_color_space = info.jpeg_color_space;
@@ -124,8 +128,15 @@ JpegPictureResult ReadBaselineJpeg(const std::string& bytes) {
     picture.samplesPerPixel = inspection.components;
     if (inspection.components == 1 && inspection.colorSpace == JCS_GRAYSCALE) {
         picture.photometricInterpretation = "MONOCHROME2";
-    } else if (inspection.components == 3 && inspection.colorSpace == JCS_YCbCr && inspection.chromaAlike) {
-        picture.photometricInterpretation = inspection.chromaSubsampled ? "YBR_FULL_422" : "YBR_FULL";
+    } else if (inspection.components == 3 && inspection.colorSpace == JCS_YCbCr) {
+        // Endoscopic images may be YCbCr only with the colour halved across (4:2:2 or 4:2:0), which is what
+        // YBR_FULL_422 says; full colour (4:4:4) would be YBR_FULL, which they may not carry.
+        const bool halvedAcross = inspection.chromaAlike && inspection.chromaWidthRatio == 2 &&
+                                  (inspection.chromaHeightRatio == 1 || inspection.chromaHeightRatio == 2);
+        if (!halvedAcross)
+            return {std::nullopt, "a YCbCr JPEG whose colour is not halved across (4:2:2 or 4:2:0, as every still "
+                                  "of the program has it) cannot be stored as an endoscopic image"};
+        picture.photometricInterpretation = "YBR_FULL_422";
     } else if (inspection.components == 3 && inspection.colorSpace == JCS_RGB) {
         picture.photometricInterpretation = "RGB";
     } else {

@@ -12,7 +12,7 @@ struct JpegPicture {
     int width = 0;
     int height = 0;
     int samplesPerPixel = 0;            // 1 or 3
-    std::string photometricInterpretation;  // MONOCHROME2, YBR_FULL_422 (chroma subsampled), YBR_FULL or RGB
+    std::string photometricInterpretation;  // MONOCHROME2, YBR_FULL_422 or RGB
 };
 
 struct JpegPictureResult {
@@ -21,7 +21,8 @@ struct JpegPictureResult {
 };
 
 // The picture in `bytes` when they are one whole baseline JPEG (8-bit, Huffman coded, sequential) that
-// decodes without a warning, in greyscale, YCbCr or RGB.
+// decodes without a warning: greyscale, YCbCr with the colour halved across (4:2:2 or 4:2:0), or RGB. Other
+// layouts have no photometric interpretation an endoscopic image may carry.
 JpegPictureResult ReadBaselineJpeg(const std::string& bytes);
 
 }  // namespace dicom

@@ -99,9 +99,6 @@ StillObjectResult WriteStillObject(const StillObjectInput& input, const std::str
     const JpegPicture& picture = *read.picture;
     if (picture.width > 0xFFFF || picture.height > 0xFFFF || jpeg.size() >= 0xFFFFFFF0u)
         return {"The still " + path + " is too large for a DICOM image."};
-    const std::size_t jpegSize = jpeg.size();
-    // A fragment has an even length: a JPEG of odd length gets one zero byte after its end marker.
-    if (jpeg.size() % 2 != 0) jpeg.push_back('\0');
 
     const Equipment& equipment = input.equipment;
     const std::string institution = FirstCharacters(equipment.institutionName, 64);
@@ -135,6 +132,7 @@ StillObjectResult WriteStillObject(const StillObjectInput& input, const std::str
     fill.Text(DCM_Modality, "ES");
     fill.Text(DCM_SeriesInstanceUID, input.seriesUid);
     fill.Text(DCM_SeriesNumber, std::to_string(input.seriesNumber));
+    fill.Text(DCM_Laterality, "");  // which ear or side, when a paired part was examined: not known here
     fill.Text(DCM_SeriesDate, DicomDate(input.examinationStart));
     fill.Text(DCM_SeriesTime, DicomTime(input.examinationStart));
     // General Equipment
@@ -153,7 +151,7 @@ StillObjectResult WriteStillObject(const StillObjectInput& input, const std::str
     fill.Text(DCM_AcquisitionDateTime, DicomDateTime(who.time));
     fill.Text(DCM_ImageType, "ORIGINAL\\PRIMARY");
     fill.Text(DCM_LossyImageCompression, "01");
-    fill.Text(DCM_LossyImageCompressionRatio, CompressionRatio(picture, jpegSize));
+    fill.Text(DCM_LossyImageCompressionRatio, CompressionRatio(picture, jpeg.size()));
     fill.Text(DCM_LossyImageCompressionMethod, "ISO_10918_1");
     // Acquisition Context: nothing is known about it.
     fill.EmptySequence(DCM_AcquisitionContextSequence);
@@ -168,7 +166,8 @@ StillObjectResult WriteStillObject(const StillObjectInput& input, const std::str
     fill.Number(DCM_PixelRepresentation, 0);
     if (picture.samplesPerPixel > 1) fill.Number(DCM_PlanarConfiguration, 0);
 
-    // The JPEG as one fragment after an empty offset table.
+    // The JPEG as one fragment after an empty offset table. A fragment has an even length: DCMTK writes one
+    // zero byte after the end marker of a JPEG of odd length.
     DcmPixelSequence* fragments = new DcmPixelSequence(DcmTag(DCM_PixelSequenceTag));
     fragments->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
     DcmPixelItem* fragment = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));

@@ -70,13 +70,6 @@ inline Run RunProgram(const std::vector<std::string>& arguments) {
     return run;
 }
 
-// A one-frame JPEG from ffmpeg's test pattern, in the given pixel format (yuvj420p, yuvj422p, yuvj444p, gray).
-inline bool FfmpegJpeg(const std::string& path, const std::string& pixelFormat, const std::string& size = "160x120") {
-    const Run run = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=1",
-                                "-frames:v", "1", "-pix_fmt", pixelFormat, "-q:v", "3", path});
-    return run.exitCode == 0 && std::filesystem::exists(path);
-}
-
 // The same JPEG with a comment segment of `length` bytes after its start marker: a valid JPEG whose size is
 // 4 + length bytes larger, to make files of odd and even length.
 inline std::string WithComment(const std::string& jpeg, std::size_t length) {
