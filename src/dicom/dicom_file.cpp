@@ -19,8 +19,8 @@ std::string Encode(DcmFileFormat& file, E_TransferSyntax transferSyntax, std::st
     file.transferInit();
     OFCondition status;
     for (;;) {
-        status = file.write(stream, transferSyntax, EET_ExplicitLength, nullptr, EGL_recalcGL, EPD_noChange, 0, 0,
-                            0, EWM_createNewMeta);
+        status = file.write(stream, transferSyntax, EET_ExplicitLength, nullptr, EGL_recalcGL, EPD_noChange,
+                            0, 0, 0, EWM_createNewMeta);
         void* data = nullptr;
         offile_off_t length = 0;
         stream.flushBuffer(data, length);

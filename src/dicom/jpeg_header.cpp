@@ -39,7 +39,8 @@ int FrameMarker(const unsigned char* data, std::size_t size) {
             ++at;
             continue;
         }
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) return marker;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {  // markers without a segment
             at += 2;
@@ -61,7 +62,7 @@ struct Inspection {
     int components = 0;
     J_COLOR_SPACE colorSpace = JCS_UNKNOWN;
     bool chromaAlike = false;
-    int chromaWidthRatio = 0;  // luma samples per chroma sample across, 0 when they do not divide
+    int chromaWidthRatio = 0;   // luma samples per chroma sample across, 0 when they do not divide
     int chromaHeightRatio = 0;  // and down
     char message[JMSG_LENGTH_MAX] = {};
 };
@@ -90,7 +91,8 @@ void Inspect(const unsigned char* data, unsigned long size, Inspection& result) 
     result.colorSpace = info.jpeg_color_space;
     if (info.num_components == 3) {
         const jpeg_component_info* c = info.comp_info;
-        result.chromaAlike = c[1].h_samp_factor == c[2].h_samp_factor && c[1].v_samp_factor == c[2].v_samp_factor;
+        result.chromaAlike =
+            c[1].h_samp_factor == c[2].h_samp_factor && c[1].v_samp_factor == c[2].v_samp_factor;
         if (c[0].h_samp_factor % c[1].h_samp_factor == 0)
             result.chromaWidthRatio = c[0].h_samp_factor / c[1].h_samp_factor;
         if (c[0].v_samp_factor % c[1].v_samp_factor == 0)
@@ -102,7 +104,7 @@ void Inspect(const unsigned char* data, unsigned long size, Inspection& result) 
     info.dct_method = JDCT_IFAST;
     jpeg_start_decompress(&info);
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                info.output_width * info.output_components, 1);
+                                               info.output_width * info.output_components, 1);
     while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -119,7 +121,8 @@ JpegPictureResult ReadBaselineJpeg(const std::string& bytes) {
     Inspect(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
             inspection);
     if (!inspection.decoded)
-        return {std::nullopt, std::string("the JPEG data is damaged or cut short (") + inspection.message + ")"};
+        return {std::nullopt,
+                std::string("the JPEG data is damaged or cut short (") + inspection.message + ")"};
     if (!inspection.baseline || !inspection.eightBit)
         return {std::nullopt, "not a baseline JPEG (progressive, arithmetic or 12-bit coding)"};
     JpegPicture picture;
@@ -134,8 +137,9 @@ JpegPictureResult ReadBaselineJpeg(const std::string& bytes) {
         const bool halvedAcross = inspection.chromaAlike && inspection.chromaWidthRatio == 2 &&
                                   (inspection.chromaHeightRatio == 1 || inspection.chromaHeightRatio == 2);
         if (!halvedAcross)
-            return {std::nullopt, "a YCbCr JPEG whose colour is not halved across (4:2:2 or 4:2:0, as every still "
-                                  "of the program has it) cannot be stored as an endoscopic image"};
+            return {std::nullopt,
+                    "a YCbCr JPEG whose colour is not halved across (4:2:2 or 4:2:0, as every still "
+                    "of the program has it) cannot be stored as an endoscopic image"};
         picture.photometricInterpretation = "YBR_FULL_422";
     } else if (inspection.components == 3 && inspection.colorSpace == JCS_RGB) {
         picture.photometricInterpretation = "RGB";

@@ -11,7 +11,7 @@ namespace dicom {
 struct JpegPicture {
     int width = 0;
     int height = 0;
-    int samplesPerPixel = 0;            // 1 or 3
+    int samplesPerPixel = 0;                // 1 or 3
     std::string photometricInterpretation;  // MONOCHROME2, YBR_FULL_422 or RGB
 };
 

@@ -177,7 +177,8 @@ StillObjectResult WriteStillObject(const StillObjectInput& input, const std::str
     DcmPixelData* pixelData = new DcmPixelData(DCM_PixelData);
     pixelData->putOriginalRepresentation(EXS_JPEGProcess1, nullptr, fragments);
     fill.Insert(pixelData);
-    if (stored.bad()) return {"The still " + path + " could not be put into its DICOM object: " + stored.text()};
+    if (stored.bad())
+        return {"The still " + path + " could not be put into its DICOM object: " + stored.text()};
     if (!fill.error().empty())
         return {"The DICOM object of " + path + " could not be filled in (" + fill.error() + ")."};
 

@@ -13,8 +13,7 @@ std::string UidRootProblem(std::string_view root) {
         if (component.empty())
             return quoted + " has an empty component: it must be numbers separated by single dots.";
         for (char c : component)
-            if (c < '0' || c > '9')
-                return quoted + " may hold only digits and dots.";
+            if (c < '0' || c > '9') return quoted + " may hold only digits and dots.";
         if (component.size() > 1 && component.front() == '0')
             return quoted + " has a component with a leading zero (\"" + std::string(component) + "\").";
         if (dot == std::string_view::npos) break;
@@ -22,8 +21,9 @@ std::string UidRootProblem(std::string_view root) {
     }
     const std::size_t longest = root.size() + 1 + kUidSuffixMaxLength;
     if (longest > kMaxUidLength)
-        return quoted + " is " + std::to_string(root.size()) + " characters long: UIDs under it would be up to " +
-               std::to_string(longest) + " characters, more than the " + std::to_string(kMaxUidLength) +
+        return quoted + " is " + std::to_string(root.size()) +
+               " characters long: UIDs under it would be up to " + std::to_string(longest) +
+               " characters, more than the " + std::to_string(kMaxUidLength) +
                " allowed. A root of at most " + std::to_string(kMaxUidLength - 1 - kUidSuffixMaxLength) +
                " characters leaves room for them.";
     return {};

@@ -12,7 +12,8 @@ inline constexpr std::string_view kUuidUidRoot = "2.25";
 // The longest a UID may be.
 inline constexpr std::size_t kMaxUidLength = 64;
 
-// Every UID the program makes is "<root>.<a 128-bit number in decimal>", and such a number has up to 39 digits.
+// Every UID the program makes is "<root>.<a 128-bit number in decimal>", and such a number has up to 39
+// digits.
 inline constexpr std::size_t kUidSuffixMaxLength = 39;
 
 // Why `root` cannot be a UID root, as a sentence for the settings; empty when it can. A root is components

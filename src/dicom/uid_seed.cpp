@@ -50,16 +50,17 @@ UidSeedResult LoadOrCreateUidSeed(const std::string& dataFolder) {
     const std::string path = UidSeedPath(dataFolder);
     std::string text;
     switch (storage::ReadExistingFile(path, text)) {
-    case storage::ReadStatus::kRead:
-        if (std::optional<UidSeed> seed = ParseSeed(text)) return {seed, {}};
-        return {std::nullopt, "The DICOM UID seed file " + path +
-                                  " is damaged (it must hold 32 hexadecimal digits and a newline). It was left as "
-                                  "it is: restore it from a backup, or remove it to start new studies for "
-                                  "examinations already sent."};
-    case storage::ReadStatus::kUnreadable:
-        return {std::nullopt, "The DICOM UID seed file " + path + " cannot be read."};
-    case storage::ReadStatus::kMissing:
-        break;
+        case storage::ReadStatus::kRead:
+            if (std::optional<UidSeed> seed = ParseSeed(text)) return {seed, {}};
+            return {std::nullopt,
+                    "The DICOM UID seed file " + path +
+                        " is damaged (it must hold 32 hexadecimal digits and a newline). It was left as "
+                        "it is: restore it from a backup, or remove it to start new studies for "
+                        "examinations already sent."};
+        case storage::ReadStatus::kUnreadable:
+            return {std::nullopt, "The DICOM UID seed file " + path + " cannot be read."};
+        case storage::ReadStatus::kMissing:
+            break;
     }
     UidSeed seed{};
     if (!RandomBytes(seed)) return {std::nullopt, "No random DICOM UID seed could be made for " + path + "."};

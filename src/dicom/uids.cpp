@@ -49,7 +49,8 @@ std::optional<UidMaker> UidMaker::Make(std::string_view root, const UidSeed& see
     return UidMaker(std::string(root), seed);
 }
 
-std::string UidMaker::Derived(std::string_view kind, std::string_view patientId, std::string_view when) const {
+std::string UidMaker::Derived(std::string_view kind, std::string_view patientId,
+                              std::string_view when) const {
     // The seed, then the kind of UID, the patient and the date or moment, each name ended by a zero byte so
     // no two different lists of names run together into the same bytes.
     std::string message(reinterpret_cast<const char*>(seed_.data()), seed_.size());
@@ -68,11 +69,13 @@ std::string UidMaker::Derived(std::string_view kind, std::string_view patientId,
     return UidFromUuid(root_, uuid);
 }
 
-std::string UidMaker::StudyUid(std::string_view patientId, const storage::CaptureTime& examinationStart) const {
+std::string UidMaker::StudyUid(std::string_view patientId,
+                               const storage::CaptureTime& examinationStart) const {
     return Derived("study", patientId, DicomDate(examinationStart));
 }
 
-std::string UidMaker::SeriesUid(std::string_view patientId, const storage::CaptureTime& examinationStart) const {
+std::string UidMaker::SeriesUid(std::string_view patientId,
+                                const storage::CaptureTime& examinationStart) const {
     return Derived("series", patientId, DicomDateTime(examinationStart));
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dicom/uid_seed.h"
 #include "storage/capture_clock.h"

@@ -5,6 +5,7 @@
 #include "dicom/still_object.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -17,8 +18,8 @@
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <gtest/gtest.h>
-#include <opencv2/core.hpp>
 #include <turbojpeg.h>
+#include <opencv2/core.hpp>
 
 #include "dicom/dicom_file.h"
 #include "dicom/dicom_support.h"
@@ -41,9 +42,16 @@ cv::Mat Pattern(int width, int height) {
     cv::Mat frame(height, width, CV_8UC3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x * 255 / width),
-                                                  static_cast<uchar>(y * 255 / height),
-                                                  static_cast<uchar>((x ^ y) & 0xFF));
+            frame.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(static_cast<uchar>(x * 255 / width), static_cast<uchar>(y * 255 / height),
+                          static_cast<uchar>((x ^ y) & 0xFF));
+    return frame;
+}
+
+// Every pixel random: a JPEG of several megabytes, larger than the buffer the object is encoded through.
+cv::Mat Noise(int width, int height) {
+    cv::Mat frame(height, width, CV_8UC3);
+    cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
     return frame;
 }
 
@@ -53,8 +61,8 @@ std::string TurboJpeg(int width, int height, int subsampling) {
     tjhandle handle = tjInitCompress();
     unsigned char* data = nullptr;
     unsigned long size = 0;
-    const int status = tjCompress2(handle, frame.data, width, static_cast<int>(frame.step), height, TJPF_BGR, &data,
-                                   &size, subsampling, 90, 0);
+    const int status = tjCompress2(handle, frame.data, width, static_cast<int>(frame.step), height, TJPF_BGR,
+                                   &data, &size, subsampling, 90, 0);
     std::string bytes = status == 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
     tjFree(data);
     tjDestroy(handle);
@@ -91,7 +99,8 @@ protected:
     }
 
     // The problems dciodvfy finds: its "Error" lines, and its warnings in `warnings`.
-    static std::vector<std::string> VerifierErrors(const std::string& path, std::vector<std::string>* warnings) {
+    static std::vector<std::string> VerifierErrors(const std::string& path,
+                                                   std::vector<std::string>* warnings) {
         const dicom_test::Run run = RunProgram({"dciodvfy", path});
         std::vector<std::string> errors;
         std::size_t start = 0;
@@ -104,7 +113,8 @@ protected:
             start = end + 1;
         }
         EXPECT_NE(run.output.find("VLEndoscopicImage"), std::string::npos)
-            << "dciodvfy did not take the object as a VL Endoscopic Image:\n" << run.output;
+            << "dciodvfy did not take the object as a VL Endoscopic Image:\n"
+            << run.output;
         return errors;
     }
 
@@ -246,7 +256,7 @@ TEST_F(StillObject, EachChromaLayoutAndLengthGetsItsPhotometricInterpretation) {
     const Case cases[] = {
         {TJSAMP_420, 1, "YBR_FULL_422", "3"}, {TJSAMP_420, 2, "YBR_FULL_422", "3"},
         {TJSAMP_422, 1, "YBR_FULL_422", "3"}, {TJSAMP_422, 2, "YBR_FULL_422", "3"},
-        {TJSAMP_GRAY, 1, "MONOCHROME2", "1"},  {TJSAMP_GRAY, 2, "MONOCHROME2", "1"},
+        {TJSAMP_GRAY, 1, "MONOCHROME2", "1"}, {TJSAMP_GRAY, 2, "MONOCHROME2", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("subsampling " + std::to_string(c.subsampling) + " with a comment of " +
@@ -263,7 +273,8 @@ TEST_F(StillObject, EachChromaLayoutAndLengthGetsItsPhotometricInterpretation) {
         EXPECT_EQ(dumped["0028,0002"], c.samples);
         EXPECT_EQ(dumped["0028,0010"], "120");
         EXPECT_EQ(dumped["0028,0011"], "160");
-        EXPECT_EQ(dumped.count("0028,0006"), c.samples == std::string("3") ? 1u : 0u) << "planar configuration";
+        EXPECT_EQ(dumped.count("0028,0006"), c.samples == std::string("3") ? 1u : 0u)
+            << "planar configuration";
         const std::vector<std::string> fragments = Fragments(out_);
         ASSERT_EQ(fragments.size(), 1u);
         EXPECT_EQ(fragments[0].substr(0, jpeg.size()), jpeg);
@@ -274,9 +285,27 @@ TEST_F(StillObject, EachChromaLayoutAndLengthGetsItsPhotometricInterpretation) {
     }
 }
 
+TEST_F(StillObject, ALargeStillIsKeptWhole) {
+    const std::vector<unsigned char> encoded = media::EncodeJpeg(Noise(1920, 1440));
+    const std::string jpeg(encoded.begin(), encoded.end());
+    ASSERT_GT(jpeg.size(), 3u << 20);
+    ASSERT_TRUE(WriteBytes(input_.capturePath, jpeg));
+    const dicom::StillObjectResult result = dicom::WriteStillObject(input_, out_);
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(VerifierErrors(out_, nullptr), std::vector<std::string>());
+    const std::vector<std::string> fragments = Fragments(out_);
+    ASSERT_EQ(fragments.size(), 1u);
+    EXPECT_EQ(fragments[0].size(), jpeg.size() + jpeg.size() % 2);
+    EXPECT_TRUE(fragments[0].compare(0, jpeg.size(), jpeg) == 0) << "the pixel data differs from the still";
+    std::map<std::string, std::string> dumped = Dumped(out_);
+    EXPECT_EQ(dumped["0028,0010"], "1440");
+    EXPECT_EQ(dumped["0028,0011"], "1920");
+}
+
 TEST_F(StillObject, TextBeyondAsciiIsDeclaredAsUtf8) {
     ASSERT_TRUE(WriteBytes(input_.capturePath, ProgramJpeg(64, 48)));
-    input_.equipment.institutionName = "\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89 ENT Clinic";  // "さくら ENT Clinic"
+    input_.equipment.institutionName =
+        "\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89 ENT Clinic";  // "さくら ENT Clinic"
     const dicom::StillObjectResult result = dicom::WriteStillObject(input_, out_);
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(VerifierErrors(out_, nullptr), std::vector<std::string>());
@@ -286,6 +315,13 @@ TEST_F(StillObject, TextBeyondAsciiIsDeclaredAsUtf8) {
     OFString institution;
     ASSERT_TRUE(file.getDataset()->findAndGetOFString(DCM_InstitutionName, institution).good());
     EXPECT_EQ(std::string(institution.c_str()), input_.equipment.institutionName);
+}
+
+TEST(StationName, IsTheHostNameCutTo16Characters) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string station = dicom::StationName();
+    EXPECT_EQ(station, std::string(host).substr(0, 16));
 }
 
 TEST_F(StillObject, WhatCannotBeArchivedIsRefusedAndNothingIsLeft) {
@@ -334,7 +370,8 @@ TEST_F(StillObject, NamesThatAreNoStillsAndBadUidsAreRefused) {
         dicom::StillObjectInput input = input_;
         input.capturePath = name;
         const dicom::StillObjectResult result = dicom::WriteStillObject(input, out_);
-        EXPECT_NE(result.error.find("Not the name of a still capture: " + name), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("Not the name of a still capture: " + name), std::string::npos)
+            << result.error;
         ExpectNothingAtTarget();
     }
     ASSERT_TRUE(WriteBytes(input_.capturePath, jpeg));

@@ -136,7 +136,8 @@ TEST(UidMaker, UidsUnderEachRootFitAndCarryTheirUuidVersion) {
         SCOPED_TRACE(root);
         const UidMaker maker = MakerOf(root, seed);
         const storage::CaptureTime start = At(2024, 6, 15, 10, 30, 45);
-        for (const std::string& uid : {maker.StudyUid("00001234", start), maker.SeriesUid("00001234", start)}) {
+        for (const std::string& uid :
+             {maker.StudyUid("00001234", start), maker.SeriesUid("00001234", start)}) {
             const UidSeed uuid = UuidOf(uid, root);
             EXPECT_EQ(uuid[6] >> 4, 8) << "a name-based UUID: " << uid;
             EXPECT_EQ(uuid[8] >> 6, 2) << uid;
@@ -184,7 +185,8 @@ TEST(UidMaker, StudyIsThePatientsDayAndSeriesTheExaminationAcrossRestarts) {
     const dicom::UidSeedResult other = dicom::LoadOrCreateUidSeed(otherData.path());
     ASSERT_TRUE(other.seed) << other.error;
     EXPECT_NE(*other.seed, *first.seed);
-    EXPECT_NE(MakerOf("2.25", *other.seed).StudyUid("00001234", morning), before.StudyUid("00001234", morning));
+    EXPECT_NE(MakerOf("2.25", *other.seed).StudyUid("00001234", morning),
+              before.StudyUid("00001234", morning));
 
     // The seed file holds 32 hexadecimal digits and a newline, and nothing else was left in the folder.
     const std::string text = dicom_test::ReadBytes(dicom::UidSeedPath(data.path()));
@@ -212,10 +214,10 @@ TEST(UidSeed, ADamagedSeedFileIsReportedAndLeftAsItIs) {
     const std::string valid = "00112233445566778899aabbccddeeff\n";
     const std::string cases[] = {
         "",
-        "00112233445566778899aabbccddeeff",      // newline missing
-        "00112233445566778899aabbccddeef\n",     // a digit missing
-        "00112233445566778899aabbccddeeff0\n",   // a digit too many
-        "00112233445566778899AABBCCDDEEFF\n",    // not as the program writes it
+        "00112233445566778899aabbccddeeff",     // newline missing
+        "00112233445566778899aabbccddeef\n",    // a digit missing
+        "00112233445566778899aabbccddeeff0\n",  // a digit too many
+        "00112233445566778899AABBCCDDEEFF\n",   // not as the program writes it
         "0011223344556677889Xaabbccddeeff\n",
         valid + "\n",
     };
