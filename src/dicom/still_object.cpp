@@ -18,7 +18,6 @@
 #include "dicom/dicom_dates.h"
 #include "dicom/dicom_file.h"
 #include "dicom/jpeg_header.h"
-#include "storage/capture_kinds.h"
 #include "storage/file_io.h"
 
 namespace dicom {
@@ -87,7 +86,9 @@ std::string StationName() {
 StillObjectResult WriteStillObject(const StillObjectInput& input, const std::string& outPath) {
     const std::string& path = input.capturePath;
     const std::optional<CaptureIdentity> identity = IdentityOfCapture(path);
-    if (!identity || storage::IsVideoName(path)) return {"Not the name of a still capture: " + path};
+    // Stills are ".jpg", as the program names them; a ".JPG" copied in is listed but is no still.
+    const bool still = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+    if (!identity || !still) return {"Not the name of a still capture: " + path};
     for (const std::string* uid : {&input.studyUid, &input.seriesUid, &input.instanceUid})
         if (!IsUid(*uid)) return {"Not a valid UID for the object of " + path + ": \"" + *uid + "\""};
 

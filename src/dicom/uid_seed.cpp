@@ -42,7 +42,7 @@ std::string UidSeedPath(const std::string& dataFolder) {
     return dataFolder + "dicom_uid_seed";
 }
 
-bool RandomBytes(UidSeed& bytes) {
+bool RandomBytes(Bits128& bytes) {
     return RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
 }
 

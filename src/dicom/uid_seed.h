@@ -10,9 +10,11 @@
 // does not let the ID be read back from a UID. It is made once, at random, and kept in the data folder.
 namespace dicom {
 
-using UidSeed = std::array<unsigned char, 16>;
+// 128 bits, most significant byte first: a seed or a UUID.
+using Bits128 = std::array<unsigned char, 16>;
+using UidSeed = Bits128;
 
-// "<data folder>dicom_uid_seed": 32 hexadecimal digits and a newline.
+// "<data folder>dicom_uid_seed" (the data folder ends with '/'): 32 hexadecimal digits and a newline.
 std::string UidSeedPath(const std::string& dataFolder);
 
 struct UidSeedResult {
@@ -25,7 +27,7 @@ struct UidSeedResult {
 // as it is: a new seed would give the examinations of the same day new studies.
 UidSeedResult LoadOrCreateUidSeed(const std::string& dataFolder);
 
-// 16 random bytes from the system's generator; false when it has none to give.
-bool RandomBytes(UidSeed& bytes);
+// 128 random bits from the system's generator; false when it has none to give.
+bool RandomBytes(Bits128& bytes);
 
 }  // namespace dicom

@@ -12,14 +12,14 @@ namespace dicom {
 namespace {
 
 // Version and variant bits of a UUID: `version` in the high nibble of byte 6, the variant 10 in byte 8.
-void MarkUuid(UidSeed& uuid, unsigned version) {
+void MarkUuid(Bits128& uuid, unsigned version) {
     uuid[6] = static_cast<unsigned char>((uuid[6] & 0x0F) | (version << 4));
     uuid[8] = static_cast<unsigned char>((uuid[8] & 0x3F) | 0x80);
 }
 
 }  // namespace
 
-std::string DecimalOf128Bits(const UidSeed& bits) {
+std::string DecimalOf128Bits(const Bits128& bits) {
     // Repeated division of the big-endian number by 10, one remainder digit at a time.
     std::vector<unsigned> number(bits.begin(), bits.end());
     std::string digits;
@@ -39,7 +39,7 @@ std::string DecimalOf128Bits(const UidSeed& bits) {
     return digits;
 }
 
-std::string UidFromUuid(std::string_view root, const UidSeed& uuid) {
+std::string UidFromUuid(std::string_view root, const Bits128& uuid) {
     return std::string(root) + "." + DecimalOf128Bits(uuid);
 }
 
@@ -63,7 +63,7 @@ std::string UidMaker::Derived(std::string_view kind, std::string_view patientId,
     if (EVP_Digest(message.data(), message.size(), digest, &digestLength, EVP_sha256(), nullptr) != 1 ||
         digestLength < 16)
         return {};
-    UidSeed uuid{};
+    Bits128 uuid{};
     std::copy(digest, digest + 16, uuid.begin());
     MarkUuid(uuid, 8);
     return UidFromUuid(root_, uuid);
@@ -80,7 +80,7 @@ std::string UidMaker::SeriesUid(std::string_view patientId,
 }
 
 std::string UidMaker::FreshInstanceUid() const {
-    UidSeed uuid{};
+    Bits128 uuid{};
     if (!RandomBytes(uuid)) return {};
     MarkUuid(uuid, 4);
     return UidFromUuid(root_, uuid);

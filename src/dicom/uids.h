@@ -15,10 +15,10 @@
 namespace dicom {
 
 // "<root>.<the 128 bits of the UUID as a decimal number>".
-std::string UidFromUuid(std::string_view root, const UidSeed& uuid);
+std::string UidFromUuid(std::string_view root, const Bits128& uuid);
 
 // The 128 bits, most significant byte first, as a decimal number without leading zeros.
-std::string DecimalOf128Bits(const UidSeed& bits);
+std::string DecimalOf128Bits(const Bits128& bits);
 
 class UidMaker {
 public:

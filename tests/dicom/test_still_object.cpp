@@ -363,8 +363,9 @@ TEST_F(StillObject, WhatCannotBeArchivedIsRefusedAndNothingIsLeft) {
 TEST_F(StillObject, NamesThatAreNoStillsAndBadUidsAreRefused) {
     const std::string jpeg = ProgramJpeg(64, 48);
     const std::string folder = save_.path() + "2024/";
-    for (const std::string& name : {folder + "0000123420240615103045.wmv", folder + "picture.jpg",
-                                    folder + "0000123421240615103045.jpg"}) {
+    for (const std::string& name :
+         {folder + "0000123420240615103045.wmv", folder + "0000123420240615103045.JPG",
+          folder + "picture.jpg", folder + "0000123421240615103045.jpg"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(WriteBytes(name, jpeg));
         dicom::StillObjectInput input = input_;

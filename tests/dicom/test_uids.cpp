@@ -18,6 +18,7 @@
 
 namespace {
 
+using dicom::Bits128;
 using dicom::UidMaker;
 using dicom::UidSeed;
 using dicom_test::TempFolder;
@@ -27,8 +28,8 @@ storage::CaptureTime At(int year, int month, int day, int hour, int minute, int 
 }
 
 // The 128 bits a decimal number stands for, most significant byte first (the number must fit).
-UidSeed BitsOfDecimal(const std::string& digits) {
-    UidSeed bits{};
+Bits128 BitsOfDecimal(const std::string& digits) {
+    Bits128 bits{};
     for (char digit : digits) {
         unsigned carry = static_cast<unsigned>(digit - '0');
         for (int i = 15; i >= 0; --i) {
@@ -46,7 +47,7 @@ bool DcmtkAcceptsUid(const std::string& uid) {
 }
 
 // The 128 bits behind a UID made under `root`, after checking its shape.
-UidSeed UuidOf(const std::string& uid, const std::string& root) {
+Bits128 UuidOf(const std::string& uid, const std::string& root) {
     EXPECT_LE(uid.size(), 64u) << uid;
     EXPECT_TRUE(DcmtkAcceptsUid(uid)) << uid;
     EXPECT_EQ(uid.rfind(root + ".", 0), 0u) << uid << " is not under " << root;
@@ -66,19 +67,19 @@ UidMaker MakerOf(const std::string& root, const UidSeed& seed) {
 
 TEST(UidNumbers, DecimalOf128BitsAgreesWithKnownValues) {
     struct Case {
-        UidSeed bits;
+        Bits128 bits;
         const char* decimal;
     };
-    UidSeed one{};
+    Bits128 one{};
     one[15] = 1;
-    UidSeed twoTo120{};
+    Bits128 twoTo120{};
     twoTo120[0] = 1;
-    UidSeed all{};
+    Bits128 all{};
     all.fill(0xFF);
-    UidSeed mixed{};
+    Bits128 mixed{};
     mixed[14] = 0x01;
     mixed[15] = 0x00;  // 256
-    for (const Case& c : {Case{UidSeed{}, "0"}, Case{one, "1"}, Case{mixed, "256"},
+    for (const Case& c : {Case{Bits128{}, "0"}, Case{one, "1"}, Case{mixed, "256"},
                           Case{twoTo120, "1329227995784915872903807060280344576"},
                           Case{all, "340282366920938463463374607431768211455"}}) {
         EXPECT_EQ(dicom::DecimalOf128Bits(c.bits), c.decimal);
@@ -138,13 +139,13 @@ TEST(UidMaker, UidsUnderEachRootFitAndCarryTheirUuidVersion) {
         const storage::CaptureTime start = At(2024, 6, 15, 10, 30, 45);
         for (const std::string& uid :
              {maker.StudyUid("00001234", start), maker.SeriesUid("00001234", start)}) {
-            const UidSeed uuid = UuidOf(uid, root);
+            const Bits128 uuid = UuidOf(uid, root);
             EXPECT_EQ(uuid[6] >> 4, 8) << "a name-based UUID: " << uid;
             EXPECT_EQ(uuid[8] >> 6, 2) << uid;
         }
         for (int i = 0; i < 50; ++i) {
             const std::string uid = maker.FreshInstanceUid();
-            const UidSeed uuid = UuidOf(uid, root);
+            const Bits128 uuid = UuidOf(uid, root);
             EXPECT_EQ(uuid[6] >> 4, 4) << "a random UUID: " << uid;
             EXPECT_EQ(uuid[8] >> 6, 2) << uid;
         }
