@@ -98,9 +98,8 @@ protected:
         out_ = save_.path() + "out.dcm";
     }
 
-    // The problems dciodvfy finds: its "Error" lines, and its warnings in `warnings`.
-    static std::vector<std::string> VerifierErrors(const std::string& path,
-                                                   std::vector<std::string>* warnings) {
+    // The errors dciodvfy finds (its "Error" lines). Its warnings are printed to the test's log.
+    static std::vector<std::string> VerifierErrors(const std::string& path) {
         const dicom_test::Run run = RunProgram({"dciodvfy", path});
         std::vector<std::string> errors;
         std::size_t start = 0;
@@ -109,7 +108,7 @@ protected:
             if (end == std::string::npos) end = run.output.size();
             const std::string line = run.output.substr(start, end - start);
             if (line.find("Error") != std::string::npos) errors.push_back(line);
-            if (warnings && line.find("Warning") != std::string::npos) warnings->push_back(line);
+            if (line.find("Warning") != std::string::npos) std::printf("dciodvfy: %s\n", line.c_str());
             start = end + 1;
         }
         EXPECT_NE(run.output.find("VLEndoscopicImage"), std::string::npos)
@@ -179,9 +178,7 @@ TEST_F(StillObject, TheProgramsStillIsArchivedAsItWasTaken) {
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_FALSE(std::filesystem::exists(dicom::PartialDicomPath(out_)));
 
-    std::vector<std::string> warnings;
-    EXPECT_EQ(VerifierErrors(out_, &warnings), std::vector<std::string>());
-    for (const std::string& warning : warnings) std::printf("dciodvfy: %s\n", warning.c_str());
+    EXPECT_EQ(VerifierErrors(out_), std::vector<std::string>());
 
     struct Expected {
         const char* tag;
@@ -266,8 +263,7 @@ TEST_F(StillObject, EachChromaLayoutAndLengthGetsItsPhotometricInterpretation) {
         ASSERT_TRUE(WriteBytes(input_.capturePath, jpeg));
         const dicom::StillObjectResult result = dicom::WriteStillObject(input_, out_);
         ASSERT_TRUE(result.ok()) << result.error;
-        std::vector<std::string> warnings;
-        EXPECT_EQ(VerifierErrors(out_, &warnings), std::vector<std::string>());
+        EXPECT_EQ(VerifierErrors(out_), std::vector<std::string>());
         std::map<std::string, std::string> dumped = Dumped(out_);
         EXPECT_EQ(dumped["0028,0004"], c.photometric);
         EXPECT_EQ(dumped["0028,0002"], c.samples);
@@ -292,7 +288,7 @@ TEST_F(StillObject, ALargeStillIsKeptWhole) {
     ASSERT_TRUE(WriteBytes(input_.capturePath, jpeg));
     const dicom::StillObjectResult result = dicom::WriteStillObject(input_, out_);
     ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(VerifierErrors(out_, nullptr), std::vector<std::string>());
+    EXPECT_EQ(VerifierErrors(out_), std::vector<std::string>());
     const std::vector<std::string> fragments = Fragments(out_);
     ASSERT_EQ(fragments.size(), 1u);
     EXPECT_EQ(fragments[0].size(), jpeg.size() + jpeg.size() % 2);
@@ -308,7 +304,7 @@ TEST_F(StillObject, TextBeyondAsciiIsDeclaredAsUtf8) {
         "\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89 ENT Clinic";  // "さくら ENT Clinic"
     const dicom::StillObjectResult result = dicom::WriteStillObject(input_, out_);
     ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(VerifierErrors(out_, nullptr), std::vector<std::string>());
+    EXPECT_EQ(VerifierErrors(out_), std::vector<std::string>());
     EXPECT_EQ(Dumped(out_)["0008,0005"], "ISO_IR 192");
     DcmFileFormat file;
     ASSERT_TRUE(file.loadFile(OFFilename(out_.c_str())).good());
