@@ -1,5 +1,6 @@
 #include "dicom/still_object.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -23,16 +24,28 @@
 namespace dicom {
 namespace {
 
-// At most `characters` UTF-8 characters of `text`, never cutting one in two.
-std::string FirstCharacters(const std::string& text, std::size_t characters) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-        if (count == characters) return text.substr(0, i);
-        ++count;
-    }
-    return text;
+// The longest start of the UTF-8 `text` that fits in `bytes` bytes, never cutting a character in two: the
+// archives count a text's length in bytes.
+std::string FirstBytes(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // inside a character
+    return text.substr(0, end);
 }
+
+// A text for an attribute of one value: a backslash would split it in two values, and control characters
+// have no place in it, so they become '/' and spaces. At most `bytes` bytes are kept.
+std::string SingleValue(const std::string& text, std::size_t bytes) {
+    std::string value = FirstBytes(text, bytes);
+    for (char& c : value) {
+        if (c == '\\') c = '/';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return value;
+}
+
+// The largest still read whole into memory: far above any camera's JPEG.
+constexpr long long kMaxStillBytes = 1LL << 28;
 
 bool IsAscii(const std::string& text) {
     for (char c : text)
@@ -80,7 +93,7 @@ std::string CompressionRatio(const JpegPicture& picture, std::size_t jpegBytes) 
 std::string StationName() {
     char host[HOST_NAME_MAX + 1] = {};
     if (::gethostname(host, sizeof host - 1) != 0) return {};
-    return FirstCharacters(host, 16);
+    return FirstBytes(host, 16);
 }
 
 StillObjectResult WriteStillObject(const StillObjectInput& input, const std::string& outPath) {
@@ -92,6 +105,9 @@ StillObjectResult WriteStillObject(const StillObjectInput& input, const std::str
     for (const std::string* uid : {&input.studyUid, &input.seriesUid, &input.instanceUid})
         if (!IsUid(*uid)) return {"Not a valid UID for the object of " + path + ": \"" + *uid + "\""};
 
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && status.st_size > kMaxStillBytes)
+        return {"The still " + path + " is too large for a DICOM image."};
     std::string jpeg;
     if (storage::ReadExistingFile(path, jpeg) != storage::ReadStatus::kRead)
         return {"The still " + path + " cannot be read."};
@@ -102,10 +118,10 @@ StillObjectResult WriteStillObject(const StillObjectInput& input, const std::str
         return {"The still " + path + " is too large for a DICOM image."};
 
     const Equipment& equipment = input.equipment;
-    const std::string institution = FirstCharacters(equipment.institutionName, 64);
-    const std::string station = FirstCharacters(equipment.stationName, 16);
-    const std::string model = FirstCharacters(equipment.modelName, 64);
-    const std::string software = FirstCharacters(equipment.softwareVersions, 64);
+    const std::string institution = SingleValue(equipment.institutionName, 64);
+    const std::string station = SingleValue(equipment.stationName, 16);
+    const std::string model = SingleValue(equipment.modelName, 64);
+    const std::string software = SingleValue(equipment.softwareVersions, 64);
 
     DcmFileFormat file;
     DcmDataset& dataset = *file.getDataset();

@@ -313,6 +313,42 @@ TEST_F(StillObject, TextBeyondAsciiIsDeclaredAsUtf8) {
     EXPECT_EQ(std::string(institution.c_str()), input_.equipment.institutionName);
 }
 
+TEST_F(StillObject, EquipmentTextsAreSingleValuesThatFit) {
+    ASSERT_TRUE(WriteBytes(input_.capturePath, ProgramJpeg(64, 48)));
+    struct Case {
+        std::string institution;
+        std::string station;
+        std::string expectedInstitution;
+        std::string expectedStation;
+    };
+    const std::string sakura = "\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89";  // three characters of three bytes
+    std::string longSakura;
+    for (int i = 0; i < 22; ++i) longSakura += sakura;  // 198 bytes
+    const Case cases[] = {
+        {"Ear\\Nose\\Throat", "ROOM\\2", "Ear/Nose/Throat", "ROOM/2"},
+        {"Two\nlines\tand a tab", "ROOM-2", "Two lines and a tab", "ROOM-2"},
+        {std::string(70, 'x'), "ENT-EXAMINATION-ROOM-2", std::string(64, 'x'), "ENT-EXAMINATION-"},
+        // Cut to 64 and 16 bytes, never inside a character.
+        {longSakura, sakura + sakura, longSakura.substr(0, 63), sakura + sakura.substr(0, 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.institution + " / " + c.station);
+        input_.equipment.institutionName = c.institution;
+        input_.equipment.stationName = c.station;
+        const dicom::StillObjectResult result = dicom::WriteStillObject(input_, out_);
+        ASSERT_TRUE(result.ok()) << result.error;
+        EXPECT_EQ(VerifierErrors(out_), std::vector<std::string>());
+        DcmFileFormat file;
+        ASSERT_TRUE(file.loadFile(OFFilename(out_.c_str())).good());
+        OFString institution;
+        OFString station;
+        EXPECT_TRUE(file.getDataset()->findAndGetOFStringArray(DCM_InstitutionName, institution).good());
+        EXPECT_TRUE(file.getDataset()->findAndGetOFStringArray(DCM_StationName, station).good());
+        EXPECT_EQ(std::string(institution.c_str()), c.expectedInstitution);
+        EXPECT_EQ(std::string(station.c_str()), c.expectedStation);
+    }
+}
+
 TEST(StationName, IsTheHostNameCutTo16Characters) {
     char host[256] = {};
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
