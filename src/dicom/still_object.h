@@ -12,7 +12,8 @@ namespace dicom {
 inline constexpr char kVlEndoscopicImageStorage[] = "1.2.840.10008.5.1.4.1.1.77.1.1";
 inline constexpr char kJpegBaselineTransferSyntax[] = "1.2.840.10008.1.2.4.50";
 
-// The program and the place that made the object.
+// The program and the place that made the object, texts in UTF-8. Each is cut to the bytes its attribute
+// holds (64, the station name 16), never inside a character; a backslash becomes '/'.
 struct Equipment {
     std::string modelName = "Vistrel";
     std::string softwareVersions;  // the program's version
@@ -20,7 +21,7 @@ struct Equipment {
     std::string institutionName;   // the clinic's setting, empty when unset
 };
 
-// The computer's host name, cut to the 16 characters a station name may have.
+// The computer's host name, cut to the 16 bytes a station name may hold.
 std::string StationName();
 
 struct StillObjectInput {

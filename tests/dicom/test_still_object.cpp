@@ -392,6 +392,16 @@ TEST_F(StillObject, WhatCannotBeArchivedIsRefusedAndNothingIsLeft) {
     }
 }
 
+TEST_F(StillObject, AFileTooLargeForAStillIsRefusedUnread) {
+    // A sparse file of 256 MiB and one byte: no disk space, and not read.
+    ASSERT_TRUE(WriteBytes(input_.capturePath, ProgramJpeg(64, 48)));
+    std::filesystem::resize_file(input_.capturePath, (1u << 28) + 1);
+    const dicom::StillObjectResult result = dicom::WriteStillObject(input_, out_);
+    EXPECT_NE(result.error.find("The still " + input_.capturePath + " is too large"), std::string::npos)
+        << result.error;
+    ExpectNothingAtTarget();
+}
+
 TEST_F(StillObject, NamesThatAreNoStillsAndBadUidsAreRefused) {
     const std::string jpeg = ProgramJpeg(64, 48);
     const std::string folder = save_.path() + "2024/";
