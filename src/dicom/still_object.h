@@ -7,6 +7,12 @@
 // A still as the archive keeps it: a VL Endoscopic Image object holding the capture's JPEG exactly as it was
 // saved (JPEG Baseline transfer syntax), with the patient's ID, the examination's study and series and the
 // capture's date and time as its name gives them.
+//
+// A caller with the installation's UidMaker (seed from LoadOrCreateUidSeed, root from the clinic's setting)
+// fills in the UIDs from the patient's ID (IdentityOfCapture) and the examination's start:
+//   input.studyUid = uids.StudyUid(id, start); input.seriesUid = uids.SeriesUid(id, start);
+//   input.instanceUid = uids.FreshInstanceUid();
+// and keeps the instance UID with the capture when the same object may be written again.
 namespace dicom {
 
 inline constexpr char kVlEndoscopicImageStorage[] = "1.2.840.10008.5.1.4.1.1.77.1.1";
