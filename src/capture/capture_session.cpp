@@ -13,6 +13,7 @@
 #include "capture/yuv_stamp.h"
 #include "storage/capture_fps.h"
 #include "storage/capture_names.h"
+#include "storage/private_folder.h"
 #include "storage/settings.h"
 
 namespace capture {
@@ -242,10 +243,7 @@ void CaptureSession::adoptFrameSize(cv::Size size) {
 bool CaptureSession::openRecording(LoopState& loop) {
     loop.fps = storage::CaptureFps(m_setup.settings->SettingInt(storage::kCaptureFps));
     loop.recordingFile = m_setup.state->recordingFile();
-    {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(loop.recordingFile).parent_path(), ec);
-    }
+    storage::CreatePrivateFolder(std::filesystem::path(loop.recordingFile).parent_path().string());
     if (!loop.recording.open(loop.recordingFile, static_cast<double>(loop.fps), loop.size)) {
         loop.source->release();
         loop.failure = CaptureMessage::kWriterFailed;

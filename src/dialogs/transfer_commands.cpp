@@ -46,7 +46,8 @@ TransferOutcome Run(const TransferContext& c, bool backup) {
     if (backup) {
         const std::string yearFolder = c.backupFolder + "/" + text.substr(0, 4);
         struct stat st {};
-        if (::mkdir(yearFolder.c_str(), 0755) != 0 &&
+        // Made with the user's umask, as the copies in it are.
+        if (::mkdir(yearFolder.c_str(), 0777) != 0 &&
             (::stat(yearFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
             Tell("フォルダを作成できません: " + yearFolder);
             return TransferOutcome::kNoFolder;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "storage/private_folder.h"
+
 namespace platform {
 namespace {
 
@@ -35,8 +37,7 @@ std::string ResolveDataFolder(const std::string& option) {
 }
 
 void CreateFolder(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
+    storage::CreatePrivateFolders(path);
 }
 
 }  // namespace platform

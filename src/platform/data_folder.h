@@ -10,7 +10,8 @@ namespace platform {
 // '/'.
 std::string ResolveDataFolder(const std::string& option);
 
-// Creates a folder and its parents; an existing folder is the normal case, failures are ignored.
+// Creates a folder and its parents, private to the user (storage::CreatePrivateFolders); an existing folder
+// is the normal case and keeps its mode, failures are ignored.
 void CreateFolder(const std::string& path);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "storage/capture_content.h"
 #include "storage/capture_names.h"
+#include "storage/private_folder.h"
 #include "storage/copy_no_replace.h"
 #include "storage/file_io.h"
 #include "storage/folder_scan.h"
@@ -21,13 +22,18 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The folder part of a relative path "2024/…" joined to a root that ends with '/'.
-bool EnsureParentFolder(const std::string& fullPath, std::string& failure) {
+// The folder part of a relative path "2024/…" joined to a root that ends with '/'. A year folder made in the
+// save folder is private to the user as the save folder is; one made in the backup folder takes the user's
+// umask, as the other files there do.
+enum class FolderKind { kBackup, kSaveFolder };
+bool EnsureParentFolder(const std::string& fullPath, FolderKind kind, std::string& failure) {
     const auto slash = fullPath.rfind('/');
     if (slash == std::string::npos) return true;
     const std::string folder = fullPath.substr(0, slash);
     if (IsFolder(folder)) return true;
-    if (::mkdir(folder.c_str(), 0755) == 0 || IsFolder(folder)) return true;
+    if (kind == FolderKind::kSaveFolder ? CreatePrivateFolder(folder)
+                                        : ::mkdir(folder.c_str(), 0777) == 0 || IsFolder(folder))
+        return true;
     failure = "cannot create the folder " + folder;
     return false;
 }
@@ -213,7 +219,7 @@ void BackupWorker(const TransferJob& job, TransferState& state) {
         // again right before it writes.)
         if (listed->second.count(target.substr(slash + 1)) != 0) continue;
         std::string failure;
-        if (EnsureParentFolder(target, failure))
+        if (EnsureParentFolder(target, FolderKind::kBackup, failure))
             failure = CopyToPartial(source, target, &state.StopRequested);
         if (failure.empty()) {
             struct stat st {};
@@ -299,7 +305,7 @@ void RestoreWorker(const TransferJob& job, TransferState& state) {
         std::string failure = RefusalOfSource(source);
         if (failure.empty() && ::lstat(PartialCopyName(target).c_str(), &here) == 0 && S_ISLNK(here.st_mode))
             failure = "a link stands at " + PartialCopyName(target) + ", not restored: " + target;
-        if (failure.empty() && EnsureParentFolder(target, failure))
+        if (failure.empty() && EnsureParentFolder(target, FolderKind::kSaveFolder, failure))
             failure = CopyFileNoReplace(source, target, &state.StopRequested);
         if (!failure.empty()) {
             if (!state.StopRequested) state.AddFailure(failure);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 
+#include "storage/private_folder.h"
 #include "storage/settings.h"
 
 namespace storage {
@@ -114,8 +115,8 @@ void PrepareSaveFolders(const std::string& dataFolder, Settings& settings, int y
 }
 
 void CreateSaveFolders(const std::string& saveFolder, int year) {
-    ::mkdir(saveFolder.c_str(), 0755);
-    ::mkdir(YearFolder(saveFolder, year).c_str(), 0755);
+    CreatePrivateFolder(saveFolder);
+    CreatePrivateFolder(YearFolder(saveFolder, year));
 }
 
 }  // namespace storage
