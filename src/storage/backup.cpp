@@ -23,15 +23,15 @@ bool IsFolder(const std::string& path) {
 }
 
 // The folder part of a relative path "2024/…" joined to a root that ends with '/'. A year folder made in the
-// save folder is private to the user as the save folder is; one made in the backup folder takes the user's
-// umask, as the other files there do.
+// save folder takes the save folder's mode, as the ones the program makes there do; one made in the backup
+// folder takes the user's umask, as the other files there do.
 enum class FolderKind { kBackup, kSaveFolder };
 bool EnsureParentFolder(const std::string& fullPath, FolderKind kind, std::string& failure) {
     const auto slash = fullPath.rfind('/');
     if (slash == std::string::npos) return true;
     const std::string folder = fullPath.substr(0, slash);
     if (IsFolder(folder)) return true;
-    if (kind == FolderKind::kSaveFolder ? CreatePrivateFolder(folder)
+    if (kind == FolderKind::kSaveFolder ? CreateFolderLikeItsParent(folder)
                                         : ::mkdir(folder.c_str(), 0777) == 0 || IsFolder(folder))
         return true;
     failure = "cannot create the folder " + folder;

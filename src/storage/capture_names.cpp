@@ -116,7 +116,7 @@ void PrepareSaveFolders(const std::string& dataFolder, Settings& settings, int y
 
 void CreateSaveFolders(const std::string& saveFolder, int year) {
     CreatePrivateFolder(saveFolder);
-    CreatePrivateFolder(YearFolder(saveFolder, year));
+    CreateFolderLikeItsParent(YearFolder(saveFolder, year));
 }
 
 }  // namespace storage

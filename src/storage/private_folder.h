@@ -15,4 +15,8 @@ bool CreatePrivateFolder(const std::string& path);
 // The folder and every missing folder above it.
 bool CreatePrivateFolders(const std::string& path);
 
+// A year folder: made with its save folder's mode (so a save folder a clinic shares with a group on purpose
+// stays shared below), private when the save folder's mode cannot be read. Its parent must exist.
+bool CreateFolderLikeItsParent(const std::string& path);
+
 }  // namespace storage

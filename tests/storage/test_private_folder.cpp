@@ -1,5 +1,6 @@
 // Folders the program makes for patients' pictures and IDs are the user's alone; folders that exist keep
-// their modes; a copy's year folder in the backup folder follows the user's umask.
+// their modes; a year folder takes its save folder's; a copy's year folder in the backup folder follows the
+// user's umask.
 #include "storage/private_folder.h"
 
 #include <sys/stat.h>
@@ -61,8 +62,11 @@ TEST_F(PrivateFolders, SaveFolderAndYearFolder) {
         const char* name;
         int existingSaveFolderMode;  // 0: the save folder is made
         int saveFolderMode;
+        int yearFolderMode;
     };
-    for (const Row& row : {Row{"both made", 0, 0700}, Row{"a shared save folder stays shared", 0770, 0770}}) {
+    for (const Row& row : {Row{"both made", 0, 0700, 0700},
+                           Row{"a shared save folder stays shared below", 02770, 02770, 02770},
+                           Row{"a save folder others may read", 0755, 0755, 0755}}) {
         SCOPED_TRACE(row.name);
         TempFolder root;
         const std::string save = root.path() + "gazou/";
@@ -72,7 +76,7 @@ TEST_F(PrivateFolders, SaveFolderAndYearFolder) {
         }
         storage::CreateSaveFolders(save, 2026);
         EXPECT_EQ(ModeOf(save), row.saveFolderMode);
-        EXPECT_EQ(ModeOf(storage::YearFolder(save, 2026)), 0700);
+        EXPECT_EQ(ModeOf(storage::YearFolder(save, 2026)), row.yearFolderMode);
     }
 }
 
