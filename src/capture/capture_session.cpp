@@ -243,7 +243,7 @@ void CaptureSession::adoptFrameSize(cv::Size size) {
 bool CaptureSession::openRecording(LoopState& loop) {
     loop.fps = storage::CaptureFps(m_setup.settings->SettingInt(storage::kCaptureFps));
     loop.recordingFile = m_setup.state->recordingFile();
-    storage::CreateFolderLikeItsParent(std::filesystem::path(loop.recordingFile).parent_path().string());
+    storage::CreateCaptureFolder(std::filesystem::path(loop.recordingFile).parent_path().string());
     if (!loop.recording.open(loop.recordingFile, static_cast<double>(loop.fps), loop.size)) {
         loop.source->release();
         loop.failure = CaptureMessage::kWriterFailed;

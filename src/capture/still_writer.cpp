@@ -33,7 +33,7 @@ std::array<std::uint8_t, 256> RangeTable(bool luma) {
 // Writes the encoded bytes through a partial file beside the still, renamed over it once on disk.
 bool WriteJpegBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     const auto folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) storage::CreateFolderLikeItsParent(folder.string());
+    if (!folder.empty()) storage::CreateCaptureFolder(folder.string());
     // Encoded in memory, then written under the still's partial name (no ".jpg" in it: the folder scan never
     // lists what a crash leaves) made afresh, so a link standing at either name is never written through, and
     // renamed over the still once it is on disk.

@@ -40,4 +40,9 @@ bool CreateFolderLikeItsParent(const std::string& path) {
     return true;
 }
 
+bool CreateCaptureFolder(const std::string& path) {
+    CreatePrivateFolders(ParentOf(path));
+    return CreateFolderLikeItsParent(path);
+}
+
 }  // namespace storage

@@ -19,4 +19,7 @@ bool CreatePrivateFolders(const std::string& path);
 // stays shared below), private when the save folder's mode cannot be read. Its parent must exist.
 bool CreateFolderLikeItsParent(const std::string& path);
 
+// A capture's year folder, with its save folder and the folders above made private first where missing.
+bool CreateCaptureFolder(const std::string& path);
+
 }  // namespace storage
