@@ -189,7 +189,9 @@ private:
 // and knowing Vistrel (AE title, loopback, own port) as a modality to send commitment reports to.
 class OrthancArchive {
 public:
-    OrthancArchive(std::string ownAeTitle, std::uint16_t ownPort)
+    // `settings`: more members of its configuration, each line ending in a comma; they override the ones
+    // above.
+    OrthancArchive(std::string ownAeTitle, std::uint16_t ownPort, const std::string& settings = "")
         : m_dicomPort(FreePort()), m_httpPort(FreePort()) {
         const std::string config = m_folder.path() + "orthanc.json";
         WriteFileBytes(config, "{\n"
@@ -205,7 +207,7 @@ public:
                                "  \"DicomAlwaysAllowEcho\": true,\n"
                                "  \"DicomAlwaysAllowStore\": true,\n"
                                "  \"DicomScuTimeout\": 5,\n"
-                               "  \"Plugins\": [],\n"
+                               "  \"Plugins\": [],\n" + settings +
                                "  \"DicomModalities\": { \"vistrel\": [\"" + ownAeTitle + "\", \"127.0.0.1\", " +
                                    std::to_string(ownPort) + "] }\n"
                                "}\n");

@@ -112,6 +112,18 @@ TEST_F(NetworkTest, StoredFileIsInOrthanc) {
     EXPECT_EQ(archive.CountInstances(instance), 1);
 }
 
+TEST_F(NetworkTest, AnArchiveThatCannotKeepTheObjectAnswersWithItsFailureStatus) {
+    StoreScp archive;
+    ASSERT_TRUE(archive.Start()) << archive.log();
+    // Its output folder is gone: it has nowhere to write what it receives.
+    std::filesystem::remove_all(archive.received());
+    const PeerResult result = archive::Store(Settings(archive.port()), object);
+    EXPECT_EQ(result.outcome, Outcome::kStatus) << Describe(result);
+    EXPECT_EQ(result.status, 0xA700) << Describe(result);
+    EXPECT_NE(result.reason.find("Refused: OutOfResources"), std::string::npos) << result.reason;
+    EXPECT_FALSE(result.archive_unreachable());
+}
+
 TEST_F(NetworkTest, AnArchiveThatTakesNoJpegDoesNotAcceptTheObject) {
     StoreScp archive;
     ASSERT_TRUE(archive.Start({})) << archive.log();  // uncompressed transfer syntaxes only
