@@ -2,9 +2,9 @@
 
 namespace archive {
 
-std::optional<OutboxItem> NextToSend(const std::vector<OutboxItem>& items, WallClock::time_point now) {
+std::optional<OutboxItem> NextToWork(const std::vector<OutboxItem>& items, WallClock::time_point now) {
     for (const OutboxItem& item : items) {
-        if (item.state != ItemState::kAwaitingCommitment && item.next_try <= now) return item;
+        if (item.next_try <= now) return item;
     }
     return std::nullopt;
 }
@@ -12,7 +12,6 @@ std::optional<OutboxItem> NextToSend(const std::vector<OutboxItem>& items, WallC
 std::optional<WallClock::time_point> NextDue(const std::vector<OutboxItem>& items) {
     std::optional<WallClock::time_point> due;
     for (const OutboxItem& item : items) {
-        if (item.state == ItemState::kAwaitingCommitment) continue;
         if (!due || item.next_try < *due) due = item.next_try;
     }
     return due;

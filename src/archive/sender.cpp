@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "archive/commitment_listener.h"
+#include "archive/commitment_request.h"
 #include "archive/next_item.h"
 #include "archive/retry_delay.h"
 #include "archive/store.h"
@@ -12,6 +14,8 @@ namespace {
 // The longest the sender sleeps without looking at the outbox and the clock again (the wall clock may be
 // set while it sleeps).
 constexpr std::chrono::seconds kLongestSleep{30};
+// How long the archive has to send its commitment report before it is asked again.
+constexpr std::chrono::minutes kCommitmentWait{5};
 
 }  // namespace
 
@@ -20,7 +24,21 @@ Sender::Sender(Outbox& outbox, SenderOptions options) : m_outbox(outbox), m_opti
 Sender::~Sender() { Stop(); }
 
 void Sender::Start() {
-    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    if (m_thread.joinable()) return;
+    if (m_options.storage_commitment) {
+        m_listener = std::make_unique<CommitmentListener>(
+            m_options.settings, [this](const CommitmentReport& report) { Committed(report); });
+        std::string error;
+        // Sending goes on without the listener: the items wait and are asked for again.
+        if (!m_listener->Start(error)) Report(error);
+        // A report that came while the program was not running is lost: ask again for every stored item.
+        for (OutboxItem item : m_outbox.Items()) {
+            if (item.state != ItemState::kAwaitingCommitment || item.next_try <= WallClock::now()) continue;
+            item.next_try = WallClock::now();
+            if (!m_outbox.Update(item, error)) Report(error);
+        }
+    }
+    m_thread = std::thread([this] { Run(); });
 }
 
 void Sender::Stop() {
@@ -31,6 +49,7 @@ void Sender::Stop() {
     m_wake.notify_all();
     m_networkStop.Stop();
     if (m_thread.joinable()) m_thread.join();
+    if (m_listener) m_listener->Stop();
 }
 
 void Sender::Wake() {
@@ -58,8 +77,12 @@ void Sender::Run() {
         const WallClock::time_point now = WallClock::now();
         const std::vector<OutboxItem> items = m_outbox.Items();
         std::optional<OutboxItem> next;
-        if (now >= pausedUntil) next = NextToSend(items, now);
-        if (next) Send(*next);
+        if (now >= pausedUntil) next = NextToWork(items, now);
+        if (next && next->state == ItemState::kAwaitingCommitment) {
+            AskCommitment(*next);
+        } else if (next) {
+            Send(*next);
+        }
         lock.lock();
         if (next) continue;
 
@@ -80,15 +103,29 @@ std::string Sender::ObjectPath(const std::string& objectFile) const {
     return folder + objectFile;
 }
 
-void Sender::Send(const OutboxItem& item) {
-    const PeerResult result = Store(m_options.settings, ObjectPath(item.object_file), &m_networkStop);
+void Sender::Send(OutboxItem item) {
+    ObjectReference sent;
+    const PeerResult result = Store(m_options.settings, ObjectPath(item.object_file), &m_networkStop, &sent);
     if (result.outcome == Outcome::kStopped) return;
     if (!result.ok()) {
         Failed(item, result);
         return;
     }
     std::string error;
-    if (!m_outbox.Remove(item.id, error)) {
+    bool recorded = false;
+    if (m_options.storage_commitment) {
+        // Stored; the commitment is asked for next (at once, the item being due), also after a restart.
+        item.state = ItemState::kAwaitingCommitment;
+        item.sop_class_uid = sent.sop_class_uid;
+        item.sop_instance_uid = sent.sop_instance_uid;
+        item.transaction_uid = NewTransactionUid();
+        item.reason.clear();
+        item.next_try = WallClock::now();
+        recorded = m_outbox.Update(item, error);
+    } else {
+        recorded = m_outbox.Remove(item.id, error);
+    }
+    if (!recorded) {
         // Stored, but the outbox cannot record it: it will be sent once more, which the archive takes as the
         // same object again.
         Report(error);
@@ -97,10 +134,68 @@ void Sender::Send(const OutboxItem& item) {
     Succeeded();
 }
 
+void Sender::AskCommitment(OutboxItem item) {
+    const PeerResult result = RequestCommitment(m_options.settings, item.transaction_uid,
+                                                {{item.sop_class_uid, item.sop_instance_uid}}, &m_networkStop);
+    if (result.outcome == Outcome::kStopped) return;
+    if (!result.ok()) {
+        Failed(item, result);
+        return;
+    }
+    {
+        // The report may have come already (the archive sends it when it likes): it decides then.
+        const std::lock_guard lock(m_commitmentMutex);
+        const std::optional<OutboxItem> current = m_outbox.Find(item.id);
+        if (current && current->state == ItemState::kAwaitingCommitment &&
+            current->transaction_uid == item.transaction_uid) {
+            item.next_try = WallClock::now() + kCommitmentWait;
+            std::string error;
+            if (!m_outbox.Update(item, error)) {
+                Report(error);
+                return;
+            }
+        }
+    }
+    Succeeded();
+}
+
+void Sender::Committed(const CommitmentReport& report) {
+    std::unique_lock lock(m_commitmentMutex);
+    std::string error;
+    const WallClock::time_point now = WallClock::now();
+    for (const OutboxItem& item : m_outbox.Items()) {
+        if (item.state != ItemState::kAwaitingCommitment) continue;
+        for (const ObjectReference& object : report.committed) {
+            // Committed under any of its requests: the archive keeps it.
+            if (object.sop_instance_uid == item.sop_instance_uid && !m_outbox.Remove(item.id, error)) Report(error);
+        }
+        for (const CommitmentReport::Failure& failure : report.failed) {
+            if (failure.object.sop_instance_uid != item.sop_instance_uid ||
+                report.transaction_uid != item.transaction_uid)
+                continue;
+            OutboxItem resend = item;
+            resend.state = ItemState::kFailed;
+            resend.attempts += 1;
+            resend.reason = CommitmentFailureText(failure.reason);
+            resend.transaction_uid.clear();
+            resend.next_try = now + RetryDelay(resend.attempts);
+            if (!m_outbox.Update(resend, error)) Report(error);
+        }
+    }
+    lock.unlock();
+    if (!report.failed.empty()) {
+        Report(CommitmentFailureText(report.failed.front().reason));
+    } else {
+        Succeeded();
+    }
+    Wake();
+}
+
 void Sender::Failed(OutboxItem item, const PeerResult& result) {
     const WallClock::time_point now = WallClock::now();
     item.attempts += 1;
-    item.state = ItemState::kFailed;
+    // A stored item whose commitment could not be asked for stays stored; it is asked again.
+    if (item.state != ItemState::kAwaitingCommitment) item.state = ItemState::kFailed;
     item.reason = result.reason;
     item.next_try = now + RetryDelay(item.attempts);
     std::string error;

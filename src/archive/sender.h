@@ -2,11 +2,13 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "archive/archive_settings.h"
+#include "archive/commitment_report.h"
 #include "archive/network_stop.h"
 #include "archive/outbox.h"
 #include "archive/peer_result.h"
@@ -18,13 +20,18 @@ struct SenderOptions {
     ArchiveSettings settings;
     // The folder a relative object file of an item is taken from.
     std::string objects_folder;
+    // Whether an item waits, once stored, until the archive commits to keeping it (storage commitment):
+    // the sender asks, and listens on settings.own_port for the archive's report. Without it an item leaves
+    // the outbox as soon as the archive has stored it.
+    bool storage_commitment = false;
     // Called on the sender's thread after each change of its status; it must not block nor call back into
     // the sender but for Status().
     std::function<void(const SenderStatus&)> on_change;
 };
 
 // Works the outbox off on a thread of its own: sends the items in their order and takes each out once the
-// archive has stored it. A failed item is tried again after a growing delay (archive/retry_delay.h) while the
+// archive has confirmed it: stored it, or with storage commitment, committed to keeping it. An item the
+// archive will not commit to is sent again. A failed item is tried again after a growing delay (archive/retry_delay.h) while the
 // items after it go ahead; when the archive cannot be reached at all, the sender pauses as long before
 // trying any item. Stop() ends the thread within the connect timeout (archive/network_timeouts.h) whatever it
 // was doing: every other wait on the network is broken off.
@@ -44,7 +51,11 @@ public:
 private:
     void Run();
     // Sends the item and records how that went (nothing when the sender was stopped in the middle).
-    void Send(const OutboxItem& item);
+    void Send(OutboxItem item);
+    // Asks the archive to commit to keeping the stored item.
+    void AskCommitment(OutboxItem item);
+    // The archive's commitment report, from the listener's thread.
+    void Committed(const CommitmentReport& report);
     void Failed(OutboxItem item, const PeerResult& result);
     void Succeeded();
     void Report(const std::string& failure);
@@ -53,7 +64,11 @@ private:
     Outbox& m_outbox;
     const SenderOptions m_options;
     NetworkStop m_networkStop;
+    std::unique_ptr<class CommitmentListener> m_listener;
 
+    // Held while the commitment report's changes are made, and while the sender records a request taken,
+    // so that neither undoes the other's.
+    std::mutex m_commitmentMutex;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

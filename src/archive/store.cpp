@@ -44,7 +44,8 @@ std::string StatusAccount(Uint16 status, DcmDataset* detail) {
 
 }  // namespace
 
-PeerResult Store(const ArchiveSettings& settings, const std::string& file, NetworkStop* stop) {
+PeerResult Store(const ArchiveSettings& settings, const std::string& file, NetworkStop* stop,
+                 ObjectReference* sent) {
     DcmFileFormat format;
     OFCondition cond = format.loadFile(file.c_str());
     if (cond.bad()) return {Outcome::kNoFile, 0, "cannot read the DICOM file " + file + ": " + cond.text()};
@@ -55,6 +56,7 @@ PeerResult Store(const ArchiveSettings& settings, const std::string& file, Netwo
         dataset->findAndGetOFString(DCM_SOPInstanceUID, sopInstance).bad() || sopInstance.empty())
         return {Outcome::kNoFile, 0, "the DICOM file " + file + " names no SOP class or instance"};
     const E_TransferSyntax own = dataset->getOriginalXfer();
+    if (sent != nullptr) *sent = {sopClass.c_str(), sopInstance.c_str()};
 
     PeerResult result;
     const auto association =

@@ -144,7 +144,7 @@ inline std::string MakeDicomFile(const std::string& folder, const std::string& n
 
 // A DICOM file's tag as dcmdump prints it (the bracketed value).
 inline std::string DicomValue(const std::string& file, const std::string& tag) {
-    const std::string line = CommandOutput("dcmdump +P " + tag + " '" + file + "' 2>/dev/null");
+    const std::string line = CommandOutput("dcmdump -Un +P " + tag + " '" + file + "' 2>/dev/null");
     const std::size_t open = line.find('[');
     const std::size_t close = line.find(']', open);
     return open == std::string::npos || close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);

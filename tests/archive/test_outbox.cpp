@@ -203,23 +203,26 @@ TEST_F(OutboxTest, AnUnreadableOutboxIsReportedWithItsPath) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
-TEST(NextToSendTest, AFailedItemWaitsForItsTimeWhileTheNextGoesAhead) {
+TEST(NextToWorkTest, AFailedItemWaitsForItsTimeWhileTheNextGoesAhead) {
     std::vector<OutboxItem> items(3);
     for (std::size_t i = 0; i < items.size(); ++i) {
         items[i].id = i + 1;
         items[i].next_try = kNow;
     }
+    EXPECT_EQ(archive::NextToWork(items, kNow)->id, 1U);
     items[0].state = ItemState::kFailed;
     items[0].next_try = kNow + 5s;
-    EXPECT_EQ(archive::NextToSend(items, kNow)->id, 2U);
-    EXPECT_EQ(archive::NextToSend(items, kNow + 5s)->id, 1U);
+    EXPECT_EQ(archive::NextToWork(items, kNow)->id, 2U);
+    EXPECT_EQ(archive::NextToWork(items, kNow + 5s)->id, 1U);
+    // A stored item waiting for the archive's commitment report is not due before its wait is over.
     items[1].state = ItemState::kAwaitingCommitment;
-    EXPECT_EQ(archive::NextToSend(items, kNow)->id, 3U);
+    items[1].next_try = kNow + 300s;
+    EXPECT_EQ(archive::NextToWork(items, kNow)->id, 3U);
     items[2].next_try = kNow + 1s;
-    EXPECT_FALSE(archive::NextToSend(items, kNow));
+    EXPECT_FALSE(archive::NextToWork(items, kNow));
     EXPECT_EQ(*archive::NextDue(items), kNow + 1s);
-    items[0].state = items[2].state = ItemState::kAwaitingCommitment;
-    EXPECT_FALSE(archive::NextDue(items));
+    EXPECT_EQ(archive::NextToWork(items, kNow + 300s)->id, 1U);
+    EXPECT_FALSE(archive::NextDue({}));
 }
 
 TEST(RetryDelayTest, GrowsFromFiveSecondsDoublingUpToTenMinutes) {
