@@ -16,6 +16,8 @@ namespace {
 constexpr std::chrono::seconds kLongestSleep{30};
 // How long the archive has to send its commitment report before it is asked again.
 constexpr std::chrono::minutes kCommitmentWait{5};
+// How long the sender pauses when the outbox cannot record a change (a full disk, an I/O error).
+constexpr std::chrono::seconds kOutboxRetry{30};
 
 }  // namespace
 
@@ -35,7 +37,7 @@ void Sender::Start() {
         for (OutboxItem item : m_outbox.Items()) {
             if (item.state != ItemState::kAwaitingCommitment || item.next_try <= WallClock::now()) continue;
             item.next_try = WallClock::now();
-            if (!m_outbox.Update(item, error)) Report(error);
+            if (!m_outbox.Update(item, error)) OutboxFailed(error);
         }
     }
     m_thread = std::thread([this] { Run(); });
@@ -128,7 +130,7 @@ void Sender::Send(OutboxItem item) {
     if (!recorded) {
         // Stored, but the outbox cannot record it: it will be sent once more, which the archive takes as the
         // same object again.
-        Report(error);
+        OutboxFailed(error);
         return;
     }
     Succeeded();
@@ -151,7 +153,7 @@ void Sender::AskCommitment(OutboxItem item) {
             item.next_try = WallClock::now() + kCommitmentWait;
             std::string error;
             if (!m_outbox.Update(item, error)) {
-                Report(error);
+                OutboxFailed(error);
                 return;
             }
         }
@@ -167,7 +169,8 @@ void Sender::Committed(const CommitmentReport& report) {
         if (item.state != ItemState::kAwaitingCommitment) continue;
         for (const ObjectReference& object : report.committed) {
             // Committed under any of its requests: the archive keeps it.
-            if (object.sop_instance_uid == item.sop_instance_uid && !m_outbox.Remove(item.id, error)) Report(error);
+            if (object.sop_instance_uid == item.sop_instance_uid && !m_outbox.Remove(item.id, error))
+                OutboxFailed(error);
         }
         for (const CommitmentReport::Failure& failure : report.failed) {
             if (failure.object.sop_instance_uid != item.sop_instance_uid ||
@@ -179,7 +182,7 @@ void Sender::Committed(const CommitmentReport& report) {
             resend.reason = CommitmentFailureText(failure.reason);
             resend.transaction_uid.clear();
             resend.next_try = now + RetryDelay(resend.attempts);
-            if (!m_outbox.Update(resend, error)) Report(error);
+            if (!m_outbox.Update(resend, error)) OutboxFailed(error);
         }
     }
     lock.unlock();
@@ -193,23 +196,38 @@ void Sender::Committed(const CommitmentReport& report) {
 
 void Sender::Failed(OutboxItem item, const PeerResult& result) {
     const WallClock::time_point now = WallClock::now();
+    const OutboxItem before = item;
     item.attempts += 1;
     // A stored item whose commitment could not be asked for stays stored; it is asked again.
     if (item.state != ItemState::kAwaitingCommitment) item.state = ItemState::kFailed;
     item.reason = result.reason;
     item.next_try = now + RetryDelay(item.attempts);
+    if (result.archive_unreachable()) {
+        const std::lock_guard lock(m_mutex);
+        m_unreachableInARow += 1;
+        m_pausedUntil = now + RetryDelay(m_unreachableInARow);
+    }
     std::string error;
-    const bool recorded = m_outbox.Update(item, error);
+    {
+        // A commitment report that came meanwhile has settled the item already.
+        const std::lock_guard lock(m_commitmentMutex);
+        const std::optional<OutboxItem> current = m_outbox.Find(item.id);
+        if (!current || current->state != before.state || current->transaction_uid != before.transaction_uid)
+            return;
+        if (!m_outbox.Update(item, error)) {
+            OutboxFailed(result.reason + "; " + error);
+            return;
+        }
+    }
+    Report(result.reason);
+}
+
+void Sender::OutboxFailed(const std::string& error) {
     {
         const std::lock_guard lock(m_mutex);
-        if (result.archive_unreachable()) {
-            m_unreachableInARow += 1;
-            m_pausedUntil = now + RetryDelay(m_unreachableInARow);
-        }
-        // An item whose failure cannot be recorded would be tried again at once: the pause spaces it out.
-        if (!recorded) m_pausedUntil = std::max(m_pausedUntil, now + RetryDelay(item.attempts));
+        m_pausedUntil = std::max(m_pausedUntil, WallClock::now() + kOutboxRetry);
     }
-    Report(recorded ? result.reason : result.reason + "; " + error);
+    Report(error);
 }
 
 void Sender::Succeeded() {

@@ -24,8 +24,8 @@ struct SenderOptions {
     // the sender asks, and listens on settings.own_port for the archive's report. Without it an item leaves
     // the outbox as soon as the archive has stored it.
     bool storage_commitment = false;
-    // Called on the sender's thread after each change of its status; it must not block nor call back into
-    // the sender but for Status().
+    // Called after each change of the sender's status, on the sender's thread or the commitment listener's;
+    // it must not block nor call back into the sender but for Status().
     std::function<void(const SenderStatus&)> on_change;
 };
 
@@ -43,6 +43,7 @@ public:
     Sender& operator=(const Sender&) = delete;
 
     void Start();
+    // Ends the threads; a stopped sender is not started again.
     void Stop();
     // Something was added to the outbox: look at it now rather than at the next due time.
     void Wake();
@@ -59,6 +60,8 @@ private:
     void Failed(OutboxItem item, const PeerResult& result);
     void Succeeded();
     void Report(const std::string& failure);
+    // The outbox cannot record a change: the item would be worked again at once, so the sender pauses.
+    void OutboxFailed(const std::string& error);
     std::string ObjectPath(const std::string& objectFile) const;
 
     Outbox& m_outbox;
