@@ -11,7 +11,9 @@
 namespace archive {
 namespace {
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
 
 // DCMTK reports a failed connection or lookup as a condition whose text carries the system's account of it.
 PeerResult ConnectFailure(const std::string& text, const ArchiveSettings& settings) {
@@ -28,8 +30,8 @@ PeerResult ConnectFailure(const std::string& text, const ArchiveSettings& settin
 }  // namespace
 
 std::unique_ptr<Association> Association::Open(const ArchiveSettings& settings,
-                                               const std::vector<ProposedContext>& contexts, NetworkStop* stop,
-                                               PeerResult& failure) {
+                                               const std::vector<ProposedContext>& contexts,
+                                               NetworkStop* stop, PeerResult& failure) {
     dcmConnectionTimeout.set(kConnectTimeoutSeconds);
     T_ASC_Network* network = nullptr;
     OFCondition cond = ASC_initializeNetwork(NET_REQUESTOR, 0, kAssociationTimeoutSeconds, &network);

@@ -33,7 +33,8 @@ bool Answer(T_ASC_Association* association, T_ASC_PresentationContextID context,
     response.DataSetType = DIMSE_DATASET_NULL;
     response.opts = O_NEVENTREPORT_AFFECTEDSOPCLASSUID | O_NEVENTREPORT_AFFECTEDSOPINSTANCEUID |
                     O_NEVENTREPORT_EVENTTYPEID;
-    return DIMSE_sendMessageUsingMemoryData(association, context, &message, nullptr, nullptr, nullptr, nullptr)
+    return DIMSE_sendMessageUsingMemoryData(association, context, &message, nullptr, nullptr, nullptr,
+                                            nullptr)
         .good();
 }
 
@@ -42,7 +43,9 @@ bool Answer(T_ASC_Association* association, T_ASC_PresentationContextID context,
 CommitmentListener::CommitmentListener(ArchiveSettings settings, Handler handler)
     : m_settings(std::move(settings)), m_handler(std::move(handler)) {}
 
-CommitmentListener::~CommitmentListener() { Stop(); }
+CommitmentListener::~CommitmentListener() {
+    Stop();
+}
 
 bool CommitmentListener::Start(std::string& error) {
     const OFCondition cond =
@@ -70,8 +73,9 @@ void CommitmentListener::Run() {
         // Short waits, so that a stop is seen within a second.
         if (!ASC_associationWaiting(m_network, 1)) continue;
         T_ASC_Association* association = nullptr;
-        const OFCondition cond = ASC_receiveAssociation(m_network, &association, ASC_DEFAULTMAXPDU, nullptr,
-                                                        nullptr, OFFalse, DUL_NOBLOCK, kAssociationTimeoutSeconds);
+        const OFCondition cond =
+            ASC_receiveAssociation(m_network, &association, ASC_DEFAULTMAXPDU, nullptr, nullptr, OFFalse,
+                                   DUL_NOBLOCK, kAssociationTimeoutSeconds);
         if (cond.good()) Serve(association);
         if (association != nullptr) {
             ASC_dropSCPAssociation(association);
@@ -93,18 +97,19 @@ void CommitmentListener::Serve(T_ASC_Association* association) {
         return;
     }
     const char* abstractSyntaxes[] = {UID_StorageCommitmentPushModelSOPClass, UID_VerificationSOPClass};
-    const char* transferSyntaxes[] = {UID_LittleEndianExplicitTransferSyntax, UID_BigEndianExplicitTransferSyntax,
+    const char* transferSyntaxes[] = {UID_LittleEndianExplicitTransferSyntax,
+                                      UID_BigEndianExplicitTransferSyntax,
                                       UID_LittleEndianImplicitTransferSyntax};
     // The archive reports as the commitment's provider on an association it opens: it may propose that role.
-    ASC_acceptContextsWithPreferredTransferSyntaxes(association->params, abstractSyntaxes, 2, transferSyntaxes, 3,
-                                                    ASC_SC_ROLE_SCUSCP);
+    ASC_acceptContextsWithPreferredTransferSyntaxes(association->params, abstractSyntaxes, 2,
+                                                    transferSyntaxes, 3, ASC_SC_ROLE_SCUSCP);
     if (ASC_acknowledgeAssociation(association).bad()) return;
 
     while (!m_stopping) {
         T_DIMSE_Message message{};
         T_ASC_PresentationContextID context = 0;
-        OFCondition cond = DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, kDimseTimeoutSeconds, &context,
-                                                &message, nullptr);
+        OFCondition cond = DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, kDimseTimeoutSeconds,
+                                                &context, &message, nullptr);
         if (cond == DUL_PEERREQUESTEDRELEASE) {
             ASC_acknowledgeRelease(association);
             return;
@@ -124,8 +129,8 @@ void CommitmentListener::Serve(T_ASC_Association* association) {
         const T_DIMSE_N_EventReportRQ request = message.msg.NEventReportRQ;
         DcmDataset* received = nullptr;
         if (request.DataSetType != DIMSE_DATASET_NULL) {
-            cond = DIMSE_receiveDataSetInMemory(association, DIMSE_NONBLOCKING, kDimseTimeoutSeconds, &context,
-                                                &received, nullptr, nullptr);
+            cond = DIMSE_receiveDataSetInMemory(association, DIMSE_NONBLOCKING, kDimseTimeoutSeconds,
+                                                &context, &received, nullptr, nullptr);
             if (cond.bad()) {
                 delete received;
                 ASC_abortAssociation(association);

@@ -22,11 +22,13 @@ ObjectReference ReferenceIn(DcmItem& item) {
 
 bool ReadCommitmentReport(DcmDataset& information, CommitmentReport& report) {
     OFString transaction;
-    if (information.findAndGetOFString(DCM_TransactionUID, transaction).bad() || transaction.empty()) return false;
+    if (information.findAndGetOFString(DCM_TransactionUID, transaction).bad() || transaction.empty())
+        return false;
     report.transaction_uid = transaction.c_str();
     DcmSequenceOfItems* committed = nullptr;
     if (information.findAndGetSequence(DCM_ReferencedSOPSequence, committed).good() && committed != nullptr) {
-        for (unsigned long i = 0; i < committed->card(); ++i) report.committed.push_back(ReferenceIn(*committed->getItem(i)));
+        for (unsigned long i = 0; i < committed->card(); ++i)
+            report.committed.push_back(ReferenceIn(*committed->getItem(i)));
     }
     DcmSequenceOfItems* failed = nullptr;
     if (information.findAndGetSequence(DCM_FailedSOPSequence, failed).good() && failed != nullptr) {
@@ -45,12 +47,24 @@ std::string CommitmentFailureText(std::uint16_t reason) {
     std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(reason));
     const char* meaning = "unknown reason";
     switch (reason) {
-        case 0x0110: meaning = "processing failure"; break;
-        case 0x0112: meaning = "no such object instance"; break;
-        case 0x0213: meaning = "resource limitation"; break;
-        case 0x0122: meaning = "referenced SOP class not supported"; break;
-        case 0x0119: meaning = "class-instance conflict"; break;
-        case 0x0131: meaning = "duplicate transaction UID"; break;
+        case 0x0110:
+            meaning = "processing failure";
+            break;
+        case 0x0112:
+            meaning = "no such object instance";
+            break;
+        case 0x0213:
+            meaning = "resource limitation";
+            break;
+        case 0x0122:
+            meaning = "referenced SOP class not supported";
+            break;
+        case 0x0119:
+            meaning = "class-instance conflict";
+            break;
+        case 0x0131:
+            meaning = "duplicate transaction UID";
+            break;
     }
     return std::string("the archive did not commit to keeping it: ") + code + " " + meaning;
 }

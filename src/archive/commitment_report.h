@@ -14,7 +14,8 @@ namespace archive {
 struct CommitmentReport {
     struct Failure {
         ObjectReference object;
-        std::uint16_t reason = 0;  // the failure reason code (0x0110 processing failure, 0x0112 no such object…)
+        std::uint16_t reason =
+            0;  // the failure reason code (0x0110 processing failure, 0x0112 no such object…)
     };
     std::string transaction_uid;
     std::vector<ObjectReference> committed;

@@ -60,8 +60,8 @@ PeerResult RequestCommitment(const ArchiveSettings& settings, const std::string&
                         sizeof action.RequestedSOPInstanceUID);
     action.ActionTypeID = kRequestStorageCommitment;
     action.DataSetType = DIMSE_DATASET_PRESENT;
-    OFCondition cond =
-        DIMSE_sendMessageUsingMemoryData(association->get(), context, &message, nullptr, &request, nullptr, nullptr);
+    OFCondition cond = DIMSE_sendMessageUsingMemoryData(association->get(), context, &message, nullptr,
+                                                        &request, nullptr, nullptr);
     const bool stopped = stop != nullptr && stop->stopped();
     if (cond.bad()) {
         association->MarkBroken();

@@ -26,12 +26,23 @@ std::uint32_t Crc32(const std::string& bytes) {
 void AppendEscaped(std::string& out, const std::string& text) {
     for (const char ch : text) {
         switch (ch) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\0': out += "\\0"; break;
-            default: out += ch;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                out += ch;
         }
     }
 }
@@ -46,12 +57,23 @@ std::optional<std::string> Unescaped(const std::string& field) {
         }
         if (++i == field.size()) return std::nullopt;
         switch (field[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case '0': out += '\0'; break;
-            default: return std::nullopt;
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '0':
+                out += '\0';
+                break;
+            default:
+                return std::nullopt;
         }
     }
     return out;
@@ -68,9 +90,12 @@ std::optional<Number> ParseNumber(const std::string& field) {
 
 const char* StateName(ItemState state) {
     switch (state) {
-        case ItemState::kWaiting: return "waiting";
-        case ItemState::kAwaitingCommitment: return "sent";
-        case ItemState::kFailed: return "failed";
+        case ItemState::kWaiting:
+            return "waiting";
+        case ItemState::kAwaitingCommitment:
+            return "sent";
+        case ItemState::kFailed:
+            return "failed";
     }
     return "waiting";
 }

@@ -12,8 +12,8 @@ namespace {
 // A plain TCP connection that its NetworkStop knows of for as long as it holds its socket.
 class StoppableConnection : public DcmTCPConnection {
 public:
-    StoppableConnection(NetworkStop& stop, DcmNativeSocketType socket) :
-        DcmTCPConnection(socket), m_stop(stop), m_socket(socket) {
+    StoppableConnection(NetworkStop& stop, DcmNativeSocketType socket)
+        : DcmTCPConnection(socket), m_stop(stop), m_socket(socket) {
         m_stop.Register(socket);
     }
     ~StoppableConnection() override { Forget(); }
@@ -62,7 +62,9 @@ bool NetworkStop::stopped() const {
     return m_stopped;
 }
 
-DcmTransportLayer* NetworkStop::NewLayer() { return new StoppableLayer(*this); }
+DcmTransportLayer* NetworkStop::NewLayer() {
+    return new StoppableLayer(*this);
+}
 
 void NetworkStop::Register(int socket) {
     const std::lock_guard lock(m_mutex);

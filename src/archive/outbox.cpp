@@ -57,9 +57,10 @@ std::unique_ptr<Outbox> Outbox::Open(const std::string& path, std::string& error
         if (at != items.end()) {
             *at = put;
         } else {
-            items.insert(std::upper_bound(items.begin(), items.end(), put,
-                                          [](const OutboxItem& a, const OutboxItem& b) { return a.id < b.id; }),
-                         put);
+            items.insert(
+                std::upper_bound(items.begin(), items.end(), put,
+                                 [](const OutboxItem& a, const OutboxItem& b) { return a.id < b.id; }),
+                put);
         }
     }
 
@@ -82,7 +83,9 @@ Outbox::Outbox(std::string path, int fd, std::vector<OutboxItem> items, int skip
     m_nextId = m_items.empty() ? 1 : m_items.back().id + 1;
 }
 
-Outbox::~Outbox() { ::close(m_fd); }
+Outbox::~Outbox() {
+    ::close(m_fd);
+}
 
 bool Outbox::AppendLocked(const std::string& line, std::string& error) {
     struct stat status {};

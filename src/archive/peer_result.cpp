@@ -17,16 +17,26 @@ bool PeerResult::archive_unreachable() const {
 
 const char* OutcomeName(Outcome outcome) {
     switch (outcome) {
-        case Outcome::kDone: return "done";
-        case Outcome::kNoRoute: return "no route to the archive";
-        case Outcome::kRefused: return "connection refused";
-        case Outcome::kRejected: return "association rejected";
-        case Outcome::kTimeout: return "timeout";
-        case Outcome::kNotAccepted: return "not accepted";
-        case Outcome::kStatus: return "failed";
-        case Outcome::kBrokenOff: return "connection broken off";
-        case Outcome::kNoFile: return "cannot read the object";
-        case Outcome::kStopped: return "stopped";
+        case Outcome::kDone:
+            return "done";
+        case Outcome::kNoRoute:
+            return "no route to the archive";
+        case Outcome::kRefused:
+            return "connection refused";
+        case Outcome::kRejected:
+            return "association rejected";
+        case Outcome::kTimeout:
+            return "timeout";
+        case Outcome::kNotAccepted:
+            return "not accepted";
+        case Outcome::kStatus:
+            return "failed";
+        case Outcome::kBrokenOff:
+            return "connection broken off";
+        case Outcome::kNoFile:
+            return "cannot read the object";
+        case Outcome::kStopped:
+            return "stopped";
     }
     return "unknown";
 }

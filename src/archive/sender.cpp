@@ -23,7 +23,9 @@ constexpr std::chrono::seconds kOutboxRetry{30};
 
 Sender::Sender(Outbox& outbox, SenderOptions options) : m_outbox(outbox), m_options(std::move(options)) {}
 
-Sender::~Sender() { Stop(); }
+Sender::~Sender() {
+    Stop();
+}
 
 void Sender::Start() {
     if (m_thread.joinable()) return;
@@ -99,7 +101,8 @@ void Sender::Run() {
 }
 
 std::string Sender::ObjectPath(const std::string& objectFile) const {
-    if (objectFile.empty() || objectFile.front() == '/' || m_options.objects_folder.empty()) return objectFile;
+    if (objectFile.empty() || objectFile.front() == '/' || m_options.objects_folder.empty())
+        return objectFile;
     std::string folder = m_options.objects_folder;
     if (folder.back() != '/') folder += '/';
     return folder + objectFile;
@@ -137,8 +140,9 @@ void Sender::Send(OutboxItem item) {
 }
 
 void Sender::AskCommitment(OutboxItem item) {
-    const PeerResult result = RequestCommitment(m_options.settings, item.transaction_uid,
-                                                {{item.sop_class_uid, item.sop_instance_uid}}, &m_networkStop);
+    const PeerResult result =
+        RequestCommitment(m_options.settings, item.transaction_uid,
+                          {{item.sop_class_uid, item.sop_instance_uid}}, &m_networkStop);
     if (result.outcome == Outcome::kStopped) return;
     if (!result.ok()) {
         Failed(item, result);

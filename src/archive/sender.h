@@ -31,10 +31,10 @@ struct SenderOptions {
 
 // Works the outbox off on a thread of its own: sends the items in their order and takes each out once the
 // archive has confirmed it: stored it, or with storage commitment, committed to keeping it. An item the
-// archive will not commit to is sent again. A failed item is tried again after a growing delay (archive/retry_delay.h) while the
-// items after it go ahead; when the archive cannot be reached at all, the sender pauses as long before
-// trying any item. Stop() ends the thread within the connect timeout (archive/network_timeouts.h) whatever it
-// was doing: every other wait on the network is broken off.
+// archive will not commit to is sent again. A failed item is tried again after a growing delay
+// (archive/retry_delay.h) while the items after it go ahead; when the archive cannot be reached at all, the
+// sender pauses as long before trying any item. Stop() ends the thread within the connect timeout
+// (archive/network_timeouts.h) whatever it was doing: every other wait on the network is broken off.
 class Sender {
 public:
     Sender(Outbox& outbox, SenderOptions options);

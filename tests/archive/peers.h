@@ -147,7 +147,8 @@ inline std::string DicomValue(const std::string& file, const std::string& tag) {
     const std::string line = CommandOutput("dcmdump -Un +P " + tag + " '" + file + "' 2>/dev/null");
     const std::size_t open = line.find('[');
     const std::size_t close = line.find(']', open);
-    return open == std::string::npos || close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+    return open == std::string::npos || close == std::string::npos ? ""
+                                                                   : line.substr(open + 1, close - open - 1);
 }
 
 // DCMTK's storescp as the archive: stores what it receives in its folder.
@@ -159,8 +160,8 @@ public:
     }
     // Starts it; false if it did not listen within a generous bound.
     bool Start(const std::vector<std::string>& extra = {"+xa"}) {
-        std::vector<std::string> args = {FindProgram("storescp"), "--aetitle", m_aeTitle, "--output-directory",
-                                         received()};
+        std::vector<std::string> args = {FindProgram("storescp"), "--aetitle", m_aeTitle,
+                                         "--output-directory", received()};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(std::to_string(m_port));
         m_process = std::make_unique<ChildProcess>(args, m_folder.path() + "storescp.log");
@@ -189,28 +190,28 @@ private:
 // and knowing Vistrel (AE title, loopback, own port) as a modality to send commitment reports to.
 class OrthancArchive {
 public:
-    // `settings`: more members of its configuration, each line ending in a comma; they override the ones
-    // above.
-    OrthancArchive(std::string ownAeTitle, std::uint16_t ownPort, const std::string& settings = "")
+    OrthancArchive(const std::string& ownAeTitle, std::uint16_t ownPort)
         : m_dicomPort(FreePort()), m_httpPort(FreePort()) {
         const std::string config = m_folder.path() + "orthanc.json";
-        WriteFileBytes(config, "{\n"
-                               "  \"Name\": \"VistrelTestArchive\",\n"
-                               "  \"StorageDirectory\": \"" + m_folder.path() + "storage\",\n"
-                               "  \"IndexDirectory\": \"" + m_folder.path() + "index\",\n"
-                               "  \"DicomAet\": \"ARCHIVE\",\n"
-                               "  \"DicomPort\": " + std::to_string(m_dicomPort) + ",\n"
-                               "  \"HttpPort\": " + std::to_string(m_httpPort) + ",\n"
-                               "  \"RemoteAccessAllowed\": false,\n"
-                               "  \"AuthenticationEnabled\": false,\n"
-                               "  \"DicomCheckCalledAet\": true,\n"
-                               "  \"DicomAlwaysAllowEcho\": true,\n"
-                               "  \"DicomAlwaysAllowStore\": true,\n"
-                               "  \"DicomScuTimeout\": 5,\n"
-                               "  \"Plugins\": [],\n" + settings +
-                               "  \"DicomModalities\": { \"vistrel\": [\"" + ownAeTitle + "\", \"127.0.0.1\", " +
-                                   std::to_string(ownPort) + "] }\n"
-                               "}\n");
+        const std::string folder = m_folder.path();
+        std::string json = "{\n";
+        json += "  \"Name\": \"VistrelTestArchive\",\n";
+        json += "  \"StorageDirectory\": \"" + folder + "storage\",\n";
+        json += "  \"IndexDirectory\": \"" + folder + "index\",\n";
+        json += "  \"DicomAet\": \"ARCHIVE\",\n";
+        json += "  \"DicomPort\": " + std::to_string(m_dicomPort) + ",\n";
+        json += "  \"HttpPort\": " + std::to_string(m_httpPort) + ",\n";
+        json += "  \"RemoteAccessAllowed\": false,\n";
+        json += "  \"AuthenticationEnabled\": false,\n";
+        json += "  \"DicomCheckCalledAet\": true,\n";
+        json += "  \"DicomAlwaysAllowEcho\": true,\n";
+        json += "  \"DicomAlwaysAllowStore\": true,\n";
+        json += "  \"DicomScuTimeout\": 5,\n";
+        json += "  \"Plugins\": [],\n";
+        json += "  \"DicomModalities\": { \"vistrel\": [\"" + ownAeTitle + "\", \"127.0.0.1\", " +
+                std::to_string(ownPort) + "] }\n";
+        json += "}\n";
+        WriteFileBytes(config, json);
         m_process = std::make_unique<ChildProcess>(std::vector<std::string>{FindProgram("Orthanc"), config},
                                                    m_folder.path() + "orthanc.log");
     }
@@ -220,7 +221,8 @@ public:
     }
     std::uint16_t dicom_port() const { return m_dicomPort; }
     std::string Rest(const std::string& method, const std::string& uri, const std::string& body = "") const {
-        std::string command = "curl -s -X " + method + " http://127.0.0.1:" + std::to_string(m_httpPort) + uri;
+        std::string command =
+            "curl -s -X " + method + " http://127.0.0.1:" + std::to_string(m_httpPort) + uri;
         if (!body.empty()) command += " --data-binary '" + body + "'";
         return CommandOutput(command + " 2>/dev/null");
     }
@@ -251,7 +253,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_fd, 16) == 0 &&
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_fd, 16) == 0 &&
             ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
             m_port = ntohs(address.sin_port);
     }

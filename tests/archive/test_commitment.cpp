@@ -39,7 +39,8 @@ protected:
         EXPECT_FALSE(file.empty()) << ReadFileBytes(folder.path() + name + ".log");
         const std::string uid = DicomValue(file, "SOPInstanceUID");
         std::string error;
-        EXPECT_TRUE(outbox->Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid}, WallClock::now(), error))
+        EXPECT_TRUE(
+            outbox->Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid}, WallClock::now(), error))
             << error;
         return uid;
     }
@@ -55,8 +56,8 @@ TEST_F(CommitmentTest, CommittedItemsLeaveTheOutboxAndAreInTheArchiveOnce) {
     const std::vector<std::string> uids = {Queue("one"), Queue("two"), Queue("three")};
     Sender sender(*outbox, options);
     sender.Start();
-    ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); }))
-        << sender.Status().last_failure << "\n" << archive.log();
+    ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); })) << sender.Status().last_failure << "\n"
+                                                                    << archive.log();
     for (const std::string& uid : uids) EXPECT_EQ(archive.CountInstances(uid), 1) << uid;
     EXPECT_TRUE(sender.Status().last_failure.empty()) << sender.Status().last_failure;
 }
@@ -88,8 +89,8 @@ TEST_F(CommitmentTest, AStoredItemStaysUntilTheArchiveCommitsToIt) {
     options.settings.own_port = ownPort;
     Sender sender(*outbox, options);
     sender.Start();
-    ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); }))
-        << sender.Status().last_failure << "\n" << archive.log();
+    ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); })) << sender.Status().last_failure << "\n"
+                                                                    << archive.log();
     EXPECT_EQ(archive.CountInstances(uid), 1);
 }
 
@@ -109,8 +110,8 @@ TEST_F(CommitmentTest, AnItemTheArchiveDoesNotHaveIsSentAgain) {
     ASSERT_TRUE(WaitUntil([&] { return !outbox->Items().empty() && outbox->Items().front().attempts == 1; }));
     const OutboxItem failed = outbox->Items().front();
     EXPECT_NE(failed.reason.find("did not commit"), std::string::npos) << failed.reason;
-    ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); }))
-        << sender.Status().last_failure << "\n" << archive.log();
+    ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); })) << sender.Status().last_failure << "\n"
+                                                                    << archive.log();
     EXPECT_EQ(archive.CountInstances(uid), 1);
 }
 

@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(OutboxTest, ItemsReadBackInTheirOrderWithEveryByteOfTheirPaths) {
-    const std::vector<std::string> names = {
-        "2026/12/患者 0001/静止画 01.jpg", "back\\slash\ttab\rcr", "a\nline break", "plain.jpg"};
+    const std::vector<std::string> names = {"2026/12/患者 0001/静止画 01.jpg", "back\\slash\ttab\rcr",
+                                            "a\nline break", "plain.jpg"};
     std::vector<OutboxItem> added;
     {
         auto outbox = OpenOrFail(path);
@@ -144,12 +144,24 @@ struct Fault {
 };
 
 // The journal the faults start from: a, b, c added, then b marked failed as the last line.
-void TornInsideLastLine(std::string& j) { j.resize(j.size() - 20); }
-void TornBeforeNewline(std::string& j) { j.pop_back(); }
-void TornAfterChecksum(std::string& j) { j.resize(j.rfind('\n', j.size() - 2) + 1 + 9); }
-void GarbageAppended(std::string& j) { j += "\x01\x02garbage with no end"; }
-void FlippedByteInLastLine(std::string& j) { j[j.size() - 3] ^= 0x20; }
-void EmptyTail(std::string& j) { j += std::string(64, '\0'); }
+void TornInsideLastLine(std::string& j) {
+    j.resize(j.size() - 20);
+}
+void TornBeforeNewline(std::string& j) {
+    j.pop_back();
+}
+void TornAfterChecksum(std::string& j) {
+    j.resize(j.rfind('\n', j.size() - 2) + 1 + 9);
+}
+void GarbageAppended(std::string& j) {
+    j += "\x01\x02garbage with no end";
+}
+void FlippedByteInLastLine(std::string& j) {
+    j[j.size() - 3] ^= 0x20;
+}
+void EmptyTail(std::string& j) {
+    j += std::string(64, '\0');
+}
 
 class OutboxFaultTest : public OutboxTest, public testing::WithParamInterface<Fault> {};
 
@@ -226,7 +238,7 @@ TEST(NextToWorkTest, AFailedItemWaitsForItsTimeWhileTheNextGoesAhead) {
 }
 
 TEST(RetryDelayTest, GrowsFromFiveSecondsDoublingUpToTenMinutes) {
-    const std::vector<std::pair<int, int>> cases = {{1, 5},   {2, 10},  {3, 20},  {4, 40},    {5, 80},
+    const std::vector<std::pair<int, int>> cases = {{1, 5},   {2, 10},  {3, 20},  {4, 40},  {5, 80},
                                                     {6, 160}, {7, 320}, {8, 600}, {9, 600}, {1000, 600}};
     for (const auto& [failures, seconds] : cases)
         EXPECT_EQ(archive::RetryDelay(failures), std::chrono::seconds(seconds)) << failures << " failures";

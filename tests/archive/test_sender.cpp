@@ -1,4 +1,5 @@
-// The sender working the outbox off against a real archive (DCMTK's storescp) started and stopped by the test.
+// The sender working the outbox off against a real archive (DCMTK's storescp) started and stopped by the
+// test.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,7 +44,8 @@ protected:
         EXPECT_FALSE(file.empty()) << ReadFileBytes(folder.path() + name + ".log");
         const std::string uid = DicomValue(file, "SOPInstanceUID");
         std::string error;
-        EXPECT_TRUE(outbox->Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid}, WallClock::now(), error))
+        EXPECT_TRUE(
+            outbox->Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid}, WallClock::now(), error))
             << error;
         return uid;
     }
