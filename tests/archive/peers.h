@@ -208,6 +208,17 @@ public:
         json += "  \"DicomAlwaysAllowStore\": true,\n";
         json += "  \"DicomScuTimeout\": 5,\n";
         json += "  \"Plugins\": [],\n";
+        // Every instance received, stored before or not, is written down: an object sent twice shows.
+        WriteFileBytes(folder + "received.lua",
+                       "function ReceivedInstanceFilter(dicom, origin, info)\n"
+                       "  local f = io.open(\"" +
+                           folder +
+                           "received.txt\", \"a\")\n"
+                           "  f:write(dicom.SOPInstanceUID .. \"\\n\")\n"
+                           "  f:close()\n"
+                           "  return true\n"
+                           "end\n");
+        json += "  \"LuaScripts\": [\"" + folder + "received.lua\"],\n";
         json += "  \"DicomModalities\": { \"vistrel\": [\"" + ownAeTitle + "\", \"127.0.0.1\", " +
                 std::to_string(ownPort) + "] }\n";
         json += "}\n";
@@ -233,6 +244,18 @@ public:
         for (std::size_t at = found.find("\"Instance\""); at != std::string::npos;
              at = found.find("\"Instance\"", at + 1))
             ++count;
+        return count;
+    }
+    // How many times an instance of that SOP instance UID was received, counting each sending.
+    int TimesReceived(const std::string& sopInstanceUid) const {
+        const std::string received = ReadFileBytes(m_folder.path() + "received.txt");
+        int count = 0;
+        std::size_t start = 0;
+        for (std::size_t end = received.find('\n'); end != std::string::npos;
+             end = received.find('\n', start)) {
+            count += received.compare(start, end - start, sopInstanceUid) == 0 ? 1 : 0;
+            start = end + 1;
+        }
         return count;
     }
     std::string log() const { return ReadFileBytes(m_folder.path() + "orthanc.log"); }

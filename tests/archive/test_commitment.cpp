@@ -58,7 +58,10 @@ TEST_F(CommitmentTest, CommittedItemsLeaveTheOutboxAndAreInTheArchiveOnce) {
     sender.Start();
     ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); })) << sender.Status().last_failure << "\n"
                                                                     << archive.log();
-    for (const std::string& uid : uids) EXPECT_EQ(archive.CountInstances(uid), 1) << uid;
+    for (const std::string& uid : uids) {
+        EXPECT_EQ(archive.CountInstances(uid), 1) << uid;
+        EXPECT_EQ(archive.TimesReceived(uid), 1) << uid;
+    }
     EXPECT_TRUE(sender.Status().last_failure.empty()) << sender.Status().last_failure;
 }
 
@@ -92,6 +95,7 @@ TEST_F(CommitmentTest, AStoredItemStaysUntilTheArchiveCommitsToIt) {
     ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); })) << sender.Status().last_failure << "\n"
                                                                     << archive.log();
     EXPECT_EQ(archive.CountInstances(uid), 1);
+    EXPECT_EQ(archive.TimesReceived(uid), 1);
 }
 
 TEST_F(CommitmentTest, AnItemTheArchiveDoesNotHaveIsSentAgain) {
@@ -113,6 +117,7 @@ TEST_F(CommitmentTest, AnItemTheArchiveDoesNotHaveIsSentAgain) {
     ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); })) << sender.Status().last_failure << "\n"
                                                                     << archive.log();
     EXPECT_EQ(archive.CountInstances(uid), 1);
+    EXPECT_EQ(archive.TimesReceived(uid), 1);
 }
 
 TEST_F(CommitmentTest, TheListenerTakesReportsFromTheArchiveAlone) {

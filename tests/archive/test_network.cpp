@@ -110,6 +110,7 @@ TEST_F(NetworkTest, StoredFileIsInOrthanc) {
     const PeerResult result = archive::Store(Settings(archive.dicom_port()), object);
     ASSERT_TRUE(result.ok()) << Describe(result);
     EXPECT_EQ(archive.CountInstances(instance), 1);
+    EXPECT_EQ(archive.TimesReceived(instance), 1);
 }
 
 TEST_F(NetworkTest, AnArchiveThatCannotKeepTheObjectAnswersWithItsFailureStatus) {
