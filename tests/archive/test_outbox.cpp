@@ -1,8 +1,11 @@
 // The outbox kept on disk: what is added, changed and removed reads back after a reopen, whatever a crash
 // left at the end of the file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -207,6 +210,56 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"GarbageAppended", GarbageAppended, kAbc, ItemState::kFailed},
                     Fault{"EmptyTail", EmptyTail, kAbc, ItemState::kFailed}),
     [](const testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+
+// The largest file this process may write, lowered for a test and put back after it: a write beyond it
+// fails (EFBIG) as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(OutboxTest, AChangeThatCannotBeWrittenIsReportedAndLeavesNoPartialLine) {
+    auto outbox = OpenOrFail(path);
+    ASSERT_NE(outbox, nullptr);
+    std::string error;
+    ASSERT_TRUE(outbox->Add(Capture("a"), kNow, error)) << error;
+    OutboxItem b = *outbox->Add(Capture("b"), kNow, error);
+    const auto size = std::filesystem::file_size(path);
+    {
+        // Room for part of a line only, even of the shortest (a drop: 16 bytes).
+        FileSizeLimit limit(size + 8);
+        EXPECT_FALSE(outbox->Add(Capture("c"), kNow, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        b.state = ItemState::kFailed;
+        EXPECT_FALSE(outbox->Update(b, error));
+        EXPECT_FALSE(outbox->Remove(b.id, error));
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_EQ(Captures(*outbox), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(outbox->Items()[1].state, ItemState::kWaiting);
+    ASSERT_TRUE(outbox->Add(Capture("d"), kNow, error)) << error;
+    outbox.reset();
+    auto reopened = OpenOrFail(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->skipped_lines(), 0);
+    EXPECT_EQ(Captures(*reopened), (std::vector<std::string>{"a", "b", "d"}));
+}
 
 TEST_F(OutboxTest, AnUnreadableOutboxIsReportedWithItsPath) {
     std::filesystem::create_directory(path);
