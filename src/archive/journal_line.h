@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "archive/outbox_item.h"
+
+// One line of the outbox's journal, written and read back.
+//
+// A line is "<crc> <record>\n": the CRC-32 of the record in eight lowercase hex digits, a space, the record.
+// A record is tab-separated fields, the first naming its kind:
+//   put  <id> <state> <attempts> <next try, ms since 1970> <capture> <object file> <SOP class UID>
+//        <SOP instance UID> <transaction UID> <reason>       the item as it now stands (new or changed)
+//   drop <id>                                                the item left the outbox
+// In the text fields a backslash, tab, newline, carriage return and NUL are written as \\ \t \n \r \0, so
+// every other byte of a path or a reason is stored as it is and a record never spans two lines.
+namespace archive {
+
+struct DropRecord {
+    std::uint64_t id = 0;
+};
+
+using JournalRecord = std::variant<OutboxItem, DropRecord>;
+
+// The line for a record, with its checksum and the closing newline.
+std::string JournalLine(const JournalRecord& record);
+
+// The record of one line (without its newline); nothing when the line is torn, corrupt or of an unknown
+// kind.
+std::optional<JournalRecord> ParseJournalLine(const std::string& line);
+
+}  // namespace archive

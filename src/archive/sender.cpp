@@ -1,0 +1,256 @@
+#include "archive/sender.h"
+
+#include <algorithm>
+
+#include "archive/commitment_listener.h"
+#include "archive/commitment_request.h"
+#include "archive/next_item.h"
+#include "archive/retry_delay.h"
+#include "archive/store.h"
+
+namespace archive {
+namespace {
+
+// The longest the sender sleeps without looking at the outbox and the clock again (the wall clock may be
+// set while it sleeps).
+constexpr std::chrono::seconds kLongestSleep{30};
+// How long the archive has to send its commitment report before it is asked again.
+constexpr std::chrono::minutes kCommitmentWait{5};
+// How long the sender pauses when the outbox cannot record a change (a full disk, an I/O error).
+constexpr std::chrono::seconds kOutboxRetry{30};
+
+}  // namespace
+
+Sender::Sender(Outbox& outbox, SenderOptions options) : m_outbox(outbox), m_options(std::move(options)) {}
+
+Sender::~Sender() {
+    Stop();
+}
+
+void Sender::Start() {
+    if (m_thread.joinable()) return;
+    if (m_options.storage_commitment) {
+        m_listener = std::make_unique<CommitmentListener>(
+            m_options.settings, [this](const CommitmentReport& report) { Committed(report); });
+        std::string error;
+        // Sending goes on without the listener: the items wait and are asked for again.
+        if (!m_listener->Start(error)) Report(error);
+        // A report that came while the program was not running is lost: ask again for every stored item.
+        for (OutboxItem item : m_outbox.Items()) {
+            if (item.state != ItemState::kAwaitingCommitment || item.next_try <= WallClock::now()) continue;
+            item.next_try = WallClock::now();
+            if (!m_outbox.Update(item, error)) OutboxFailed(error);
+        }
+    }
+    m_thread = std::thread([this] { Run(); });
+}
+
+void Sender::Stop() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_networkStop.Stop();
+    if (m_thread.joinable()) m_thread.join();
+    if (m_listener) m_listener->Stop();
+}
+
+void Sender::Wake() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_woken = true;
+    }
+    m_wake.notify_all();
+}
+
+SenderStatus Sender::Status() const {
+    SenderStatus status;
+    status.waiting = m_outbox.Items().size();
+    const std::lock_guard lock(m_mutex);
+    status.last_failure = m_lastFailure;
+    status.failing_since = m_failingSince;
+    return status;
+}
+
+void Sender::Run() {
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        const WallClock::time_point pausedUntil = m_pausedUntil;
+        lock.unlock();
+        const WallClock::time_point now = WallClock::now();
+        const std::vector<OutboxItem> items = m_outbox.Items();
+        std::optional<OutboxItem> next;
+        if (now >= pausedUntil) next = NextToWork(items, now);
+        if (next && next->state == ItemState::kAwaitingCommitment) {
+            AskCommitment(*next);
+        } else if (next) {
+            Send(*next);
+        }
+        lock.lock();
+        if (next) continue;
+
+        std::optional<WallClock::time_point> due = NextDue(items);
+        if (due && *due < pausedUntil) due = pausedUntil;
+        const WallClock::duration sleep =
+            due ? std::clamp<WallClock::duration>(*due - now, WallClock::duration::zero(), kLongestSleep)
+                : WallClock::duration(kLongestSleep);
+        m_wake.wait_for(lock, sleep, [this] { return m_stopping || m_woken; });
+        m_woken = false;
+    }
+}
+
+std::string Sender::ObjectPath(const std::string& objectFile) const {
+    if (objectFile.empty() || objectFile.front() == '/' || m_options.objects_folder.empty())
+        return objectFile;
+    std::string folder = m_options.objects_folder;
+    if (folder.back() != '/') folder += '/';
+    return folder + objectFile;
+}
+
+void Sender::Send(OutboxItem item) {
+    ObjectReference sent;
+    const PeerResult result = Store(m_options.settings, ObjectPath(item.object_file), &m_networkStop, &sent);
+    if (result.outcome == Outcome::kStopped) return;
+    if (!result.ok()) {
+        Failed(item, result);
+        return;
+    }
+    std::string error;
+    bool recorded = false;
+    if (m_options.storage_commitment) {
+        // Stored; the commitment is asked for next (at once, the item being due), also after a restart.
+        item.state = ItemState::kAwaitingCommitment;
+        item.sop_class_uid = sent.sop_class_uid;
+        item.sop_instance_uid = sent.sop_instance_uid;
+        item.transaction_uid = NewTransactionUid();
+        item.reason.clear();
+        item.next_try = WallClock::now();
+        recorded = m_outbox.Update(item, error);
+    } else {
+        recorded = m_outbox.Remove(item.id, error);
+    }
+    if (!recorded) {
+        // Stored, but the outbox cannot record it: it will be sent once more, which the archive takes as the
+        // same object again.
+        OutboxFailed(error);
+        return;
+    }
+    Succeeded();
+}
+
+void Sender::AskCommitment(OutboxItem item) {
+    const PeerResult result =
+        RequestCommitment(m_options.settings, item.transaction_uid,
+                          {{item.sop_class_uid, item.sop_instance_uid}}, &m_networkStop);
+    if (result.outcome == Outcome::kStopped) return;
+    if (!result.ok()) {
+        Failed(item, result);
+        return;
+    }
+    {
+        // The report may have come already (the archive sends it when it likes): it decides then.
+        const std::lock_guard lock(m_commitmentMutex);
+        const std::optional<OutboxItem> current = m_outbox.Find(item.id);
+        if (current && current->state == ItemState::kAwaitingCommitment &&
+            current->transaction_uid == item.transaction_uid) {
+            item.next_try = WallClock::now() + kCommitmentWait;
+            std::string error;
+            if (!m_outbox.Update(item, error)) {
+                OutboxFailed(error);
+                return;
+            }
+        }
+    }
+    Succeeded();
+}
+
+void Sender::Committed(const CommitmentReport& report) {
+    std::unique_lock lock(m_commitmentMutex);
+    std::string error;
+    const WallClock::time_point now = WallClock::now();
+    for (const OutboxItem& item : m_outbox.Items()) {
+        if (item.state != ItemState::kAwaitingCommitment) continue;
+        for (const ObjectReference& object : report.committed) {
+            // Committed under any of its requests: the archive keeps it.
+            if (object.sop_instance_uid == item.sop_instance_uid && !m_outbox.Remove(item.id, error))
+                OutboxFailed(error);
+        }
+        for (const CommitmentReport::Failure& failure : report.failed) {
+            if (failure.object.sop_instance_uid != item.sop_instance_uid ||
+                report.transaction_uid != item.transaction_uid)
+                continue;
+            OutboxItem resend = item;
+            resend.state = ItemState::kFailed;
+            resend.attempts += 1;
+            resend.reason = CommitmentFailureText(failure.reason);
+            resend.transaction_uid.clear();
+            resend.next_try = now + RetryDelay(resend.attempts);
+            if (!m_outbox.Update(resend, error)) OutboxFailed(error);
+        }
+    }
+    lock.unlock();
+    if (!report.failed.empty()) {
+        Report(CommitmentFailureText(report.failed.front().reason));
+    } else {
+        Succeeded();
+    }
+    Wake();
+}
+
+void Sender::Failed(OutboxItem item, const PeerResult& result) {
+    const WallClock::time_point now = WallClock::now();
+    const OutboxItem before = item;
+    item.attempts += 1;
+    // A stored item whose commitment could not be asked for stays stored; it is asked again.
+    if (item.state != ItemState::kAwaitingCommitment) item.state = ItemState::kFailed;
+    item.reason = result.reason;
+    item.next_try = now + RetryDelay(item.attempts);
+    if (result.archive_unreachable()) {
+        const std::lock_guard lock(m_mutex);
+        m_unreachableInARow += 1;
+        m_pausedUntil = now + RetryDelay(m_unreachableInARow);
+    }
+    std::string error;
+    {
+        // A commitment report that came meanwhile has settled the item already.
+        const std::lock_guard lock(m_commitmentMutex);
+        const std::optional<OutboxItem> current = m_outbox.Find(item.id);
+        if (!current || current->state != before.state || current->transaction_uid != before.transaction_uid)
+            return;
+        if (!m_outbox.Update(item, error)) {
+            OutboxFailed(result.reason + "; " + error);
+            return;
+        }
+    }
+    Report(result.reason);
+}
+
+void Sender::OutboxFailed(const std::string& error) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pausedUntil = std::max(m_pausedUntil, WallClock::now() + kOutboxRetry);
+    }
+    Report(error);
+}
+
+void Sender::Succeeded() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_unreachableInARow = 0;
+        m_lastFailure.clear();
+        m_failingSince.reset();
+    }
+    if (m_options.on_change) m_options.on_change(Status());
+}
+
+void Sender::Report(const std::string& failure) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_lastFailure = failure;
+        if (!m_failingSince) m_failingSince = WallClock::now();
+    }
+    if (m_options.on_change) m_options.on_change(Status());
+}
+
+}  // namespace archive

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "archive/archive_settings.h"
+#include "archive/commitment_report.h"
+#include "archive/network_stop.h"
+#include "archive/outbox.h"
+#include "archive/peer_result.h"
+#include "archive/sender_status.h"
+
+namespace archive {
+
+struct SenderOptions {
+    ArchiveSettings settings;
+    // The folder a relative object file of an item is taken from.
+    std::string objects_folder;
+    // Whether an item waits, once stored, until the archive commits to keeping it (storage commitment):
+    // the sender asks, and listens on settings.own_port for the archive's report. Without it an item leaves
+    // the outbox as soon as the archive has stored it.
+    bool storage_commitment = false;
+    // Called after each change of the sender's status, on the sender's thread or the commitment listener's;
+    // it must not block nor call back into the sender but for Status().
+    std::function<void(const SenderStatus&)> on_change;
+};
+
+// Works the outbox off on a thread of its own: sends the items in their order and takes each out once the
+// archive has confirmed it: stored it, or with storage commitment, committed to keeping it. An item the
+// archive will not commit to is sent again. A failed item is tried again after a growing delay
+// (archive/retry_delay.h) while the items after it go ahead; when the archive cannot be reached at all, the
+// sender pauses as long before trying any item. Stop() ends the thread within the connect timeout
+// (archive/network_timeouts.h) whatever it was doing: every other wait on the network is broken off.
+class Sender {
+public:
+    Sender(Outbox& outbox, SenderOptions options);
+    ~Sender();
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+    void Start();
+    // Ends the threads; a stopped sender is not started again.
+    void Stop();
+    // Something was added to the outbox: look at it now rather than at the next due time.
+    void Wake();
+    SenderStatus Status() const;
+
+private:
+    void Run();
+    // Sends the item and records how that went (nothing when the sender was stopped in the middle).
+    void Send(OutboxItem item);
+    // Asks the archive to commit to keeping the stored item.
+    void AskCommitment(OutboxItem item);
+    // The archive's commitment report, from the listener's thread.
+    void Committed(const CommitmentReport& report);
+    void Failed(OutboxItem item, const PeerResult& result);
+    void Succeeded();
+    void Report(const std::string& failure);
+    // The outbox cannot record a change: the item would be worked again at once, so the sender pauses.
+    void OutboxFailed(const std::string& error);
+    std::string ObjectPath(const std::string& objectFile) const;
+
+    Outbox& m_outbox;
+    const SenderOptions m_options;
+    NetworkStop m_networkStop;
+    std::unique_ptr<class CommitmentListener> m_listener;
+
+    // Held while the commitment report's changes are made, and while the sender records a request taken,
+    // so that neither undoes the other's.
+    std::mutex m_commitmentMutex;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    bool m_woken = false;
+    int m_unreachableInARow = 0;
+    WallClock::time_point m_pausedUntil;
+    std::string m_lastFailure;
+    std::optional<WallClock::time_point> m_failingSince;
+    std::thread m_thread;
+};
+
+}  // namespace archive
