@@ -19,7 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.h"
+#include <gtest/gtest.h>
+
+#include "archive/outbox.h"
+#include "storage/temp_folder.h"
 
 // A TCP port on loopback nobody listens on at the moment of asking.
 inline std::uint16_t FreePort() {
@@ -149,6 +152,17 @@ inline std::string DicomValue(const std::string& file, const std::string& tag) {
     const std::size_t close = line.find(']', open);
     return open == std::string::npos || close == std::string::npos ? ""
                                                                    : line.substr(open + 1, close - open - 1);
+}
+
+// Queues a new DICOM still made in `folder` (its object file relative to it); its SOP instance UID.
+inline std::string QueueStill(archive::Outbox& outbox, const std::string& folder, const std::string& name) {
+    const std::string file = MakeDicomFile(folder, name);
+    EXPECT_FALSE(file.empty()) << ReadFileBytes(folder + name + ".log");
+    const std::string uid = DicomValue(file, "SOPInstanceUID");
+    std::string error;
+    EXPECT_TRUE(outbox.Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid}, archive::WallClock::now(), error))
+        << error;
+    return uid;
 }
 
 // DCMTK's storescp as the archive: stores what it receives in its folder.

@@ -12,7 +12,7 @@
 #include "archive/next_item.h"
 #include "archive/outbox.h"
 #include "archive/retry_delay.h"
-#include "temp_folder.h"
+#include "storage/temp_folder.h"
 
 namespace {
 

@@ -39,16 +39,7 @@ protected:
     }
 
     // Queues a new DICOM still (its object file relative to the objects folder); its SOP instance UID.
-    std::string Queue(const std::string& name) {
-        const std::string file = MakeDicomFile(folder.path(), name);
-        EXPECT_FALSE(file.empty()) << ReadFileBytes(folder.path() + name + ".log");
-        const std::string uid = DicomValue(file, "SOPInstanceUID");
-        std::string error;
-        EXPECT_TRUE(
-            outbox->Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid}, WallClock::now(), error))
-            << error;
-        return uid;
-    }
+    std::string Queue(const std::string& name) { return QueueStill(*outbox, folder.path(), name); }
 
     std::vector<SenderStatus> Reported() {
         const std::lock_guard lock(mutex);

@@ -37,7 +37,9 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+#ifdef VISTREL_STORAGE_TEST_DATA
 inline std::string TestDataPath(const std::string& name) {
     const char* root = std::getenv("VISTREL_TEST_DATA");
     return std::string(root != nullptr ? root : VISTREL_STORAGE_TEST_DATA) + "/" + name;
 }
+#endif
