@@ -282,6 +282,7 @@ bool YuvConverter::convertBgr(const cv::Mat& bgr, YuvFrame& out) {
 
 YuvScaler::~YuvScaler() {
     sws_freeContext(m_context);
+    sws_freeContext(m_toScreen);
 }
 
 bool YuvScaler::scale(const YuvFrame& from, YuvFrame& to) {
@@ -295,12 +296,21 @@ bool YuvScaler::scale(const YuvFrame& from, YuvFrame& to) {
 
 bool YuvScaler::scaleToBgra(const YuvFrame& from, cv::Mat& bgra) {
     if (from.empty() || bgra.empty() || bgra.type() != CV_8UC4) return false;
-    m_context = sws_getCachedContext(m_context, from.width(), from.height(), AV_PIX_FMT_YUV420P, bgra.cols,
-                                     bgra.rows, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
-    if (m_context == nullptr) return false;
+    // The planes are brought to the size first and then converted as they are: scaling three planes of one
+    // byte a sample and converting at the size takes less than half of what scaling into the four-byte
+    // pixels in one pass takes, whose output stage is not vectorised.
+    const YuvFrame* atSize = &from;
+    if (from.width() != bgra.cols || from.height() != bgra.rows) {
+        m_scaled.create(bgra.cols, bgra.rows);
+        if (m_scaled.empty() || !scale(from, m_scaled)) return false;
+        atSize = &m_scaled;
+    }
+    m_toScreen = sws_getCachedContext(m_toScreen, bgra.cols, bgra.rows, AV_PIX_FMT_YUV420P, bgra.cols,
+                                      bgra.rows, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
+    if (m_toScreen == nullptr) return false;
     std::uint8_t* const out[4] = {bgra.data, nullptr, nullptr, nullptr};
     const int outStrides[4] = {static_cast<int>(bgra.step[0]), 0, 0, 0};
-    return sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), out, outStrides) ==
+    return sws_scale(m_toScreen, atSize->planes(), atSize->strides(), 0, bgra.rows, out, outStrides) ==
            bgra.rows;
 }
 

@@ -120,7 +120,9 @@ public:
     bool scaleToBgra(const YuvFrame& from, cv::Mat& bgra);
 
 private:
-    SwsContext* m_context = nullptr;
+    SwsContext* m_context = nullptr;   // yuv420p to yuv420p at another size
+    SwsContext* m_toScreen = nullptr;  // yuv420p to B, G, R, 255 at the same size
+    YuvFrame m_scaled;                 // scaleToBgra's planes at the output's size
 };
 
 // A YuvFrame as 8-bit BGR, the way the program's video reader converts its frames.
