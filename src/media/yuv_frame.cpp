@@ -14,6 +14,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/yuv_range.h"
+
 namespace media {
 
 namespace {
@@ -158,6 +160,7 @@ AvFramePtr YuvFrame::avFrame(int width, int height) const {
 
 YuvConverter::~YuvConverter() {
     sws_freeContext(m_context);
+    sws_freeContext(m_halveRows);
 }
 
 bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides[], int format, int width,
@@ -175,6 +178,8 @@ bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides
         av_image_copy(to, toStrides, from, fromStrides, AV_PIX_FMT_YUV420P, width, height);
         return true;
     }
+    if (fullRange && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUV422P))
+        return narrowJpeg(planes, strides, source == AV_PIX_FMT_YUV422P, width, height, out);
     if (!sws_isSupportedInput(source)) return false;
     if (m_context == nullptr || source != m_format || width != m_width || height != m_height ||
         fullRange != m_fullRange) {
@@ -204,6 +209,35 @@ bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides
         m_fullRange = fullRange;
     }
     return sws_scale(m_context, planes, strides, 0, height, out.planes(), out.strides()) == height;
+}
+
+bool YuvConverter::narrowJpeg(const std::uint8_t* const planes[], const int strides[], bool rowsPerChroma,
+                              int width, int height, YuvFrame& out) {
+    NarrowLumaRange(planes[0], strides[0], out.data(0), out.stride(0), width, height);
+    const int chromaWidth = out.planeWidth(1), chromaHeight = out.planeHeight(1);
+    for (int plane = 1; plane <= 2; ++plane) {
+        if (rowsPerChroma) {
+            // 4:2:2: every row has its chroma. Narrowed first, so what the filter overshoots at sharp edges
+            // stays as the whole conversion kept it; then two rows become one with the filter the whole
+            // conversion used (the same as a grey picture's taken to half its height).
+            m_rows.create(height, chromaWidth, CV_8UC1);
+            NarrowChromaRange(planes[plane], strides[plane], m_rows.data, static_cast<int>(m_rows.step[0]),
+                              chromaWidth, height);
+            m_halveRows = sws_getCachedContext(m_halveRows, chromaWidth, height, AV_PIX_FMT_GRAY8, chromaWidth,
+                                               chromaHeight, AV_PIX_FMT_GRAY8, SWS_BICUBIC, nullptr, nullptr,
+                                               nullptr);
+            if (m_halveRows == nullptr) return false;
+            const std::uint8_t* const from[4] = {m_rows.data, nullptr, nullptr, nullptr};
+            const int fromStrides[4] = {static_cast<int>(m_rows.step[0]), 0, 0, 0};
+            std::uint8_t* const to[4] = {out.data(plane), nullptr, nullptr, nullptr};
+            const int toStrides[4] = {out.stride(plane), 0, 0, 0};
+            if (sws_scale(m_halveRows, from, fromStrides, 0, height, to, toStrides) != chromaHeight) return false;
+        } else {
+            NarrowChromaRange(planes[plane], strides[plane], out.data(plane), out.stride(plane), chromaWidth,
+                              chromaHeight);
+        }
+    }
+    return true;
 }
 
 bool YuvConverter::convert(const AVFrame& frame, YuvFrame& out) {
