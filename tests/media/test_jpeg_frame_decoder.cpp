@@ -193,6 +193,35 @@ TEST(JpegFrameDecoder, GivesTheFrameLibavcodecAndSwscaleGave) {
     }
 }
 
+// The JPEG without its Huffman tables, as USB cameras send Motion JPEG: the standard tables are assumed.
+std::vector<std::uint8_t> WithoutHuffmanTables(const std::vector<std::uint8_t>& jpeg) {
+    std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);  // SOI
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const std::uint8_t marker = jpeg[at + 1];
+        const std::size_t length = static_cast<std::size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (marker == 0xDA) break;  // the scan: the rest as it is
+        if (marker != 0xC4)
+            out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                       jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+        at += 2 + length;
+    }
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    return out;
+}
+
+TEST(JpegFrameDecoder, DecodesACamerasPicturesWithoutHuffmanTables) {
+    const cv::Size size(320, 240);
+    const std::vector<std::uint8_t> jpeg = Jpeg(Scene(size), TJSAMP_422);
+    const std::vector<std::uint8_t> bare = WithoutHuffmanTables(jpeg);
+    ASSERT_LT(bare.size(), jpeg.size()) << "the tables were taken out";
+    media::JpegFrameDecoder decoder;
+    media::YuvFrame withTables, without;
+    ASSERT_TRUE(decoder.decode(jpeg.data(), jpeg.size(), size.width, size.height, withTables));
+    ASSERT_TRUE(decoder.decode(bare.data(), bare.size(), size.width, size.height, without));
+    for (int plane = 0; plane < 3; ++plane) EXPECT_EQ(Compare(withTables, without, plane).largest, 0.0);
+}
+
 // What it does not decode is left to the caller, who decodes it as before.
 TEST(JpegFrameDecoder, LeavesOtherPicturesToTheCaller) {
     const cv::Size size(160, 120);
