@@ -40,7 +40,7 @@ public:
     // `frame` at `size` as ScaleForDisplay makes it; a frame of another type than BGR that already has the
     // size is shared, not copied. The frame is only read. An empty frame or size gives no picture.
     DisplayFrame scale(const cv::Mat& frame, cv::Size size);
-    // A live yuv420p frame converted and brought to `size` in one pass (media::YuvScaler), as 4-byte
+    // A live yuv420p frame brought to `size` and converted (media::YuvScaler::scaleToBgra), as 4-byte
     // B, G, R, 255 pixels. The frame is only read.
     DisplayFrame scale(const media::YuvFrame& frame, cv::Size size);
 

@@ -29,7 +29,7 @@ public:
     cv::Size displaySize() const;
 
     void publish(const cv::Mat& frame);
-    // A live frame in yuv420p: the display copy is converted and scaled from it in one pass.
+    // A live frame in yuv420p: the display copy is scaled and converted from it (DisplayScaler).
     void publish(const media::YuvFrame& frame);
 
     // The newest frame (shared, read-only) and its sequence number (0 before the first publish); a live

@@ -17,6 +17,7 @@ void CameraPictures::close() {
     av::avcodec_free_context(&m_decoder);
     m_picture.reset();
     m_rawFormat = -1;
+    m_jpeg = false;
 }
 
 bool CameraPictures::open(const AVCodecParameters& stream) {
@@ -41,6 +42,7 @@ bool CameraPictures::open(const AVCodecParameters& stream) {
         av::avcodec_free_context(&m_decoder);
         return false;
     }
+    m_jpeg = stream.codec_id == AV_CODEC_ID_MJPEG;
     return true;
 }
 
@@ -51,10 +53,14 @@ bool CameraPictures::toYuv(const AVPacket& packet, media::YuvFrame& frame) {
         if (size <= 0 || packet.size < size) return false;
         std::uint8_t* planes[4];
         int strides[4];
-        if (av::av_image_fill_arrays(planes, strides, packet.data, format, m_width, m_height, 1) < 0) return false;
+        if (av::av_image_fill_arrays(planes, strides, packet.data, format, m_width, m_height, 1) < 0)
+            return false;
         return m_yuv.convert(planes, strides, m_rawFormat, m_width, m_height, false, frame);
     }
     if (m_decoder == nullptr || packet.size <= 0) return false;
+    if (m_jpeg &&
+        m_jpegDecoder.decode(packet.data, static_cast<std::size_t>(packet.size), m_width, m_height, frame))
+        return true;
     if (av::avcodec_send_packet(m_decoder, &packet) < 0) return false;
     if (av::avcodec_receive_frame(m_decoder, m_picture.get()) < 0) return false;
     const bool converted = m_yuv.convert(*m_picture, frame);

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "media/av_frame_ptr.h"
+#include "media/jpeg_frame_decoder.h"
 #include "media/yuv_frame.h"
 
 extern "C" {
@@ -13,9 +14,9 @@ struct AVPacket;
 
 namespace devices {
 
-// A camera's packets as yuv420p frames (media::YuvFrame): Motion JPEG decoded with libavcodec, one packet
-// one picture; a raw layout (YUYV and the like) taken as it lies in the packet and only converted. One
-// thread at a time.
+// A camera's packets as yuv420p frames (media::YuvFrame): Motion JPEG decoded one packet one picture, with
+// libjpeg-turbo (media::JpegFrameDecoder) or, for a picture it does not take, libavcodec; a raw layout
+// (YUYV and the like) taken as it lies in the packet and only converted. One thread at a time.
 class CameraPictures {
 public:
     CameraPictures() = default;
@@ -40,6 +41,8 @@ private:
     int m_height = 0;
     media::AvFramePtr m_picture;
     media::YuvConverter m_yuv;
+    bool m_jpeg = false;  // Motion JPEG
+    media::JpegFrameDecoder m_jpegDecoder;
 };
 
 }  // namespace devices

@@ -66,7 +66,8 @@ bool AvClipReader::open(const std::string& path) {
     if (stream->nb_frames > 0) {
         m_frameCount = static_cast<int>(stream->nb_frames);
     } else {
-        double seconds = m_format->duration > 0 ? static_cast<double>(m_format->duration) / AV_TIME_BASE : 0.0;
+        double seconds =
+            m_format->duration > 0 ? static_cast<double>(m_format->duration) / AV_TIME_BASE : 0.0;
         if (seconds <= 0 && stream->duration > 0) seconds = stream->duration * av_q2d(stream->time_base);
         m_frameCount = seconds > 0 && m_fps > 0 ? static_cast<int>(std::floor(seconds * m_fps + 0.5)) : 0;
     }
@@ -93,6 +94,31 @@ bool AvClipReader::read(AVFrame* frame) {
     }
     if (!decode(frame)) return false;
     ++m_next;
+    return true;
+}
+
+int AvClipReader::codecId() const {
+    return m_decoder != nullptr ? static_cast<int>(m_decoder->codec_id) : static_cast<int>(AV_CODEC_ID_NONE);
+}
+
+bool AvClipReader::readPacket(AVPacket* packet) {
+    if (m_format == nullptr || m_hasPending || m_draining || m_ended) return false;
+    for (;;) {
+        av::av_packet_unref(packet);
+        if (av::av_read_frame(m_format, packet) < 0) {
+            m_ended = true;
+            return false;
+        }
+        if (packet->stream_index == m_stream) break;
+    }
+    ++m_next;
+    return true;
+}
+
+bool AvClipReader::decodePacket(const AVPacket* packet, AVFrame* frame) {
+    if (m_decoder == nullptr || av::avcodec_send_packet(m_decoder, packet) < 0) return false;
+    if (av::avcodec_receive_frame(m_decoder, frame) < 0) return false;
+    ++m_framesDecoded;
     return true;
 }
 

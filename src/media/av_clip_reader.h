@@ -40,6 +40,17 @@ public:
     // file or on data that cannot be decoded.
     bool read(AVFrame* frame);
 
+    // Reading undecoded, for clips whose frames are pictures of their own (Motion JPEG) that the caller may
+    // decode in a quicker way. The clip's codec, an AVCodecID.
+    int codecId() const;
+    // The next packet of the video in file order into `packet`, as read() would decode it next, undecoded
+    // (its earlier content is released). False at the end of the file, and after a jump, which leaves a
+    // frame decoded for read().
+    bool readPacket(AVPacket* packet);
+    // A packet readPacket gave, decoded as read() would have decoded it, for a picture the caller could not
+    // decode itself. Only for codecs whose every packet is one whole picture.
+    bool decodePacket(const AVPacket* packet, AVFrame* frame);
+
     // Frames the decoder has produced since the reader was made, jumps included.
     long long framesDecoded() const { return m_framesDecoded; }
 
@@ -56,7 +67,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_pending = nullptr;  // a frame decoded ahead by a seek, returned by the next read()
     bool m_hasPending = false;
-    long long m_next = 0;          // the index of the frame the next read() returns
+    long long m_next = 0;  // the index of the frame the next read() returns
     int m_stream = -1;
     double m_fps = 0;
     int m_frameCount = 0;

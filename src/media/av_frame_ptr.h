@@ -3,6 +3,7 @@
 #include <memory>
 
 extern "C" {
+#include <libavcodec/packet.h>
 #include <libavutil/frame.h>
 }
 
@@ -19,6 +20,17 @@ using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 // An empty frame (no buffers yet); null only when memory ran out.
 inline AvFramePtr NewAvFrame() {
     return AvFramePtr(av::av_frame_alloc());
+}
+
+// A packet of a clip or a camera, as it came, freed with its data.
+struct AvPacketFree {
+    void operator()(AVPacket* packet) const { av::av_packet_free(&packet); }
+};
+using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketFree>;
+
+// An empty packet; null only when memory ran out.
+inline AvPacketPtr NewAvPacket() {
+    return AvPacketPtr(av::av_packet_alloc());
 }
 
 }  // namespace media

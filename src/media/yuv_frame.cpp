@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "media/av_library.h"
+#include "media/yuv_range.h"
 
 namespace media {
 
@@ -160,6 +161,7 @@ AvFramePtr YuvFrame::avFrame(int width, int height) const {
 
 YuvConverter::~YuvConverter() {
     av::sws_freeContext(m_context);
+    av::sws_freeContext(m_halveRows);
 }
 
 bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides[], int format, int width,
@@ -177,6 +179,8 @@ bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides
         av::av_image_copy(to, toStrides, from, fromStrides, AV_PIX_FMT_YUV420P, width, height);
         return true;
     }
+    if (fullRange && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUV422P))
+        return narrowJpeg(planes, strides, source == AV_PIX_FMT_YUV422P, width, height, out);
     if (!av::sws_isSupportedInput(source)) return false;
     if (m_context == nullptr || source != m_format || width != m_width || height != m_height ||
         fullRange != m_fullRange) {
@@ -206,6 +210,35 @@ bool YuvConverter::convert(const std::uint8_t* const planes[], const int strides
         m_fullRange = fullRange;
     }
     return av::sws_scale(m_context, planes, strides, 0, height, out.planes(), out.strides()) == height;
+}
+
+bool YuvConverter::narrowJpeg(const std::uint8_t* const planes[], const int strides[], bool rowsPerChroma,
+                              int width, int height, YuvFrame& out) {
+    NarrowLumaRange(planes[0], strides[0], out.data(0), out.stride(0), width, height);
+    const int chromaWidth = out.planeWidth(1), chromaHeight = out.planeHeight(1);
+    for (int plane = 1; plane <= 2; ++plane) {
+        if (rowsPerChroma) {
+            // 4:2:2: every row has its chroma. Narrowed first, so what the filter overshoots at sharp edges
+            // stays as the whole conversion kept it; then two rows become one with the filter the whole
+            // conversion used (the same as a grey picture's taken to half its height).
+            m_rows.create(height, chromaWidth, CV_8UC1);
+            NarrowChromaRange(planes[plane], strides[plane], m_rows.data, static_cast<int>(m_rows.step[0]),
+                              chromaWidth, height);
+            m_halveRows = av::sws_getCachedContext(m_halveRows, chromaWidth, height, AV_PIX_FMT_GRAY8, chromaWidth,
+                                               chromaHeight, AV_PIX_FMT_GRAY8, SWS_BICUBIC, nullptr, nullptr,
+                                               nullptr);
+            if (m_halveRows == nullptr) return false;
+            const std::uint8_t* const from[4] = {m_rows.data, nullptr, nullptr, nullptr};
+            const int fromStrides[4] = {static_cast<int>(m_rows.step[0]), 0, 0, 0};
+            std::uint8_t* const to[4] = {out.data(plane), nullptr, nullptr, nullptr};
+            const int toStrides[4] = {out.stride(plane), 0, 0, 0};
+            if (av::sws_scale(m_halveRows, from, fromStrides, 0, height, to, toStrides) != chromaHeight) return false;
+        } else {
+            NarrowChromaRange(planes[plane], strides[plane], out.data(plane), out.stride(plane), chromaWidth,
+                              chromaHeight);
+        }
+    }
+    return true;
 }
 
 bool YuvConverter::convert(const AVFrame& frame, YuvFrame& out) {
@@ -284,6 +317,7 @@ bool YuvConverter::convertBgr(const cv::Mat& bgr, YuvFrame& out) {
 
 YuvScaler::~YuvScaler() {
     av::sws_freeContext(m_context);
+    av::sws_freeContext(m_toScreen);
 }
 
 bool YuvScaler::scale(const YuvFrame& from, YuvFrame& to) {
@@ -297,12 +331,21 @@ bool YuvScaler::scale(const YuvFrame& from, YuvFrame& to) {
 
 bool YuvScaler::scaleToBgra(const YuvFrame& from, cv::Mat& bgra) {
     if (from.empty() || bgra.empty() || bgra.type() != CV_8UC4) return false;
-    m_context = av::sws_getCachedContext(m_context, from.width(), from.height(), AV_PIX_FMT_YUV420P, bgra.cols,
-                                     bgra.rows, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
-    if (m_context == nullptr) return false;
+    // The planes are brought to the size first and then converted as they are: scaling three planes of one
+    // byte a sample and converting at the size takes less than half of what scaling into the four-byte
+    // pixels in one pass takes, whose output stage is not vectorised.
+    const YuvFrame* atSize = &from;
+    if (from.width() != bgra.cols || from.height() != bgra.rows) {
+        m_scaled.create(bgra.cols, bgra.rows);
+        if (m_scaled.empty() || !scale(from, m_scaled)) return false;
+        atSize = &m_scaled;
+    }
+    m_toScreen = av::sws_getCachedContext(m_toScreen, bgra.cols, bgra.rows, AV_PIX_FMT_YUV420P, bgra.cols,
+                                      bgra.rows, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
+    if (m_toScreen == nullptr) return false;
     std::uint8_t* const out[4] = {bgra.data, nullptr, nullptr, nullptr};
     const int outStrides[4] = {static_cast<int>(bgra.step[0]), 0, 0, 0};
-    return av::sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), out, outStrides) ==
+    return av::sws_scale(m_toScreen, atSize->planes(), atSize->strides(), 0, bgra.rows, out, outStrides) ==
            bgra.rows;
 }
 

@@ -96,7 +96,16 @@ public:
     bool convertBgr(const cv::Mat& bgr, YuvFrame& out);
 
 private:
+    // A JPEG's full-range 4:2:0 or 4:2:2 planes (`rowsPerChroma`: 4:2:2) to video range: the samples are
+    // narrowed on their own, to swscale's values (media/yuv_range.h), and only 4:2:2 chroma goes through
+    // swscale, taken to half its height. Several times quicker than the whole conversion in swscale, whose
+    // range mapping is not vectorised; luma comes out the same, chroma off by a level here and there.
+    bool narrowJpeg(const std::uint8_t* const planes[], const int strides[], bool rowsPerChroma, int width,
+                    int height, YuvFrame& out);
+
     SwsContext* m_context = nullptr;
+    SwsContext* m_halveRows = nullptr;  // 4:2:2 chroma, two rows to one
+    cv::Mat m_rows;                     // 4:2:2 chroma narrowed, before it is halved
     int m_format = -1;
     int m_width = 0;
     int m_height = 0;
@@ -120,7 +129,9 @@ public:
     bool scaleToBgra(const YuvFrame& from, cv::Mat& bgra);
 
 private:
-    SwsContext* m_context = nullptr;
+    SwsContext* m_context = nullptr;   // yuv420p to yuv420p at another size
+    SwsContext* m_toScreen = nullptr;  // yuv420p to B, G, R, 255 at the same size
+    YuvFrame m_scaled;                 // scaleToBgra's planes at the output's size
 };
 
 // A YuvFrame as 8-bit BGR, the way the program's video reader converts its frames.

@@ -26,6 +26,52 @@ TEST(PatternSource, DeliversFramesOfTheCaptureSize) {
     }
 }
 
+// The picture converted to yuv420p the way the program converts BGR pictures (rows padded for the
+// conversion to read past their ends).
+media::YuvFrame Converted(const cv::Mat& bgr) {
+    const int step = (bgr.cols * 3 + 63) / 64 * 64;
+    cv::Mat padded(bgr.rows + 1, step, CV_8UC1);
+    cv::Mat rows(bgr.size(), CV_8UC3, padded.data, static_cast<std::size_t>(step));
+    bgr.copyTo(rows);
+    media::YuvConverter converter;
+    media::YuvFrame frame;
+    converter.convertBgr(rows, frame);
+    return frame;
+}
+
+cv::Mat Plane(const media::YuvFrame& frame, int plane) {
+    return cv::Mat(frame.planeHeight(plane), frame.planeWidth(plane), CV_8UC1, frame.data(plane),
+                   static_cast<std::size_t>(frame.stride(plane)));
+}
+
+// The live frames are drawn straight into yuv420p planes: the same picture as converting the BGR drawing,
+// to the rounding, for every parity of the drift (the frames below drift by odd and even amounts) and odd
+// sizes too. Only along the field's edge and the lesion's may chroma differ more, where the conversion
+// mixes the neighbouring rows of both sides.
+TEST(PatternSource, DrawsInYuvWhatConvertingItsPictureGives) {
+    for (const cv::Size size : {cv::Size(1920, 1080), cv::Size(640, 480), cv::Size(322, 241)}) {
+        devices::PatternSource source(size.width, size.height, 30);
+        for (const int n : {0, 7, 45, 101}) {
+            SCOPED_TRACE(testing::Message() << size << " frame " << n);
+            cv::Mat picture;
+            source.render(n, picture);
+            const media::YuvFrame expected = Converted(picture);
+            media::YuvFrame drawn;
+            source.render(n, drawn);
+            ASSERT_EQ(drawn.size(), size);
+            ASSERT_EQ(expected.size(), size);
+            for (int plane = 0; plane < 3; ++plane) {
+                SCOPED_TRACE(testing::Message() << "plane " << plane);
+                cv::Mat difference;
+                cv::absdiff(Plane(drawn, plane), Plane(expected, plane), difference);
+                EXPECT_LT(cv::mean(difference)[0], 0.05);
+                const double far = cv::countNonZero(difference > 3) / static_cast<double>(difference.total());
+                EXPECT_LT(far, plane == 0 ? 0.0001 : 0.002) << "samples more than 3 levels off";
+            }
+        }
+    }
+}
+
 // Like a camera, the test picture has sizes it cannot give; it answers them with one it can, and says
 // so by the size of its frames.
 TEST(PatternSource, ASizeNoCameraGivesIsAnsweredWithOneItCan) {
