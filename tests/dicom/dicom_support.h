@@ -12,25 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "storage/temp_folder.h"
+
 namespace dicom_test {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-dicom-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+// The storage tests' temporary folder.
+using ::TempFolder;
 
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
