@@ -49,8 +49,9 @@ fi
 # The desktop entry.
 entry=$root/usr/share/applications/vistrel.desktop
 if [ -f "$entry" ]; then
+  # Silent: its hints count too (two main categories put the program in two menus).
   validation=$(desktop-file-validate "$entry" 2>&1)
-  if [ $? -ne 0 ] || grep -Eq 'error|warning' <<<"$validation"; then
+  if [ $? -ne 0 ] || [ -n "$validation" ]; then
     fail "desktop-file-validate: $validation"
   fi
   key() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
