@@ -9,8 +9,8 @@ LayoutResult Layout(int clientWidth, int clientHeight, int cw, int ch) {
     LayoutResult r;
     r.clientWidth = clientWidth;
     r.clientHeight = clientHeight;
-    const int W = std::max(clientWidth, 850);
-    const int H = std::max(clientHeight, 500);
+    const int W = std::max(clientWidth, kMinimumClientWidth);
+    const int H = std::max(clientHeight, kMinimumClientHeight);
     // A capture size that does not parse would divide by zero below; lay out for the default 640 x 480
     // instead.
     if (cw <= 0 || ch <= 0) {

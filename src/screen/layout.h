@@ -32,8 +32,12 @@ constexpr bool IsPaneCell(int cell) {
     return cell >= kFirstPaneCell && cell <= kLastPaneCell;
 }
 
+// A client area smaller than this is laid out as this size; the window is never made smaller.
+inline constexpr int kMinimumClientWidth = 850;
+inline constexpr int kMinimumClientHeight = 500;
+
 struct LayoutResult {
-    int clientWidth = 0, clientHeight = 0;  // as reported, before raising to 850 x 500
+    int clientWidth = 0, clientHeight = 0;  // as reported, before raising to the minimum
     int pictureLeft = 0, pictureTop = 0, pictureWidth = 0, pictureHeight = 0;
     int sliderLeft = 0, sliderTop = 0, sliderWidth = 0, sliderHeight = 58;
     std::map<int, Rect> controls;                   // control id -> rectangle in client pixels

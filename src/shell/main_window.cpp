@@ -20,6 +20,8 @@ CVistrel2Dlg::CVistrel2Dlg(shell::Options options, std::string dataFolder, QWidg
     setWindowTitle(QString::fromLatin1(shell::kWindowTitle));
     setObjectName(QStringLiteral("CVistrel2Dlg"));
     setWindowIcon(QIcon(QStringLiteral(":/bitmaps/128.png")));
+    // Below this the layout would place the right-hand buttons outside the window.
+    setMinimumSize(screen::kMinimumClientWidth, screen::kMinimumClientHeight);
 }
 
 CVistrel2Dlg::~CVistrel2Dlg() {

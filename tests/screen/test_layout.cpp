@@ -1,4 +1,6 @@
 // The main window's geometry for real window sizes, and the cell under a point.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "screen/layout.h"
@@ -168,3 +170,17 @@ TEST(Layout, HitTest) {
 }
 
 }  // namespace
+
+// The window is never made smaller than the client area the layout raises a smaller one to: at that size
+// every control lies inside it, for captures of every shape.
+TEST(Layout, AtTheMinimumClientSizeEveryControlLiesInside) {
+    for (const auto& [captureW, captureH] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{720, 576}}) {
+        const auto r = Layout(screen::kMinimumClientWidth, screen::kMinimumClientHeight, captureW, captureH);
+        for (const auto& [control, rect] : r.controls) {
+            EXPECT_GE(rect.x, 0) << control;
+            EXPECT_GE(rect.y, 0) << control;
+            EXPECT_LE(rect.x + rect.w, screen::kMinimumClientWidth) << control << " with " << captureW;
+            EXPECT_LE(rect.y + rect.h, screen::kMinimumClientHeight) << control << " with " << captureW;
+        }
+    }
+}

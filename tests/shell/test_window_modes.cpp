@@ -18,6 +18,7 @@ private slots:
     void everyModeShowsExactlyItsControls_data();
     void everyModeShowsExactlyItsControls();
     void emptyLibraryScreenshotShowsBlankCells();
+    void aSmallWindowKeepsEveryButtonInside();
 };
 
 void WindowModesTest::everyModeShowsExactlyItsControls_data() {
@@ -62,6 +63,31 @@ void WindowModesTest::emptyLibraryScreenshotShowsBlankCells() {
     for (int cell : {0, 9, 10, 13}) {
         const screen::Rect r = *layout.cellRects[cell];
         QCOMPARE(shot.pixel(r.x + r.w / 2, r.y + r.h / 2), blank);
+    }
+    window.close();
+}
+
+// Made as small as the desktop allows, the window stops at the size where its layout holds: every visible
+// control lies inside it.
+void WindowModesTest::aSmallWindowKeepsEveryButtonInside() {
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad(TypeThenPress({}, "cancelButton"));
+    CVistrel2Dlg window({}, home.dataFolder().toStdString());
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    window.showNormal();
+    window.resize(600, 400);
+    QTRY_COMPARE(window.size(), QSize(screen::kMinimumClientWidth, screen::kMinimumClientHeight));
+    for (int id : screen::AllControlIds()) {
+        QWidget* control = window.controls().get(id);
+        if (control == nullptr || !control->isVisibleTo(&window)) continue;
+        QVERIFY2(window.rect().contains(control->geometry()),
+                 qPrintable(QStringLiteral("control %1 at %2,%3 %4x%5 outside the window")
+                                .arg(id)
+                                .arg(control->x())
+                                .arg(control->y())
+                                .arg(control->width())
+                                .arg(control->height())));
     }
     window.close();
 }
