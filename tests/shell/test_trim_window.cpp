@@ -240,7 +240,9 @@ void TrimWindowTest::resizingTheWindowKeepsTheMarkedFrames() {
         QCOMPARE(endFrame, kRecordingFrames);
     }
 
-    for (const QSize size : {QSize(600, 400), QSize(), QSize(600, 400), QSize(1280, 720), QSize(1600, 900)}) {
+    // The smallest the window can be, maximised, the smallest again, and two ordinary sizes.
+    const QSize smallest(screen::kMinimumClientWidth, screen::kMinimumClientHeight);
+    for (const QSize size : {smallest, QSize(), smallest, QSize(1280, 720), QSize(1600, 900)}) {
         const QString at = size.isEmpty() ? QStringLiteral("maximised")
                                           : QStringLiteral("at %1x%2").arg(size.width()).arg(size.height());
         resizeTo(size);
