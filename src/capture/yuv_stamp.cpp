@@ -78,9 +78,9 @@ bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], cons
         av::sws_freeContext(corner.toYuv);
         // The flags of the program's video reader and writer, so the corner converts as whole frames did.
         corner.toBgr = av::sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGR24,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                          SWS_BICUBIC, nullptr, nullptr, nullptr);
         corner.toYuv = av::sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                          SWS_BICUBIC, nullptr, nullptr, nullptr);
         corner.width = width;
         corner.height = height;
         corner.bgr = media::NewAvFrame();
@@ -90,7 +90,8 @@ bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], cons
             corner.yuv->format = AV_PIX_FMT_YUV420P;
             corner.bgr->width = corner.yuv->width = width;
             corner.bgr->height = corner.yuv->height = height;
-            if (av::av_frame_get_buffer(corner.bgr.get(), 0) < 0 || av::av_frame_get_buffer(corner.yuv.get(), 0) < 0)
+            if (av::av_frame_get_buffer(corner.bgr.get(), 0) < 0 ||
+                av::av_frame_get_buffer(corner.yuv.get(), 0) < 0)
                 corner.bgr.reset();
         }
     }
@@ -111,7 +112,7 @@ bool YuvStamp::paintCorner(std::size_t index, std::uint8_t* const planes[], cons
                 static_cast<std::size_t>(corner.bgr->linesize[0]));
     draw(bgr, rect.tl());
     av::sws_scale(corner.toYuv, corner.bgr->data, corner.bgr->linesize, 0, height, corner.yuv->data,
-              corner.yuv->linesize);
+                  corner.yuv->linesize);
 
     // Row by row into the frame: the planes' padding beyond the corner's right edge stays out of it.
     for (int plane = 0; plane < 3; ++plane) {

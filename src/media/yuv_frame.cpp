@@ -224,15 +224,16 @@ bool YuvConverter::narrowJpeg(const std::uint8_t* const planes[], const int stri
             m_rows.create(height, chromaWidth, CV_8UC1);
             NarrowChromaRange(planes[plane], strides[plane], m_rows.data, static_cast<int>(m_rows.step[0]),
                               chromaWidth, height);
-            m_halveRows = av::sws_getCachedContext(m_halveRows, chromaWidth, height, AV_PIX_FMT_GRAY8, chromaWidth,
-                                               chromaHeight, AV_PIX_FMT_GRAY8, SWS_BICUBIC, nullptr, nullptr,
-                                               nullptr);
+            m_halveRows = av::sws_getCachedContext(m_halveRows, chromaWidth, height, AV_PIX_FMT_GRAY8,
+                                                   chromaWidth, chromaHeight, AV_PIX_FMT_GRAY8, SWS_BICUBIC,
+                                                   nullptr, nullptr, nullptr);
             if (m_halveRows == nullptr) return false;
             const std::uint8_t* const from[4] = {m_rows.data, nullptr, nullptr, nullptr};
             const int fromStrides[4] = {static_cast<int>(m_rows.step[0]), 0, 0, 0};
             std::uint8_t* const to[4] = {out.data(plane), nullptr, nullptr, nullptr};
             const int toStrides[4] = {out.stride(plane), 0, 0, 0};
-            if (av::sws_scale(m_halveRows, from, fromStrides, 0, height, to, toStrides) != chromaHeight) return false;
+            if (av::sws_scale(m_halveRows, from, fromStrides, 0, height, to, toStrides) != chromaHeight)
+                return false;
         } else {
             NarrowChromaRange(planes[plane], strides[plane], out.data(plane), out.stride(plane), chromaWidth,
                               chromaHeight);
@@ -322,11 +323,12 @@ YuvScaler::~YuvScaler() {
 
 bool YuvScaler::scale(const YuvFrame& from, YuvFrame& to) {
     if (from.empty() || to.empty()) return false;
-    m_context = av::sws_getCachedContext(m_context, from.width(), from.height(), AV_PIX_FMT_YUV420P, to.width(),
-                                     to.height(), AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
+    m_context =
+        av::sws_getCachedContext(m_context, from.width(), from.height(), AV_PIX_FMT_YUV420P, to.width(),
+                                 to.height(), AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
     if (m_context == nullptr) return false;
-    return av::sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), to.planes(), to.strides()) ==
-           to.height();
+    return av::sws_scale(m_context, from.planes(), from.strides(), 0, from.height(), to.planes(),
+                         to.strides()) == to.height();
 }
 
 bool YuvScaler::scaleToBgra(const YuvFrame& from, cv::Mat& bgra) {
@@ -341,7 +343,7 @@ bool YuvScaler::scaleToBgra(const YuvFrame& from, cv::Mat& bgra) {
         atSize = &m_scaled;
     }
     m_toScreen = av::sws_getCachedContext(m_toScreen, bgra.cols, bgra.rows, AV_PIX_FMT_YUV420P, bgra.cols,
-                                      bgra.rows, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
+                                          bgra.rows, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
     if (m_toScreen == nullptr) return false;
     std::uint8_t* const out[4] = {bgra.data, nullptr, nullptr, nullptr};
     const int outStrides[4] = {static_cast<int>(bgra.step[0]), 0, 0, 0};
@@ -353,7 +355,7 @@ bool YuvToBgr(const YuvFrame& frame, cv::Mat& bgr) {
     if (frame.empty()) return false;
     SwsContext* context =
         av::sws_getContext(frame.width(), frame.height(), AV_PIX_FMT_YUV420P, frame.width(), frame.height(),
-                       AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                           AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (context == nullptr) return false;
     // swscale's vector code writes whole groups of eight pixels: into padded rows first.
     const int width = frame.width(), height = frame.height();

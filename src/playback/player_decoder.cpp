@@ -141,8 +141,9 @@ bool PlayerDecoder::decodeNext(cv::Mat& frame) {
         const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 3;
         m_cacheFrames = m_cacheBytes / frameBytes;
     }
-    m_convert = av::sws_getCachedContext(m_convert, width, height, static_cast<AVPixelFormat>(m_picture->format),
-                                     width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    m_convert =
+        av::sws_getCachedContext(m_convert, width, height, static_cast<AVPixelFormat>(m_picture->format),
+                                 width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (m_convert == nullptr) return false;
     cv::Mat out = freeBuffer(height, width);
     std::uint8_t* planes[4] = {out.data, nullptr, nullptr, nullptr};

@@ -8,10 +8,10 @@
 
 #include "storage/capture_content.h"
 #include "storage/capture_names.h"
-#include "storage/private_folder.h"
 #include "storage/copy_no_replace.h"
 #include "storage/file_io.h"
 #include "storage/folder_scan.h"
+#include "storage/private_folder.h"
 
 namespace storage {
 

@@ -33,7 +33,8 @@ bool CreatePrivateFolders(const std::string& path) {
 
 bool CreateFolderLikeItsParent(const std::string& path) {
     struct stat parent {};
-    if (::stat(ParentOf(path).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)) return CreatePrivateFolder(path);
+    if (::stat(ParentOf(path).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
+        return CreatePrivateFolder(path);
     if (::mkdir(path.c_str(), 0700) != 0) return CreatePrivateFolder(path);
     // Exactly the parent's bits, set-group-ID included, whatever the umask narrowed.
     ::chmod(path.c_str(), parent.st_mode & 07777);

@@ -88,10 +88,10 @@ enum class LoadOutcome {
 // file take their defaults.
 LoadOutcome LoadSettings(const std::string& configPath, Settings& settings);
 
-// Writes the 21 lines (with the archive's after them once one is set) in CP932 when every value fits it, otherwise in UTF-8 (the reader tells them
-// apart), through a temporary file in the same folder (flushed and synced) renamed over
-// the old file, so a failed write never leaves a truncated configuration. False on any I/O failure;
-// the old file is then untouched.
+// Writes the 21 lines (with the archive's after them once one is set) in CP932 when every value fits it,
+// otherwise in UTF-8 (the reader tells them apart), through a temporary file in the same folder (flushed and
+// synced) renamed over the old file, so a failed write never leaves a truncated configuration. False on any
+// I/O failure; the old file is then untouched.
 bool SaveSettings(const std::string& configPath, const Settings& settings);
 
 // Texts shown when the capture size is damaged at start-up (then the program ends) and at shutdown.

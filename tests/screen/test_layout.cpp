@@ -174,7 +174,8 @@ TEST(Layout, HitTest) {
 // The window is never made smaller than the client area the layout raises a smaller one to: at that size
 // every control lies inside it, for captures of every shape.
 TEST(Layout, AtTheMinimumClientSizeEveryControlLiesInside) {
-    for (const auto& [captureW, captureH] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{720, 576}}) {
+    for (const auto& [captureW, captureH] :
+         {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{720, 576}}) {
         const auto r = Layout(screen::kMinimumClientWidth, screen::kMinimumClientHeight, captureW, captureH);
         for (const auto& [control, rect] : r.controls) {
             EXPECT_GE(rect.x, 0) << control;

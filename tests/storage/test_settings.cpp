@@ -420,9 +420,10 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ArchiveKeys,
     testing::Values(
         ArchiveCase{"no_archive_keeps_the_21_lines", {}, false},
-        ArchiveCase{"set_back_to_the_defaults_keeps_the_21_lines",
-                    {{storage::kOwnAeTitle, "VISTREL"}, {storage::kOwnPort, "11112"}, {storage::kPacsHost, ""}},
-                    false},
+        ArchiveCase{
+            "set_back_to_the_defaults_keeps_the_21_lines",
+            {{storage::kOwnAeTitle, "VISTREL"}, {storage::kOwnPort, "11112"}, {storage::kPacsHost, ""}},
+            false},
         ArchiveCase{"every_key_its_own_value",
                     {{storage::kPacsAeTitle, "ORTHANC"},
                      {storage::kPacsHost, "pacs.clinic.local"},
@@ -433,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {storage::kUidRoot, "1.2.392.200036"}},
                     true},
         ArchiveCase{"one_key_writes_them_all", {{storage::kPacsPort, "104"}}, true},
-        ArchiveCase{"japanese_institution_in_a_cp932_file", {{storage::kInstitution, "山田耳鼻咽喉科医院"}}, true},
+        ArchiveCase{
+            "japanese_institution_in_a_cp932_file", {{storage::kInstitution, "山田耳鼻咽喉科医院"}}, true},
         ArchiveCase{"institution_only_utf8_can_hold", {{storage::kInstitution, "Clínica São José"}}, true}),
     [](const testing::TestParamInfo<ArchiveCase>& row) { return std::string(row.param.name); });
 
