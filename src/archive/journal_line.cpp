@@ -119,7 +119,8 @@ std::string Record(const JournalRecord& record) {
     out = "put\t" + std::to_string(item.id) + '\t' + StateName(item.state) + '\t' +
           std::to_string(item.attempts) + '\t' + std::to_string(nextMs);
     for (const std::string* text : {&item.capture, &item.object_file, &item.sop_class_uid,
-                                    &item.sop_instance_uid, &item.transaction_uid, &item.reason}) {
+                                    &item.sop_instance_uid, &item.transaction_uid, &item.reason,
+                                    &item.examination_start}) {
         out += '\t';
         AppendEscaped(out, *text);
     }
@@ -159,7 +160,7 @@ std::optional<JournalRecord> ParseJournalLine(const std::string& line) {
         if (!id) return std::nullopt;
         return DropRecord{*id};
     }
-    if (fields[0] != "put" || fields.size() != 11) return std::nullopt;
+    if (fields[0] != "put" || fields.size() != 12) return std::nullopt;
     OutboxItem item;
     const auto id = ParseNumber<std::uint64_t>(fields[1]);
     const auto state = ParseState(fields[2]);
@@ -171,9 +172,9 @@ std::optional<JournalRecord> ParseJournalLine(const std::string& line) {
     item.attempts = *attempts;
     item.next_try = WallClock::time_point(
         std::chrono::duration_cast<WallClock::duration>(std::chrono::milliseconds(*nextMs)));
-    std::string* texts[] = {&item.capture,          &item.object_file,     &item.sop_class_uid,
-                            &item.sop_instance_uid, &item.transaction_uid, &item.reason};
-    for (std::size_t i = 0; i < 6; ++i) {
+    std::string* texts[] = {&item.capture,         &item.object_file, &item.sop_class_uid, &item.sop_instance_uid,
+                            &item.transaction_uid, &item.reason,      &item.examination_start};
+    for (std::size_t i = 0; i < 7; ++i) {
         auto text = Unescaped(fields[5 + i]);
         if (!text) return std::nullopt;
         *texts[i] = std::move(*text);

@@ -12,7 +12,8 @@
 // A line is "<crc> <record>\n": the CRC-32 of the record in eight lowercase hex digits, a space, the record.
 // A record is tab-separated fields, the first naming its kind:
 //   put  <id> <state> <attempts> <next try, ms since 1970> <capture> <object file> <SOP class UID>
-//        <SOP instance UID> <transaction UID> <reason>       the item as it now stands (new or changed)
+//        <SOP instance UID> <transaction UID> <reason> <examination start>
+//                                                            the item as it now stands (new or changed)
 //   drop <id>                                                the item left the outbox
 // In the text fields a backslash, tab, newline, carriage return and NUL are written as \\ \t \n \r \0, so
 // every other byte of a path or a reason is stored as it is and a record never spans two lines.

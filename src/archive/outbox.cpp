@@ -108,6 +108,7 @@ std::optional<OutboxItem> Outbox::Add(const NewItem& added, WallClock::time_poin
     item.object_file = added.object_file;
     item.sop_class_uid = added.sop_class_uid;
     item.sop_instance_uid = added.sop_instance_uid;
+    item.examination_start = added.examination_start;
     item.next_try = ToMilliseconds(now);
     if (!AppendLocked(JournalLine(item), error)) return std::nullopt;
     ++m_nextId;

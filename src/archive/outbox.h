@@ -17,6 +17,7 @@ struct NewItem {
     std::string object_file;  // the DICOM object to send
     std::string sop_class_uid;
     std::string sop_instance_uid;
+    std::string examination_start;  // see OutboxItem
 };
 
 // The captures still to be sent to the archive, kept in a file of the data folder so that none is lost to a

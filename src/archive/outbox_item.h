@@ -28,6 +28,9 @@ struct OutboxItem {
     ItemState state = ItemState::kWaiting;
     std::string reason;           // why the last attempt failed, in the archive's or the network's words
     std::string transaction_uid;  // the commitment request the item waits for (kAwaitingCommitment)
+    // When the examination the capture belongs to began ("YYYYMMDDHHMMSS", local time): its study and
+    // series. Empty when the object was made before it was queued.
+    std::string examination_start;
 
     bool operator==(const OutboxItem&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "archive/sender.h"
 
+#include <unistd.h>
 #include <algorithm>
 
 #include "archive/commitment_listener.h"
@@ -108,7 +109,34 @@ std::string Sender::ObjectPath(const std::string& objectFile) const {
     return folder + objectFile;
 }
 
+bool Sender::RemoveHeld(const OutboxItem& item, std::string& error) {
+    if (!m_outbox.Remove(item.id, error)) return false;
+    if (m_options.on_held) m_options.on_held(item);
+    return true;
+}
+
+bool Sender::Prepared(const OutboxItem& item) {
+    const std::string path = ObjectPath(item.object_file);
+    if (!m_options.prepare || ::access(path.c_str(), F_OK) == 0) return true;
+    const Preparation made = m_options.prepare(item, path, [this] { return m_networkStop.stopped(); });
+    std::string error;
+    switch (made.result) {
+        case Preparation::Result::kReady:
+            return true;
+        case Preparation::Result::kStopped:
+            return false;
+        case Preparation::Result::kGone:
+            if (!m_outbox.Remove(item.id, error)) OutboxFailed(error);
+            return false;
+        case Preparation::Result::kFailed:
+            Failed(item, PeerResult{Outcome::kNoFile, 0, made.reason});
+            return false;
+    }
+    return false;
+}
+
 void Sender::Send(OutboxItem item) {
+    if (!Prepared(item)) return;
     ObjectReference sent;
     const PeerResult result = Store(m_options.settings, ObjectPath(item.object_file), &m_networkStop, &sent);
     if (result.outcome == Outcome::kStopped) return;
@@ -128,7 +156,7 @@ void Sender::Send(OutboxItem item) {
         item.next_try = WallClock::now();
         recorded = m_outbox.Update(item, error);
     } else {
-        recorded = m_outbox.Remove(item.id, error);
+        recorded = RemoveHeld(item, error);
     }
     if (!recorded) {
         // Stored, but the outbox cannot record it: it will be sent once more, which the archive takes as the
@@ -144,6 +172,16 @@ void Sender::AskCommitment(OutboxItem item) {
         RequestCommitment(m_options.settings, item.transaction_uid,
                           {{item.sop_class_uid, item.sop_instance_uid}}, &m_networkStop);
     if (result.outcome == Outcome::kStopped) return;
+    if (result.outcome == Outcome::kNotAccepted) {
+        // An archive without storage commitment: that it stored the object is all it will ever confirm.
+        std::string error;
+        if (!RemoveHeld(item, error)) {
+            OutboxFailed(error);
+            return;
+        }
+        Succeeded();
+        return;
+    }
     if (!result.ok()) {
         Failed(item, result);
         return;
@@ -173,7 +211,7 @@ void Sender::Committed(const CommitmentReport& report) {
         if (item.state != ItemState::kAwaitingCommitment) continue;
         for (const ObjectReference& object : report.committed) {
             // Committed under any of its requests: the archive keeps it.
-            if (object.sop_instance_uid == item.sop_instance_uid && !m_outbox.Remove(item.id, error))
+            if (object.sop_instance_uid == item.sop_instance_uid && !RemoveHeld(item, error))
                 OutboxFailed(error);
         }
         for (const CommitmentReport::Failure& failure : report.failed) {

@@ -16,6 +16,18 @@
 
 namespace archive {
 
+// How making an item's object file went.
+struct Preparation {
+    enum class Result {
+        kReady,    // the object file is there
+        kFailed,   // it could not be made now (reason); tried again later like a failed send
+        kGone,     // the capture is no longer there to make it from: the item leaves the outbox
+        kStopped,  // the sender was stopped in the middle
+    };
+    Result result = Result::kReady;
+    std::string reason;
+};
+
 struct SenderOptions {
     ArchiveSettings settings;
     // The folder a relative object file of an item is taken from.
@@ -27,6 +39,15 @@ struct SenderOptions {
     // Called after each change of the sender's status, on the sender's thread or the commitment listener's;
     // it must not block nor call back into the sender but for Status().
     std::function<void(const SenderStatus&)> on_change;
+    // Makes the item's object file when it is not there yet (the object of a capture is made by the sender,
+    // not when the capture is queued). `stopped` turns true when the sender is being stopped: a long
+    // preparation ends early then. Without it an item whose object file is missing fails as unreadable.
+    std::function<Preparation(const OutboxItem& item, const std::string& objectPath,
+                              const std::function<bool()>& stopped)>
+        prepare;
+    // Called once an item has left the outbox because the archive confirmed it (on the sender's thread or
+    // the commitment listener's); the same rules as on_change.
+    std::function<void(const OutboxItem&)> on_held;
 };
 
 // Works the outbox off on a thread of its own: sends the items in their order and takes each out once the
@@ -59,6 +80,10 @@ private:
     void Committed(const CommitmentReport& report);
     void Failed(OutboxItem item, const PeerResult& result);
     void Succeeded();
+    // Takes a confirmed item out and tells the owner.
+    bool RemoveHeld(const OutboxItem& item, std::string& error);
+    // The item's object file is there, or made now; false when the item is not to be sent this time.
+    bool Prepared(const OutboxItem& item);
     void Report(const std::string& failure);
     // The outbox cannot record a change: the item would be worked again at once, so the sender pauses.
     void OutboxFailed(const std::string& error);

@@ -161,7 +161,7 @@ inline std::string QueueStill(archive::Outbox& outbox, const std::string& folder
     const std::string uid = DicomValue(file, "SOPInstanceUID");
     std::string error;
     EXPECT_TRUE(
-        outbox.Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid}, archive::WallClock::now(), error))
+        outbox.Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid, ""}, archive::WallClock::now(), error))
         << error;
     return uid;
 }

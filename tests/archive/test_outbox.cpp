@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 const WallClock::time_point kNow = WallClock::time_point(std::chrono::milliseconds(1'765'000'000'123));
 
 NewItem Capture(const std::string& name) {
-    return NewItem{name, "dicom/" + name + ".dcm", "1.2.840.10008.5.1.4.1.1.77.1.1.1", "1.2.3." + name};
+    return NewItem{name, "dicom/" + name + ".dcm", "1.2.840.10008.5.1.4.1.1.77.1.1.1", "1.2.3." + name,
+                   "20261218093000"};
 }
 
 std::unique_ptr<Outbox> OpenOrFail(const std::string& path) {

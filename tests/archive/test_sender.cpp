@@ -67,10 +67,28 @@ TEST_F(SenderTest, EveryItemIsSentAndLeavesTheOutbox) {
     EXPECT_EQ(sender.Status(), SenderStatus{});
 }
 
+TEST_F(SenderTest, AnArchiveWithoutStorageCommitmentConfirmsByStoring) {
+    ASSERT_TRUE(archive.Start()) << archive.log();
+    options.storage_commitment = true;
+    options.settings.own_port = FreePort();
+    std::vector<std::string> held;
+    options.on_held = [&](const OutboxItem& item) {
+        const std::lock_guard lock(mutex);
+        held.push_back(item.sop_instance_uid);
+    };
+    const std::vector<std::string> uids = {Queue("one"), Queue("two")};
+    Sender sender(*outbox, options);
+    sender.Start();
+    ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); })) << sender.Status().last_failure;
+    EXPECT_EQ(archive.ReceivedInstances().size(), 2U);
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(held, uids);
+}
+
 TEST_F(SenderTest, AFailedItemDoesNotBlockTheItemsAfterIt) {
     ASSERT_TRUE(archive.Start()) << archive.log();
     std::string error;
-    const OutboxItem missing = *outbox->Add({"gone.jpg", "gone.dcm", "", "1.2.3.4"}, WallClock::now(), error);
+    const OutboxItem missing = *outbox->Add({"gone.jpg", "gone.dcm", "", "1.2.3.4", ""}, WallClock::now(), error);
     const std::string uid = Queue("after");
     Sender sender(*outbox, options);
     sender.Start();
