@@ -23,6 +23,8 @@ std::uint32_t Crc32(const std::string& bytes) {
     return crc ^ 0xFFFFFFFFU;
 }
 
+}  // namespace
+
 void AppendEscaped(std::string& out, const std::string& text) {
     for (const char ch : text) {
         switch (ch) {
@@ -79,6 +81,8 @@ std::optional<std::string> Unescaped(const std::string& field) {
     return out;
 }
 
+namespace {
+
 template <typename Number>
 std::optional<Number> ParseNumber(const std::string& field) {
     Number value{};
@@ -127,6 +131,8 @@ std::string Record(const JournalRecord& record) {
     return out;
 }
 
+}  // namespace
+
 std::vector<std::string> Fields(const std::string& record) {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -138,23 +144,30 @@ std::vector<std::string> Fields(const std::string& record) {
     }
 }
 
-}  // namespace
-
-std::string JournalLine(const JournalRecord& record) {
-    const std::string body = Record(record);
+std::string CheckedLine(const std::string& body) {
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08x ", static_cast<unsigned>(Crc32(body)));
     return crc + body + '\n';
 }
 
-std::optional<JournalRecord> ParseJournalLine(const std::string& line) {
+std::optional<std::string> CheckedBody(const std::string& line) {
     if (line.size() < 9 || line[8] != ' ') return std::nullopt;
-    const std::string body = line.substr(9);
+    std::string body = line.substr(9);
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(Crc32(body)));
     if (line.compare(0, 8, crc) != 0) return std::nullopt;
+    return body;
+}
 
-    const std::vector<std::string> fields = Fields(body);
+std::string JournalLine(const JournalRecord& record) {
+    return CheckedLine(Record(record));
+}
+
+std::optional<JournalRecord> ParseJournalLine(const std::string& line) {
+    const std::optional<std::string> body = CheckedBody(line);
+    if (!body) return std::nullopt;
+
+    const std::vector<std::string> fields = Fields(*body);
     if (fields[0] == "drop" && fields.size() == 2) {
         const auto id = ParseNumber<std::uint64_t>(fields[1]);
         if (!id) return std::nullopt;

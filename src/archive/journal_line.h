@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "archive/outbox_item.h"
 
@@ -31,5 +32,13 @@ std::string JournalLine(const JournalRecord& record);
 // The record of one line (without its newline); nothing when the line is torn, corrupt or of an unknown
 // kind.
 std::optional<JournalRecord> ParseJournalLine(const std::string& line);
+
+// The pieces, for other files kept the same way: "<crc> <body>\n", and the body of such a line (without its
+// newline) when its checksum matches; text fields escaped as above and split at the tabs.
+std::string CheckedLine(const std::string& body);
+std::optional<std::string> CheckedBody(const std::string& line);
+void AppendEscaped(std::string& out, const std::string& text);
+std::optional<std::string> Unescaped(const std::string& field);
+std::vector<std::string> Fields(const std::string& record);
 
 }  // namespace archive

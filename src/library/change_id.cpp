@@ -76,6 +76,7 @@ IdChangeOutcome ChangeStillId(LibraryController& library, int cell, const std::s
     }
     library.AppendToIndex(newPath);
     library.Audit(storage::audit::kChangeId, oldPath, newPath);
+    library.Refiled(oldPath, newPath);
     ShowChangedStill(library, cell, oldPath, newPath);
     outcome.result = Result::kChanged;
     return outcome;
@@ -106,6 +107,7 @@ IdChangeOutcome RefileRecording(LibraryController& library, const std::string& o
 
     library.AppendToIndex(newPath);
     library.Audit(storage::audit::kChangeId, oldPath, newPath);
+    library.Refiled(oldPath, newPath);
     storage::FileIndex& index = library.index();
     const bool oldOnDisk = storage::CaptureExists(oldPath);
     const bool oldTrashed = oldOnDisk && platform::MoveFileToTrash(oldPath);

@@ -29,6 +29,11 @@ struct LibraryHooks {
     std::function<void(screen::DisplayMode)> enterMode;  // the window shows that mode's controls
     std::function<std::string()> playbackFile;  // full path, "" when no clip is loaded
     std::function<void(int)> setFrameCount;     // the length of the clip last drawn in a pane or the view
+    // With an archive set: what the archive keeps of a capture (full path), as the audit log notes it; ""
+    // when it keeps nothing of it.
+    std::function<std::string(const std::string&)> archiveKeeps;
+    // A capture was filed again under another ID (full paths), on the interface thread.
+    std::function<void(const std::string& oldPath, const std::string& newPath)> refiled;
 };
 
 // What a delete from a cell's menu removes, and what must let go of it first.
@@ -126,6 +131,9 @@ public:
     // One line of the audit file (`action` one of storage::audit's) naming the captures at the full paths
     // ("" for none); a file that cannot be written is told once.
     void Audit(std::string_view action, const std::string& oldFullPath, const std::string& newFullPath);
+    // A capture is filed again under another ID and listed (full paths): those who follow new captures learn
+    // of it.
+    void Refiled(const std::string& oldFullPath, const std::string& newFullPath);
 
 public slots:
     // The views of the current mode, the thumbnails, the counters and the ID readout, from the lists.

@@ -167,6 +167,10 @@ void LibraryController::ShowAllReferences() {
     DrawCountersAndId();
 }
 
+void LibraryController::Refiled(const std::string& oldFullPath, const std::string& newFullPath) {
+    if (m_hooks.refiled) m_hooks.refiled(oldFullPath, newFullPath);
+}
+
 bool LibraryController::AppendToIndex(const std::string& fullPath) {
     const bool saved = m_index->AppendToIndex(fullPath);
     if (!saved) ReportDataFileFailure();
@@ -184,9 +188,17 @@ void LibraryController::Audit(std::string_view action, const std::string& oldFul
         oldFullPath.empty() ? storage::AuditedCapture{} : storage::AuditedCaptureOf(oldFullPath);
     const storage::AuditedCapture after =
         newFullPath.empty() ? storage::AuditedCapture{} : storage::AuditedCaptureOf(newFullPath);
-    if (m_audit->Append(action, before.relativePath, after.relativePath, before.id, after.id) ||
-        m_auditFailureTold)
-        return;
+    bool written = m_audit->Append(action, before.relativePath, after.relativePath, before.id, after.id);
+    // The archive cannot be changed from here: the log says what it keeps of a capture that left this ID.
+    const bool leaves =
+        action == storage::audit::kDelete || action == storage::audit::kDeleteMissing || action == storage::audit::kChangeId;
+    if (leaves && m_hooks.archiveKeeps && !oldFullPath.empty()) {
+        if (const std::string kept = m_hooks.archiveKeeps(oldFullPath); !kept.empty()) {
+            written = m_audit->Append(storage::audit::kArchiveKeeps, before.relativePath, {}, before.id, {}, kept) &&
+                      written;
+        }
+    }
+    if (written || m_auditFailureTold) return;
     m_auditFailureTold = true;
     platform::ShowMessage(QString::fromStdString(m_audit->Path() + " can't be written."));
 }

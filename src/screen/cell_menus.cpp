@@ -26,7 +26,8 @@ int CellMenuFor(DisplayMode mode, int cell, bool cellEmpty, bool temporaryRecord
     }
 }
 
-std::vector<MenuItem> CellMenuItems(int menuId, const std::array<std::string, kReferenceCategories>& names) {
+std::vector<MenuItem> CellMenuItems(int menuId, const std::array<std::string, kReferenceCategories>& names,
+                                    bool archiveSet) {
     if (menuId == kSlotMenu) return {Item(menu::Delete, "削除、ゴミ箱へ(&D)")};
     if (menuId != kFourStillsMenu && menuId != kViewMenu) return {};
     MenuItem references = Item(0, "参照ファイルに設定");
@@ -42,6 +43,7 @@ std::vector<MenuItem> CellMenuItems(int menuId, const std::array<std::string, kR
         Item(menu::SaveAs, "別名で保存"),           std::move(references),
     };
     if (menuId == kFourStillsMenu) items.push_back(Item(menu::CancelDisplay, "画像表示の取り消し"));
+    if (archiveSet) items.push_back(Item(menu::SendToArchiveAgain, "send to the archive again"));
     return items;
 }
 

@@ -22,6 +22,7 @@ using storage::kReferenceCategories;
 namespace menu {
 inline constexpr int SaveAs = 32785, CancelDisplay = 32786, SearchByDate = 32787, Delete = 32788;
 inline constexpr int SearchById = 32789, ChangeId = 32790, AllReferences = 32886;
+inline constexpr int SendToArchiveAgain = 32902;
 // "set as reference file" items for categories 0 ... 9, and menu 152's items that show category 0 ... 9.
 inline constexpr std::array<int, kReferenceCategories> SetAsReference = {
     32847, 32849, 32858, 32859, 32860, 32861, 32862, 32863, 32864, 32865};
@@ -33,8 +34,10 @@ inline constexpr std::array<int, kReferenceCategories> ShowReference = {
 // recording; a slot gets the delete menu; a pane only in FourStills (elsewhere the panes are hidden).
 int CellMenuFor(DisplayMode mode, int cell, bool cellEmpty, bool temporaryRecording);
 
-// The rows of menu 155, 147 or 156; the submenu "参照ファイルに設定" carries the category names.
-std::vector<MenuItem> CellMenuItems(int menuId, const std::array<std::string, kReferenceCategories>& names);
+// The rows of menu 155, 147 or 156; the submenu "参照ファイルに設定" carries the category names. With an
+// archive set, the menus of a pane and of the view end with "send to the archive again".
+std::vector<MenuItem> CellMenuItems(int menuId, const std::array<std::string, kReferenceCategories>& names,
+                                    bool archiveSet = false);
 
 // Menu 152: the ten categories by name, then "All files".
 std::vector<MenuItem> ReferenceMenuItems(const std::array<std::string, kReferenceCategories>& names);

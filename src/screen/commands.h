@@ -69,6 +69,8 @@ enum class Command {
     ShowReference8,
     ShowReference9,
     AllReferences,            // menu 32886 "All files": every category's captures
+    ArchiveSettings,          // the general menu: who the clinic's archive is, with a test of the connection
+    SendToArchiveAgain,       // the cell menus, with an archive set: the target capture is sent once more
 };
 
 }  // namespace screen

@@ -68,6 +68,7 @@ LayoutResult Layout(int clientWidth, int clientHeight, int cw, int ch) {
     place(id::StillCap, {E, r.pictureTop, 55, 76}, 22);
     const int T = std::min(r.sliderWidth, 220);
     place(id::Trim, {r.sliderLeft + (r.sliderWidth - T) / 2, r.sliderTop + 58, T, 32}, 23);
+    r.archiveStatus = {r.sliderLeft, r.sliderTop + 64, std::max(0, (r.sliderWidth - T) / 2 - 8), 20};
     place(id::Deint, {E, r.pictureTop + 82, 55, 55}, 24);
     place(id::DeintOn, {E, r.pictureTop + 139, 55, 55}, 25);
     place(id::Record, {R, 84, 82, 80}, 26);

@@ -42,6 +42,8 @@ struct LayoutResult {
     int sliderLeft = 0, sliderTop = 0, sliderWidth = 0, sliderHeight = 58;
     std::map<int, Rect> controls;                   // control id -> rectangle in client pixels
     std::array<std::optional<Rect>, 27> cellRects;  // cells 0-14 and 21-26; 15-20 carry none
+    // The line about sending to the clinic's archive: under the slider, left of the trim button.
+    Rect archiveStatus;
 };
 
 // Lays the window out for a client area and a capture size (slot 3 of the settings).

@@ -33,6 +33,8 @@ constexpr std::pair<int, Command> kMenuCommands[] = {
     {menu::ChangeId, Command::ChangeId},
     {menu::SaveAs, Command::SaveAs},
     {menu::AllReferences, Command::AllReferences},
+    {menu::ArchiveSettings, Command::ArchiveSettings},
+    {menu::SendToArchiveAgain, Command::SendToArchiveAgain},
 };
 
 }  // namespace

@@ -40,6 +40,8 @@ const std::vector<MenuItem>& GeneralMenuItems() {
         Separator(),
         Item(menu::ReferenceNames, "参照項目名設定"),
         Separator(),
+        Item(menu::ArchiveSettings, "Archive (DICOM)..."),
+        Separator(),
         Item(menu::Help, "Help"),
         Separator(),
         Item(menu::About, "バージョン情報 Vistrel(&A)..."),

@@ -18,6 +18,7 @@ inline constexpr int DeinterlaceOff = 32890, DeinterlaceOn = 32888;
 inline constexpr int PrintAllFour = 32807, PrintLeftTwo = 32808, PrintTopTwo = 32811;
 inline constexpr int Restore = 32883, Backup = 32825, BackupFolder = 32828, SaveFolder = 32898;
 inline constexpr int ReferenceNames = 32867, Help = 32884;
+inline constexpr int ArchiveSettings = 32901;
 inline constexpr int Camera1 = 32891;  // Camera1 + k selects camera k, k = 0 ... 4
 inline constexpr int CameraItems = 5;
 inline constexpr int About = 16;  // the about box; last in both popups, since Linux gives no system menu

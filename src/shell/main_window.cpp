@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QTimerEvent>
 
 #include "library/cell_widget.h"
@@ -56,6 +57,10 @@ void CVistrel2Dlg::CreateControllers() {
     hooks.setFrameCount = [this](int frames) {
         if (displayMode() != screen::DisplayMode::Playback) m_playback->state().FrameCount = frames;
     };
+    hooks.archiveKeeps = [this](const std::string& path) { return ArchiveKeeps(path); };
+    hooks.refiled = [this](const std::string& oldPath, const std::string& newPath) {
+        FollowRefiled(oldPath, newPath);
+    };
     m_library->attach(shell::CellSurfacesOf(m_controls), shell::CounterSurfacesOf(m_controls),
                       palette().color(QPalette::Window), std::move(hooks));
 
@@ -69,10 +74,14 @@ void CVistrel2Dlg::CreateControllers() {
     m_library->attachNavigator(std::move(navigation));
 
     // Captures are filed on the worker that took them, before the worker counts them as saved.
-    connect(m_examination, &capture::ExaminationController::captureTaken, m_library,
-            &library::LibraryController::FileCapture, Qt::DirectConnection);
-    connect(m_playback, &playback::PlaybackController::captureTaken, m_library,
-            &library::LibraryController::FileCapture, Qt::DirectConnection);
+    connect(
+        m_examination, &capture::ExaminationController::captureTaken, this,
+        [this](const std::string& path) { ListNewCapture(path, m_examination->recordingFile()); },
+        Qt::DirectConnection);
+    connect(
+        m_playback, &playback::PlaybackController::captureTaken, this,
+        [this](const std::string& path) { ListNewCapture(path, m_playback->playbackFile()); },
+        Qt::DirectConnection);
     connect(m_examination, &capture::ExaminationController::modeRequested, this, &CVistrel2Dlg::EnterMode);
     connect(m_examination, &capture::ExaminationController::layoutRequested, this, [this] {
         RunLayout();
@@ -101,6 +110,10 @@ void CVistrel2Dlg::RunLayout() {
         const int m = playback::LiveDotCentreX(m_layout.pictureWidth);
         m_recordingDot->setGeometry(strip.x + m - 7, strip.y + 5, 14, 14);
     }
+    if (m_archiveStatus) {
+        const screen::Rect line = m_layout.archiveStatus;
+        m_archiveStatus->setGeometry(line.x, line.y, line.w, line.h);
+    }
 }
 
 void CVistrel2Dlg::EnterMode(screen::DisplayMode mode) {
@@ -112,6 +125,7 @@ void CVistrel2Dlg::EnterMode(screen::DisplayMode mode) {
         m_recordingDot->setVisible(mode == screen::DisplayMode::Live);
         m_recordingDot->raise();
     }
+    ShowArchiveStatusLine();
     ShowPlaySymbol();
     update();
 }
@@ -141,6 +155,11 @@ void CVistrel2Dlg::timerEvent(QTimerEvent* event) {
 
 // What must follow the clock: the time strip, the slider and the play symbol.
 void CVistrel2Dlg::OnTimerTick() {
+    // The minutes without an answer go on without a change of the sender's state.
+    if (++m_archiveStatusTicks >= 50) {
+        m_archiveStatusTicks = 0;
+        ShowArchiveStatus();
+    }
     DrawPlaybackStrips();
     ShowPlaySymbol();
     FollowKeepAwake();

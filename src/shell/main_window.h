@@ -8,6 +8,8 @@
 #include <QBasicTimer>
 #include <QWidget>
 
+#include "archive/archive_link.h"
+
 #include "capture/examination_controller.h"
 #include "capture/frame_slot.h"
 #include "dialogs/transfer_runner.h"
@@ -15,6 +17,7 @@
 #include "library/compose_stills.h"
 #include "library/library_controller.h"
 #include "media/av_library_load.h"
+#include "platform/guarded.h"
 #include "playback/playback_controller.h"
 #include "playback/save_as.h"
 #include "screen/layout.h"
@@ -109,6 +112,12 @@ public:
     void DateSearch();
     // The reference button's menu of the categories.
     void ShowReferenceMenu();
+    // The general menu's archive settings: taken, saved and the archive's link opened again with them.
+    void ShowArchiveSettings();
+    // The cell menus' "send to the archive again" on the target cell's capture.
+    void SendToArchiveAgain();
+    // The link to the clinic's archive; none when no archive is set.
+    std::shared_ptr<archive::ArchiveLink> archiveLink() const { return m_archive.get(); }
 
     capture::ExaminationController& examination() { return *m_examination; }
     playback::PlaybackController& playback() { return *m_playback; }
@@ -160,6 +169,18 @@ private:
     // neither does; run on every tick and whenever a worker starts or stops.
     void FollowKeepAwake();
     void CountDownCameraRestart();
+    // The clinic's archive (main_window_archive.cpp).
+    void OpenArchiveLink();
+    void CloseArchiveLink();
+    // A new capture (full path) is listed, and queued for the archive as part of the examination the clip
+    // it was taken in or cut from began (full path, "" for none); on the worker that made it.
+    void ListNewCapture(const std::string& fullPath, const std::string& clipPath);
+    void QueueForArchive(const std::string& fullPath, const storage::CaptureTime& examinationStart);
+    void FollowRefiled(const std::string& oldPath, const std::string& newPath);
+    std::string ArchiveKeeps(const std::string& fullPath) const;
+    void ShowArchiveStatus();
+    // The line shows where there is room for it (under the picture: not over the four stills).
+    void ShowArchiveStatusLine();
 
     shell::Options m_options;
     shell::ProgramState m_state;
@@ -187,4 +208,10 @@ private:
     bool m_keptAwakePlaying = false;
     // Maps the media libraries while the examiner types the first patient ID.
     std::optional<media::AvLibraryPreload> m_mediaPreload;
+    // Read by the workers that list captures, replaced when the archive's settings change.
+    platform::Guarded<std::shared_ptr<archive::ArchiveLink>> m_archive;
+    class QLabel* m_archiveStatus = nullptr;
+    std::atomic<bool> m_archiveStatusPending{false};
+    std::atomic<bool> m_archiveFailureTold{false};
+    int m_archiveStatusTicks = 0;
 };

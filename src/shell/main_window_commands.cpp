@@ -98,6 +98,8 @@ constexpr CommandRow kCommands[] = {
     {Command::ShowReference8, 0, &ShowReference<8>},
     {Command::ShowReference9, 0, &ShowReference<9>},
     {Command::AllReferences, 0, [](CVistrel2Dlg& w) { w.library().ShowAllReferences(); }},
+    {Command::ArchiveSettings, 0, [](CVistrel2Dlg& w) { w.ShowArchiveSettings(); }},
+    {Command::SendToArchiveAgain, 0, [](CVistrel2Dlg& w) { w.SendToArchiveAgain(); }},
 };
 
 // The keys the window looks at; every other key is Key::Other.

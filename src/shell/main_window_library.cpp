@@ -135,7 +135,8 @@ void CVistrel2Dlg::ShowCellMenu(QPoint pos) {
     m_playback->state().SliderDrag = 0;
     if (menuId == 0) return;
     const screen::Command chosen =
-        shell::ExecPopup(this, screen::CellMenuItems(menuId, ReferenceNames(m_state.settings)),
+        shell::ExecPopup(this,
+                         screen::CellMenuItems(menuId, ReferenceNames(m_state.settings), m_archive.get() != nullptr),
                          QStringLiteral("menu%1").arg(menuId), mapToGlobal(pos), m_commands);
     if (chosen == screen::Command::None || m_cancelled) return;
     m_commands.trigger(chosen);

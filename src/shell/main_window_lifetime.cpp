@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTimer>
 
@@ -73,6 +74,10 @@ bool CVistrel2Dlg::OnInitDialog() {
     m_library = new library::LibraryController(paths.dataFile, saveFolder, this);
     m_controls = shell::CreateControls(this);
     m_recordingDot = new shell::RecordingDot(this);
+    m_archiveStatus = new QLabel(this);
+    m_archiveStatus->setObjectName(QStringLiteral("archiveStatus"));
+    m_archiveStatus->setTextFormat(Qt::PlainText);
+    m_archiveStatus->hide();
     CreateControllers();
     m_examination->SetSaveFolder(saveFolder);
     ConnectCommands();
@@ -83,6 +88,8 @@ bool CVistrel2Dlg::OnInitDialog() {
 
     m_library->RebuildIndex();
     // A termination request while the data file's message was open has ended the window: start no further.
+    if (m_cancelled) return false;
+    OpenArchiveLink();
     if (m_cancelled) return false;
 
     qApp->installEventFilter(this);
@@ -142,6 +149,7 @@ void CVistrel2Dlg::RunCancelSteps() {
         if (modal == this || !modal->close()) break;
     }
     StopWorkers();
+    CloseArchiveLink();
     // A copy, export, backup or restore still going ends now, each after the step in hand.
     platform::Job::EndAllJobs();
 }
@@ -151,6 +159,7 @@ void CVistrel2Dlg::OnDestroy() {
     m_timer.stop();
     if (!m_library) return;  // start-up never got as far as the data file
     StopWorkers();
+    CloseArchiveLink();
     // A recording still running at the end is discarded.
     if (displayMode() == screen::DisplayMode::Live) m_examination->DiscardRecording();
     m_library->DiscardTemporaryRecordings();

@@ -88,6 +88,8 @@ void CVistrel2Dlg::ChooseSaveFolder() {
     if (change != dialogs::SettingChange::kChanged && change != dialogs::SettingChange::kNotSaved) return;
     m_examination->SetSaveFolder(
         m_library->UseNewSaveFolder(m_state.paths.dataFolder, m_state.settings, QDate::currentDate().year()));
+    // The archive takes its captures from the new folder.
+    if (m_archive.get()) OpenArchiveLink();
 }
 
 void CVistrel2Dlg::EditReferenceNames() {

@@ -81,7 +81,9 @@ void CVistrel2Dlg::TrimSave() {
     hooks.playerRunning = [this] { return m_playback->player().running(); };
     hooks.startPlayer = [this] { m_playback->Play(); };
     hooks.stopPlayer = [this] { m_playback->Stop(); };
-    hooks.appendCapture = [this](const std::string& path) { m_library->FileCapture(path); };
+    hooks.appendCapture = [this, clip = m_playback->playbackFile()](const std::string& path) {
+        ListNewCapture(path, clip);
+    };
     // A range copy goes on behind its dialog after this returns; the strips follow its end.
     playback::TrimSave(this, request, hooks, [this](playback::TrimSaveResult) { DrawPlaybackStrips(); });
 }

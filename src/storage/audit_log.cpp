@@ -67,7 +67,7 @@ std::string AuditLog::Path() const {
 }
 
 bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std::string_view newRelative,
-                      std::optional<int> oldId, std::optional<int> newId) {
+                      std::optional<int> oldId, std::optional<int> newId, std::string_view note) {
     const CaptureTime now = LocalCaptureTime(std::time(nullptr));
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
@@ -83,6 +83,10 @@ bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std
     AppendId(line, oldId);
     line += '\t';
     AppendId(line, newId);
+    if (!note.empty()) {
+        line += '\t';
+        AppendField(line, note);
+    }
     line += '\n';
 
     // Never through a link planted at the log's name: the line would land in another file.

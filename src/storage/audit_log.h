@@ -28,6 +28,9 @@ inline constexpr std::string_view kSupersede = "supersede";
 inline constexpr std::string_view kSupersedeFailed = "supersede-failed";
 // New is a copy of old filed under a reference category.
 inline constexpr std::string_view kReference = "reference";
+// Old was deleted or filed under another ID after the clinic's archive had confirmed it: the archive still
+// keeps its object, which the program cannot change. The note names the object's study and instance UIDs.
+inline constexpr std::string_view kArchiveKeeps = "archive-keeps";
 }  // namespace audit
 
 // One capture as a line names it.
@@ -51,8 +54,9 @@ public:
     // never read as patient 0), separated by tabs. Paths go in byte for byte, except that a control character
     // (which would break the line) is written as \xNN. Synced before returning; false when any step of the
     // write failed.
+    // A note, when given, follows as a seventh field, written like the paths.
     bool Append(std::string_view action, std::string_view oldRelative, std::string_view newRelative,
-                std::optional<int> oldId, std::optional<int> newId);
+                std::optional<int> oldId, std::optional<int> newId, std::string_view note = {});
 
 private:
     std::string m_path;

@@ -185,3 +185,20 @@ TEST(Layout, AtTheMinimumClientSizeEveryControlLiesInside) {
         }
     }
 }
+
+// The archive's line sits inside the window, below the slider, clear of the trim button, and wide enough
+// for "Archive: 12 waiting".
+TEST(Layout, TheArchiveLineLiesBesideTheTrimButtonInsideTheWindow) {
+    for (const auto& [width, height] : {std::pair{screen::kMinimumClientWidth, screen::kMinimumClientHeight},
+                                        std::pair{1920, 1080}, std::pair{1280, 1024}}) {
+        const auto r = Layout(width, height, 1920, 1080);
+        const screen::Rect line = r.archiveStatus;
+        const screen::Rect trim = r.controls.at(screen::id::Trim);
+        const screen::Rect slider = r.controls.at(screen::id::SliderStrip);
+        EXPECT_GE(line.w, 140) << width;
+        EXPECT_LE(line.x + line.w, trim.x) << width;
+        EXPECT_GE(line.y, slider.y + slider.h) << width;
+        EXPECT_LE(line.y + line.h, height) << width;
+        EXPECT_GE(line.x, 0) << width;
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "archive/outbox_item.h"
+#include "archive/sender.h"
+#include "dicom/still_object.h"
+#include "dicom/uids.h"
+
+namespace archive {
+
+// What every object of this installation is made with.
+struct ObjectContext {
+    std::string saveFolder;  // the captures' folder, ending in '/'
+    dicom::UidMaker uids;
+    dicom::Equipment equipment;
+};
+
+// Makes the object the item sends, at objectPath, from its capture: the still's JPEG as it is, a recording
+// encoded for the archive. Study and series come from the capture's patient ID and the item's examination
+// start, the instance UID is the item's own.
+Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, const ObjectContext& context,
+                       const std::function<bool()>& stopped);
+
+}  // namespace archive
