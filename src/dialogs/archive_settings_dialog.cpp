@@ -77,7 +77,7 @@ void ArchiveSettingsDialog::StopTest() {
     if (!m_testThread.joinable()) return;
     m_testStop->Stop();
     m_testThread.join();
-    m_testStop = nullptr;
+    m_testStop.reset();
 }
 
 void ArchiveSettingsDialog::TestConnection() {
@@ -93,7 +93,7 @@ void ArchiveSettingsDialog::TestConnection() {
     m_result->setText(QStringLiteral("Asking the archive..."));
     m_test->setEnabled(false);
     auto stop = std::make_shared<archive::NetworkStop>();
-    m_testStop = stop.get();
+    m_testStop = stop;
     const archive::ArchiveSettings settings = link->archive;
     // The outcome comes back through the event loop; the dialog joins the thread before it goes, so the
     // posted call never outlives it.

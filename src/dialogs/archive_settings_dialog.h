@@ -6,6 +6,7 @@
 // off the interface thread; OK takes the values only when they can be used.
 
 #include <array>
+#include <memory>
 #include <thread>
 
 #include <QDialog>
@@ -46,7 +47,7 @@ private:
     std::array<QLineEdit*, kFields> m_edits{};
     QLabel* m_result = nullptr;
     QPushButton* m_test = nullptr;
-    archive::NetworkStop* m_testStop = nullptr;  // the running test's, owned by its thread
+    std::shared_ptr<archive::NetworkStop> m_testStop;  // the last test's, shared with its thread
     std::thread m_testThread;
 };
 

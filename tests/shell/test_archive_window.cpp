@@ -1,0 +1,239 @@
+// The real window sending its captures to a real archive (Orthanc, started by the test on loopback): stills
+// taken in Live reach it under their patient and examination, a capture sent again and a change of ID, the
+// audit log naming what the archive keeps, an archive that is down, and the archive's settings window.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "archive/outbox.h"
+#include "dialogs/archive_settings_dialog.h"
+#include "dialogs/keypad_get_id.h"
+#include "runner/qtest_main.h"
+#include "screen/cell_menus.h"
+#include "screen/menu_tables.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+#include "storage/settings.h"
+#include "../archive/dicom_peers.h"
+
+using testing_support::AnswerPopup;
+using testing_support::ClickButton;
+using testing_support::ClickPopupItem;
+using testing_support::DialogAnswerer;
+using testing_support::KeypadAnswerer;
+using testing_support::MessageRecorder;
+using testing_support::TempHome;
+using testing_support::TypeOnKeys;
+using testing_support::TypeThenPress;
+
+namespace {
+
+// The configuration a clinic writes to send to the archive at that port, with reports back to ownPort.
+bool ConfigureArchive(const TempHome& home, std::uint16_t port, std::uint16_t ownPort) {
+    storage::Settings settings;
+    settings.Set(storage::kPacsAeTitle, "ARCHIVE");
+    settings.Set(storage::kPacsHost, "127.0.0.1");
+    settings.Set(storage::kPacsPort, std::to_string(port));
+    settings.Set(storage::kOwnPort, std::to_string(ownPort));
+    settings.Set(storage::kInstitution, "耳鼻科 Clinic");
+    return storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), settings);
+}
+
+// How many entries of a level (Patient, Study, Series, Instance) the archive holds for a patient ID.
+int CountInArchive(const OrthancArchive& archive, const std::string& level, const std::string& patientId) {
+    const std::string found = archive.Rest(
+        "POST", "/tools/find", "{\"Level\":\"" + level + "\",\"Query\":{\"PatientID\":\"" + patientId + "\"}}");
+    if (found.find('[') == std::string::npos) return -1;
+    int count = 0;
+    for (const char c : found) count += c == '"' ? 1 : 0;
+    return count / 2;
+}
+
+std::vector<std::string> Stills(CVistrel2Dlg& window) {
+    std::vector<std::string> stills;
+    for (const std::string& line : window.library().index().DataLines())
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, ".jpg") == 0) stills.push_back(line);
+    return stills;
+}
+
+QPoint Centre(const CVistrel2Dlg& window, int cell) {
+    const screen::Rect r = *window.layoutResult().cellRects[static_cast<std::size_t>(cell)];
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+int PaneOf(CVistrel2Dlg& window, const std::string& rel) {
+    const auto panes = window.library().index().Snapshot().fourStillList;
+    for (int i = 0; i < 4; ++i)
+        if (panes[static_cast<std::size_t>(i)] == rel) return screen::kFirstPaneCell + i;
+    return -1;
+}
+
+void Choose(CVistrel2Dlg& window, int cell, int item) {
+    const QStringList shown = AnswerPopup(
+        [&] { QTest::mouseClick(&window, Qt::RightButton, {}, Centre(window, cell)); },
+        [item](QMenu* menu) { ClickPopupItem(menu, item); });
+    QVERIFY2(shown.contains(QStringLiteral("send to the archive again")), qPrintable(shown.join(u'|')));
+}
+
+QString AuditLog(const TempHome& home) {
+    return QString::fromUtf8(testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_audit.log")));
+}
+
+}  // namespace
+
+class ArchiveWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited();
+    void anArchiveThatIsDownChangesNothingButTheLine();
+    void theSettingsWindowTestsTheConnectionAndStartsSending();
+};
+
+void ArchiveWindowTest::stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited() {
+    const std::uint16_t ownPort = FreePort();
+    OrthancArchive archive("VISTREL", ownPort);
+    QVERIFY2(archive.WaitReady(), archive.log().c_str());
+    TempHome home;
+    QVERIFY(ConfigureArchive(home, archive.dicom_port(), ownPort));
+    MessageRecorder messages;
+    KeypadAnswerer keypad{TypeThenPress(QStringLiteral("1234"), "startCaptureButton")};
+    CVistrel2Dlg window{testing_support::PatternCamera(), home.dataFolder().toStdString()};
+    window.resize(1280, 720);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    const std::shared_ptr<archive::ArchiveLink> link = window.archiveLink();
+    QVERIFY(link != nullptr);
+    auto* line = window.findChild<QLabel*>(QStringLiteral("archiveStatus"));
+    QVERIFY(line != nullptr && line->isVisible());
+
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Stills(window).size(), std::size_t{1}, 5000);
+    QTest::qWait(1100);  // the next still gets a name of its own
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Stills(window).size(), std::size_t{2}, 5000);
+
+    // Both in the archive, committed, under patient 00001234 in one study and one series.
+    QTRY_COMPARE_WITH_TIMEOUT(CountInArchive(archive, "Instance", "00001234"), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->Status().waiting, std::size_t{0}, 30000);
+    QCOMPARE(CountInArchive(archive, "Study", "00001234"), 1);
+    QCOMPARE(CountInArchive(archive, "Series", "00001234"), 1);
+    const std::string saveFolder = window.library().saveFolder();
+    const std::string first = Stills(window)[0];
+    const auto held = link->Held(saveFolder + first);
+    QVERIFY(held.has_value());
+    QCOMPARE(archive.TimesReceived(held->sop_instance_uid), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("Archive: all sent"), 5000);
+    QVERIFY(messages.messages.isEmpty());
+
+    // Sent again from the cell's menu: the same object once more.
+    QTest::keyClick(&window, Qt::Key_F3);
+    QTRY_COMPARE(window.displayMode(), screen::DisplayMode::FourStills);
+    QVERIFY(!line->isVisible());  // no room over the four stills
+    const int pane = PaneOf(window, first);
+    QVERIFY(pane >= 0);
+    Choose(window, pane, screen::menu::SendToArchiveAgain);
+    QTRY_COMPARE_WITH_TIMEOUT(archive.TimesReceived(held->sop_instance_uid), 2, 30000);
+    QCOMPARE(CountInArchive(archive, "Instance", "00001234"), 2);
+
+    // Filed under 5678: the new still goes to the archive under that ID; the audit log names the object
+    // the archive keeps under the old one.
+    DialogAnswerer<dialogs::CGetID> ids([](dialogs::CGetID* k) {
+        TypeOnKeys(k, QStringLiteral("5678"));
+        ClickButton(k, "okButton");
+    });
+    Choose(window, PaneOf(window, first), screen::menu::ChangeId);
+    QTRY_COMPARE(ids.answered, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(CountInArchive(archive, "Instance", "00005678"), 1, 30000);
+    const QString audit = AuditLog(home);
+    QVERIFY2(audit.contains(QStringLiteral("archive-keeps")), qPrintable(audit));
+    QVERIFY2(audit.contains(QString::fromStdString(held->sop_instance_uid)), qPrintable(audit));
+    QVERIFY(messages.messages.isEmpty());
+    window.close();
+}
+
+void ArchiveWindowTest::anArchiveThatIsDownChangesNothingButTheLine() {
+    TempHome home;
+    QVERIFY(ConfigureArchive(home, FreePort(), FreePort()));  // nobody listens there
+    {
+        MessageRecorder messages;
+        KeypadAnswerer keypad{TypeThenPress(QStringLiteral("1234"), "startCaptureButton")};
+        CVistrel2Dlg window{testing_support::PatternCamera(), home.dataFolder().toStdString()};
+        window.resize(1280, 720);
+        QVERIFY(testing_support::StartPastKeypad(window, keypad));
+        QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(Stills(window).size(), std::size_t{1}, 5000);
+        QTest::qWait(1100);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(Stills(window).size(), std::size_t{2}, 5000);
+        auto* line = window.findChild<QLabel*>(QStringLiteral("archiveStatus"));
+        QVERIFY(line != nullptr && line->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("Archive: 2 waiting"), 5000);
+        QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+        QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
+        window.close();
+    }
+    // What was not sent waits in the outbox for the next run.
+    std::string error;
+    const auto outbox = archive::Outbox::Open((home.dataFolder() + QStringLiteral("archive/outbox")).toStdString(), error);
+    QVERIFY2(outbox != nullptr, error.c_str());
+    QCOMPARE(outbox->Items().size(), std::size_t{2});
+}
+
+void ArchiveWindowTest::theSettingsWindowTestsTheConnectionAndStartsSending() {
+    const std::uint16_t ownPort = FreePort();
+    OrthancArchive archive("VISTREL", ownPort);
+    QVERIFY2(archive.WaitReady(), archive.log().c_str());
+    TempHome home;
+    MessageRecorder messages;
+    KeypadAnswerer keypad{TypeThenPress(QStringLiteral("1234"), "cancelButton")};
+    CVistrel2Dlg window{{}, home.dataFolder().toStdString()};
+    window.resize(1280, 720);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QVERIFY(window.archiveLink() == nullptr);  // no archive set: nothing of it shows
+
+    QString tested;
+    QString refused;
+    DialogAnswerer<dialogs::ArchiveSettingsDialog> settings([&](dialogs::ArchiveSettingsDialog* dialog) {
+        auto field = [dialog](int k) {
+            return dialog->findChild<QLineEdit*>(QStringLiteral("archiveField%1").arg(k));
+        };
+        QTest::keyClicks(field(0), QStringLiteral("ARCHIVE"));
+        QTest::keyClicks(field(1), QStringLiteral("127.0.0.1"));
+        QTest::keyClicks(field(2), QStringLiteral("70000"));
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        refused = dialog->resultText();  // a port that is none is refused, the window stays
+        field(2)->clear();
+        QTest::keyClicks(field(2), QString::number(archive.dicom_port()));
+        field(4)->clear();
+        QTest::keyClicks(field(4), QString::number(ownPort));
+        QSignalSpy ended(dialog, &dialogs::ArchiveSettingsDialog::testEnded);
+        ClickButton(dialog, "archiveTest");
+        QVERIFY(ended.wait(20000));
+        tested = dialog->resultText();
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    auto* menuButton = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Menu));
+    QVERIFY(menuButton != nullptr);
+    const QStringList shown = AnswerPopup([menuButton] { QTest::mouseClick(menuButton, Qt::LeftButton); },
+                                          [](QMenu* menu) { ClickPopupItem(menu, screen::menu::ArchiveSettings); });
+    QVERIFY2(shown.contains(QStringLiteral("Archive (DICOM)...")), qPrintable(shown.join(u'|')));
+    QTRY_COMPARE(settings.answered, 1);
+    QVERIFY2(refused.contains(QStringLiteral("70000")), qPrintable(refused));
+    QCOMPARE(tested, QStringLiteral("The archive answers."));
+    QTRY_VERIFY(window.archiveLink() != nullptr);
+
+    // Kept in the configuration file at once.
+    storage::Settings written;
+    storage::LoadSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), written);
+    QCOMPARE(written.Get(storage::kPacsHost), std::string("127.0.0.1"));
+    QCOMPARE(written.Get(storage::kPacsPort), std::to_string(archive.dicom_port()));
+    QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
+    window.close();
+}
+
+VISTREL_QTEST_MAIN(ArchiveWindowTest)
+#include "test_archive_window.moc"
