@@ -98,6 +98,13 @@ TEST(CellMenuItems, FourStillsMenuEndsWithCancelAndViewMenuLacksIt) {
     EXPECT_TRUE(screen::CellMenuItems(0, Names()).empty());
 }
 
+TEST(CellMenuItems, WithAnArchiveSetAPaneAndTheViewCanSendAgain) {
+    const std::string again = "32902 send to the archive again";
+    EXPECT_EQ(RenderMenu(screen::CellMenuItems(147, Names(), true)).back(), again);
+    EXPECT_EQ(RenderMenu(screen::CellMenuItems(156, Names(), true)).back(), again);
+    EXPECT_EQ(RenderMenu(screen::CellMenuItems(155, Names(), true)), RenderMenu(screen::CellMenuItems(155, Names())));
+}
+
 TEST(ReferenceMenuItems, NamesTheCategoriesThenAllFiles) {
     EXPECT_EQ(RenderMenu(screen::ReferenceMenuItems(Names())),
               (std::vector<std::string>{"32840 耳", "32845 喉頭", "32833 咽頭", "32834 Nose && sinus", "32835 s4",

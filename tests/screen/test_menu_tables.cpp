@@ -113,6 +113,8 @@ TEST(MenuButton, OutsideLiveShowsTheGeneralMenuAndNoCameras) {
                           "-",
                           "参照項目名設定",
                           "-",
+                          "Archive (DICOM)...",
+                          "-",
                           "Help",
                           "-",
                           kAbout};
@@ -125,7 +127,7 @@ TEST(MenuButton, TheGeneralMenusCommandsAreThoseOfTheirHandlers) {
     std::vector<int> ids;
     for (const auto& item : screen::GeneralMenuItems()) ids.push_back(item.id);
     EXPECT_EQ(ids, (std::vector<int>{32890, 32888, 0, 32807, 32808, 32811, 0, 32883, 32825, 32828, 0, 32898,
-                                     0, 32867, 0, 32884, 0, 16}));
+                                     0, 32867, 0, 32901, 0, 32884, 0, 16}));
 }
 
 struct EnabledCase {
@@ -195,7 +197,7 @@ TEST(CommandEnabled, EveryItemAModesPopupsShowRunsAnEnabledCommand) {
         CollectItemIds(screen::ReferenceMenuItems(names), shown);
         for (int cell = 0; cell <= screen::kViewCell; ++cell) {
             if (const int menuId = screen::CellMenuFor(mode, cell, false, false))
-                CollectItemIds(screen::CellMenuItems(menuId, names), shown);
+                CollectItemIds(screen::CellMenuItems(menuId, names, true), shown);
         }
         ASSERT_FALSE(shown.empty());
         for (const auto& [id, text] : shown) {

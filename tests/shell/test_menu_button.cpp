@@ -91,7 +91,7 @@ void MenuButtonTest::generalMenuOutsideLive() {
         QStringLiteral("印刷:全４(Excel)"), QStringLiteral("印刷:左２(Excel)"), QStringLiteral("印刷:上２(Excel)"),
         QStringLiteral("-"), QStringLiteral("Restore"), QStringLiteral("Backup"), QStringLiteral("BackupFolder設定"),
         QStringLiteral("-"), QStringLiteral("保存Folder変更"), QStringLiteral("-"), QStringLiteral("参照項目名設定"),
-        QStringLiteral("-"), QStringLiteral("Help"), QStringLiteral("-"), kAboutItem};
+        QStringLiteral("-"), QStringLiteral("Archive (DICOM)..."), QStringLiteral("-"), QStringLiteral("Help"), QStringLiteral("-"), kAboutItem};
     QCOMPARE(ClickMenuButton(window, [](QMenu* menu) { ClickItem(menu, 32888); }), general);
     // The chosen item ran its command: the filter is on, and the popup checks it next time.
     QCOMPARE(window.state().settings.Get(storage::kInterlaceFilter), std::string("1"));
