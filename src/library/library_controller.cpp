@@ -36,6 +36,7 @@ void LibraryController::attach(CellSurfaces cells, CounterSurfaces counters, con
     viewHooks.enterMode = m_hooks.enterMode;
     viewHooks.playbackFile = m_hooks.playbackFile;
     viewHooks.setFrameCount = m_hooks.setFrameCount;
+    viewHooks.archived = m_hooks.archived;
     m_views = std::make_unique<LibraryViews>(cells, std::move(viewHooks));
     m_views->setBackground(background);
     m_counters = counters;

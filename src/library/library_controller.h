@@ -32,6 +32,8 @@ struct LibraryHooks {
     // With an archive set: what the archive keeps of a capture (full path), as the audit log notes it; ""
     // when it keeps nothing of it.
     std::function<std::string(const std::string&)> archiveKeeps;
+    // The archive holds the capture (full path): its thumbnail shows the mark.
+    std::function<bool(const std::string&)> archived;
     // A capture was filed again under another ID (full paths), on the interface thread.
     std::function<void(const std::string& oldPath, const std::string& newPath)> refiled;
 };

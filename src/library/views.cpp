@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "library/archived_mark.h"
 #include "library/scaled_picture.h"
 #include "library/still_planner.h"
 #include "storage/capture_kinds.h"
@@ -118,12 +119,13 @@ void LibraryViews::paintSlot(int k, const std::string& fullPath, const PreparedC
     QImage& img = cell->canvas();
     if (Has(fullPath, ".jpg")) {
         Paint(cell, prepared, m_background);
-        return;
+    } else {
+        FillBlank(cell);
+        if (storage::HasPlayMark(fullPath))
+            DrawPlayMark(img, img.width() / 2 - 10, img.height() / 2 - 10, 10,
+                         storage::IsTemporaryName(fullPath) ? kPlayMarkTemporary : kPlayMarkOrdinary);
     }
-    FillBlank(cell);
-    if (storage::HasPlayMark(fullPath))
-        DrawPlayMark(img, img.width() / 2 - 10, img.height() / 2 - 10, 10,
-                     storage::IsTemporaryName(fullPath) ? kPlayMarkTemporary : kPlayMarkOrdinary);
+    if (!fullPath.empty() && m_hooks.archived && m_hooks.archived(fullPath)) DrawArchivedMark(img);
     cell->present();
 }
 

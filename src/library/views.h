@@ -48,6 +48,7 @@ struct ViewHooks {
     std::function<void(screen::DisplayMode)> enterMode;  // sets DisplayMode and runs ApplyMode
     std::function<std::string()> playbackFile;           // PlaybackFile (full path) for cell 14 in Playback
     std::function<void(int)> setFrameCount;  // FrameCount of the clip last drawn in a pane or the view
+    std::function<bool(const std::string&)> archived;  // the clinic's archive holds the capture (full path)
 };
 
 // Library state kept by the main window for the whole run.

@@ -58,6 +58,10 @@ void CVistrel2Dlg::CreateControllers() {
         if (displayMode() != screen::DisplayMode::Playback) m_playback->state().FrameCount = frames;
     };
     hooks.archiveKeeps = [this](const std::string& path) { return ArchiveKeeps(path); };
+    hooks.archived = [this](const std::string& path) {
+        const std::shared_ptr<archive::ArchiveLink> link = m_archive.get();
+        return link != nullptr && link->Held(path).has_value();
+    };
     hooks.refiled = [this](const std::string& oldPath, const std::string& newPath) {
         FollowRefiled(oldPath, newPath);
     };

@@ -11,6 +11,7 @@
 #include "archive/outbox.h"
 #include "dialogs/archive_settings_dialog.h"
 #include "dialogs/keypad_get_id.h"
+#include "library/cell_widget.h"
 #include "runner/qtest_main.h"
 #include "screen/cell_menus.h"
 #include "screen/menu_tables.h"
@@ -78,6 +79,13 @@ void Choose(CVistrel2Dlg& window, int cell, int item) {
     QVERIFY2(shown.contains(QStringLiteral("send to the archive again")), qPrintable(shown.join(u'|')));
 }
 
+// Whether a thumbnail shows the archive's green mark in its bottom-right corner.
+bool ShowsArchivedMark(const library::CellWidget* cell) {
+    const QImage image = cell->image();
+    const QColor c = image.pixelColor(image.width() - 15, image.height() - 7);
+    return c.green() > 110 && c.red() < 40 && c.blue() < 90;
+}
+
 QString AuditLog(const TempHome& home) {
     return QString::fromUtf8(testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_audit.log")));
 }
@@ -127,6 +135,10 @@ void ArchiveWindowTest::stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited() {
     QCOMPARE(archive.TimesReceived(held->sop_instance_uid), 1);
     QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("Archive: all sent"), 5000);
     QVERIFY(messages.messages.isEmpty());
+    // The two newest captures, in the first two thumbnails, carry the mark.
+    auto* slot0 = window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[0]));
+    auto* slot1 = window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[1]));
+    QTRY_VERIFY(ShowsArchivedMark(slot0) && ShowsArchivedMark(slot1));
 
     // Sent again from the cell's menu: the same object once more.
     QTest::keyClick(&window, Qt::Key_F3);
@@ -172,6 +184,8 @@ void ArchiveWindowTest::anArchiveThatIsDownChangesNothingButTheLine() {
         auto* line = window.findChild<QLabel*>(QStringLiteral("archiveStatus"));
         QVERIFY(line != nullptr && line->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("Archive: 2 waiting"), 5000);
+        auto* slot0 = window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[0]));
+        QVERIFY(!ShowsArchivedMark(slot0));
         QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
         QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
         window.close();
