@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 
 #include <QAction>
@@ -235,5 +236,25 @@ inline QStringList AnswerPopup(const std::function<void()>& open, const std::fun
 inline void ClosePopup(QMenu* menu) {
     QTest::keyClick(menu, Qt::Key_Escape);
 }
+
+// Raises SIGTERM once the predicate holds; polled from a timer, so it also fires inside the nested event
+// loop of a keypad or message box.
+class SignalWhen {
+public:
+    explicit SignalWhen(std::function<bool()> ready) : m_ready(std::move(ready)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_raised || !m_ready()) return;
+            m_raised = true;
+            ::raise(SIGTERM);
+        });
+        m_timer.start(20);
+    }
+    bool raised() const { return m_raised; }
+
+private:
+    std::function<bool()> m_ready;
+    QTimer m_timer;
+    bool m_raised = false;
+};
 
 }  // namespace testing_support

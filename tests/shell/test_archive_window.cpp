@@ -3,6 +3,7 @@
 // audit log naming what the archive keeps, an archive that is down, and the archive's settings window.
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "dialogs/archive_settings_dialog.h"
 #include "dialogs/keypad_get_id.h"
 #include "library/cell_widget.h"
+#include "platform/termination_signals.h"
 #include "runner/qtest_main.h"
 #include "screen/cell_menus.h"
 #include "screen/menu_tables.h"
@@ -26,6 +28,7 @@ using testing_support::ClickPopupItem;
 using testing_support::DialogAnswerer;
 using testing_support::KeypadAnswerer;
 using testing_support::MessageRecorder;
+using testing_support::SignalWhen;
 using testing_support::TempHome;
 using testing_support::TypeOnKeys;
 using testing_support::TypeThenPress;
@@ -98,6 +101,8 @@ private slots:
     void stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited();
     void anArchiveThatIsDownChangesNothingButTheLine();
     void theSettingsWindowTestsTheConnectionAndStartsSending();
+    void signalWhileTheArchiveHangsEndsInOrder_data();
+    void signalWhileTheArchiveHangsEndsInOrder();
 };
 
 void ArchiveWindowTest::stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited() {
@@ -247,6 +252,58 @@ void ArchiveWindowTest::theSettingsWindowTestsTheConnectionAndStartsSending() {
     QCOMPARE(written.Get(storage::kPacsPort), std::to_string(archive.dicom_port()));
     QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
     window.close();
+}
+
+void ArchiveWindowTest::signalWhileTheArchiveHangsEndsInOrder_data() {
+    QTest::addColumn<bool>("settingsOpen");
+    QTest::newRow("a still is being sent") << false;
+    QTest::newRow("the settings window tests the connection") << true;
+}
+
+// An archive that takes the connection and never answers: the sender, or the settings window's test, waits
+// on it when SIGTERM comes. The program ends in order all the same, and the still stays in the outbox.
+void ArchiveWindowTest::signalWhileTheArchiveHangsEndsInOrder() {
+    QFETCH(bool, settingsOpen);
+    SilentListener archive;
+    QVERIFY(archive.port() != 0);
+    TempHome home;
+    QVERIFY(ConfigureArchive(home, archive.port(), FreePort()));
+    MessageRecorder messages;
+    KeypadAnswerer keypad{TypeThenPress(QStringLiteral("1234"), "startCaptureButton")};
+    CVistrel2Dlg window{testing_support::PatternCamera(), home.dataFolder().toStdString()};
+    platform::TerminationSignals termination([&window] { window.TerminationRequested(); });
+    window.resize(1280, 720);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Stills(window).size(), std::size_t{1}, 5000);
+    QVERIFY(window.archiveLink() != nullptr);
+
+    bool testing = false;
+    DialogAnswerer<dialogs::ArchiveSettingsDialog> settings([&](dialogs::ArchiveSettingsDialog* dialog) {
+        ClickButton(dialog, "archiveTest");
+        testing = dialog->resultText() == QStringLiteral("Asking the archive...");
+    });
+    QElapsedTimer since;
+    since.start();
+    // The sender has had time to connect and wait for the archive's answer.
+    SignalWhen signal([&] { return since.elapsed() > 1500 && (!settingsOpen || testing); });
+    if (settingsOpen) {
+        QTest::keyClick(&window, Qt::Key_F3);  // the menu of the four stills holds the settings
+        QTRY_COMPARE(window.displayMode(), screen::DisplayMode::FourStills);
+        auto* menuButton = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Menu));
+        AnswerPopup([menuButton] { QTest::mouseClick(menuButton, Qt::LeftButton); },
+                    [](QMenu* menu) { ClickPopupItem(menu, screen::menu::ArchiveSettings); });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(signal.raised(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(window.archiveLink() == nullptr);
+
+    std::string error;
+    const auto outbox =
+        archive::Outbox::Open((home.dataFolder() + QStringLiteral("archive/outbox")).toStdString(), error);
+    QVERIFY2(outbox != nullptr, error.c_str());
+    QCOMPARE(outbox->Items().size(), std::size_t{1});
 }
 
 VISTREL_QTEST_MAIN(ArchiveWindowTest)

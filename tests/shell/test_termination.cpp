@@ -36,6 +36,7 @@ using testing_support::DialogAnswerer;
 using testing_support::KeypadAnswerer;
 using testing_support::PatternCamera;
 using testing_support::ReadAll;
+using testing_support::SignalWhen;
 using testing_support::TempHome;
 using testing_support::TypeOnKeys;
 using testing_support::TypeThenPress;
@@ -74,26 +75,6 @@ bool CatchesTerm(qint64 pid) {
     }
     return false;
 }
-
-// Raises SIGTERM once the predicate holds; polled from a timer, so it also fires inside the nested event
-// loop of a keypad or message box.
-class SignalWhen {
-public:
-    explicit SignalWhen(std::function<bool()> ready) : m_ready(std::move(ready)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_raised || !m_ready()) return;
-            m_raised = true;
-            ::raise(SIGTERM);
-        });
-        m_timer.start(20);
-    }
-    bool raised() const { return m_raised; }
-
-private:
-    std::function<bool()> m_ready;
-    QTimer m_timer;
-    bool m_raised = false;
-};
 
 // Reads the program's standard error until one of the message lines shows; true when one did.
 bool WaitForMessage(QProcess& process, QByteArray& said, const QStringList& texts) {
