@@ -27,10 +27,14 @@ std::optional<LinkSettings> LinkSettingsOf(const storage::Settings& settings, st
     LinkSettings link;
     link.archive.archive_ae_title = settings.Get(storage::kPacsAeTitle);
     link.archive.host = settings.Get(storage::kPacsHost);
-    if (link.archive.archive_ae_title.empty() || link.archive.host.empty()) return std::nullopt;
     const std::string port = settings.Get(storage::kPacsPort);
+    if (link.archive.host.empty() || port.empty()) return std::nullopt;
+    if (link.archive.archive_ae_title.empty()) {
+        error = "The archive's AE title is empty.";
+        return std::nullopt;
+    }
     const std::string ownPort = settings.Get(storage::kOwnPort);
-    const auto archivePort = PortOf(port.empty() ? "104" : port);
+    const auto archivePort = PortOf(port);
     const auto listenPort = PortOf(ownPort);
     if (!archivePort) {
         error = "The archive's port \"" + port + "\" is not a port number (1 to 65535).";
@@ -91,6 +95,9 @@ std::unique_ptr<ArchiveLink> ArchiveLink::Open(const LinkSetup& setup, const Lin
         return MakeObject(item, path, self->m_context, stopped);
     };
     options.on_held = [self](const OutboxItem& item) { self->Confirmed(item); };
+    options.on_gone = [self](const OutboxItem& item) {
+        if (self->m_setup.onGone) self->m_setup.onGone(item.capture);
+    };
     link->m_sender = std::make_unique<Sender>(*link->m_outbox, std::move(options));
     return link;
 }

@@ -22,8 +22,7 @@ struct LinkSettings {
     std::string uidRoot;  // the clinic's own, empty for the 2.25 root
 };
 
-// The settings of the archive; nothing when no archive is set (its host or AE title empty), which is no
-// fault. `error` says what is wrong with settings that name an archive but cannot be used (a port that is
+// The settings of the archive; nothing when no archive is set (its host or port empty), which is no fault. `error` says what is wrong with settings that name an archive but cannot be used (a port that is
 // not a port, a UID root that cannot be one).
 std::optional<LinkSettings> LinkSettingsOf(const storage::Settings& settings, std::string& error);
 
@@ -35,6 +34,9 @@ struct LinkSetup {
     std::function<void(const SenderStatus&)> onChange;
     // Called once the archive holds a capture (relative to the save folder); on a worker thread.
     std::function<void(const std::string& capture)> onHeld;
+    // Called when a capture (relative to the save folder) left the outbox unsent: it was deleted before the
+    // archive had it. On a worker thread.
+    std::function<void(const std::string& capture)> onGone;
 };
 
 // Everything between the library and the clinic's archive: the outbox in the data folder, the objects

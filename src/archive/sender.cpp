@@ -126,7 +126,11 @@ bool Sender::Prepared(const OutboxItem& item) {
         case Preparation::Result::kStopped:
             return false;
         case Preparation::Result::kGone:
-            if (!m_outbox.Remove(item.id, error)) OutboxFailed(error);
+            if (!m_outbox.Remove(item.id, error)) {
+                OutboxFailed(error);
+            } else if (m_options.on_gone) {
+                m_options.on_gone(item);
+            }
             return false;
         case Preparation::Result::kFailed:
             Failed(item, PeerResult{Outcome::kNoFile, 0, made.reason});

@@ -48,6 +48,8 @@ struct SenderOptions {
     // Called once an item has left the outbox because the archive confirmed it (on the sender's thread or
     // the commitment listener's); the same rules as on_change.
     std::function<void(const OutboxItem&)> on_held;
+    // Called once an item has left the outbox unsent because its capture is gone; the same rules.
+    std::function<void(const OutboxItem&)> on_gone;
 };
 
 // Works the outbox off on a thread of its own: sends the items in their order and takes each out once the

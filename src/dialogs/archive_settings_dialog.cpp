@@ -85,7 +85,7 @@ void ArchiveSettingsDialog::TestConnection() {
     std::string error;
     const std::optional<archive::LinkSettings> link = archive::LinkSettingsOf(Applied(), error);
     if (!link) {
-        m_result->setText(error.empty() ? QStringLiteral("No archive is set: its AE title and host are empty.")
+        m_result->setText(error.empty() ? QStringLiteral("No archive is set: its host and port are empty.")
                                         : QString::fromStdString(error));
         emit testEnded();
         return;

@@ -48,6 +48,11 @@ void CVistrel2Dlg::OpenArchiveLink() {
         QMetaObject::invokeMethod(this, [this] { ShowArchiveStatus(); }, Qt::QueuedConnection);
     };
     setup.onHeld = [this](const std::string&) { m_library->MarkListChanged(); };
+    setup.onGone = [this, saveFolder = setup.saveFolder](const std::string& capture) {
+        QMetaObject::invokeMethod(
+            this, [this, path = saveFolder + capture] { m_library->Audit(storage::audit::kArchiveNotSent, path, {}); },
+            Qt::QueuedConnection);
+    };
     std::shared_ptr<archive::ArchiveLink> link = archive::ArchiveLink::Open(setup, *settings, error);
     if (!link) {
         ShowArchiveStatusLine();

@@ -31,6 +31,8 @@ inline constexpr std::string_view kReference = "reference";
 // Old was deleted or filed under another ID after the clinic's archive had confirmed it: the archive still
 // keeps its object, which the program cannot change. The note names the object's study and instance UIDs.
 inline constexpr std::string_view kArchiveKeeps = "archive-keeps";
+// Old was gone before the archive had it: it left the queue of captures to send, unsent.
+inline constexpr std::string_view kArchiveNotSent = "archive-not-sent";
 }  // namespace audit
 
 // One capture as a line names it.
