@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <thread>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcistrmf.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
@@ -24,6 +26,8 @@
 #include "media/av_frame_ptr.h"
 #include "media/av_library.h"
 #include "media/h264_encoder.h"
+#include "storage/file_io.h"
+#include "storage/fresh_file.h"
 
 namespace dicom {
 namespace {
@@ -56,9 +60,46 @@ std::string Decimal(double value) {
     return text;
 }
 
-// The stream encoded from the clip, or the reason there is none.
+// The stream goes to a file of its own beside the target as it is encoded, and the object's pixel data is
+// read from there when the object is written: a long recording's stream is never held in memory. The file
+// is removed when the object is written or has failed.
+class StreamFile {
+public:
+    explicit StreamFile(std::string path) : m_path(std::move(path)), m_fd(storage::CreateFreshFile(m_path)) {}
+    ~StreamFile() {
+        if (m_fd >= 0) ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+    bool opened() const { return m_fd >= 0; }
+    std::size_t size() const { return m_size; }
+
+    // Writes what the encoder gave and empties `bytes`.
+    bool append(std::string& bytes) {
+        if (m_fd < 0 || !storage::WriteAll(m_fd, bytes.data(), bytes.size())) return false;
+        m_size += bytes.size();
+        bytes.clear();
+        return true;
+    }
+    // Pads the stream to an even length with a zero byte, as a fragment must be, and closes the file.
+    bool close() {
+        std::string pad(m_size % 2, '\0');
+        const bool ok = append(pad) && ::close(m_fd) == 0;
+        m_fd = -1;
+        return ok;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    std::size_t m_size = 0;
+};
+
+// The stream encoded from the clip into `stream`, or the reason there is none.
 struct EncodedClip {
-    std::string stream;
     long long frames = 0;
     int width = 0;
     int height = 0;
@@ -66,8 +107,13 @@ struct EncodedClip {
     std::string error;
 };
 
-EncodedClip EncodeClip(const std::string& path, std::stop_token stop, const VideoProgress& progress) {
+EncodedClip EncodeClip(const std::string& path, StreamFile& stream, std::stop_token stop,
+                       const VideoProgress& progress) {
     EncodedClip clip;
+    if (!stream.opened()) {
+        clip.error = "Could not create " + stream.path() + ": " + std::strerror(errno);
+        return clip;
+    }
     media::AvClipReader reader;
     if (!reader.open(path)) {
         clip.error = "The recording " + path + " cannot be read as a clip.";
@@ -96,6 +142,8 @@ EncodedClip EncodeClip(const std::string& path, std::stop_token stop, const Vide
         return clip;
     }
     long long read = 0;
+    std::string bytes;
+    const std::string writeError = "Could not write " + stream.path() + ", the stream of " + path + ".";
     do {
         if (stop.stop_requested()) {
             clip.error = "The archiving of " + path + " was cancelled.";
@@ -106,8 +154,12 @@ EncodedClip EncodeClip(const std::string& path, std::stop_token stop, const Vide
                          std::to_string(read) + ".";
             return clip;
         }
-        if (!encoder.encode(frame.get(), clip.stream)) {
+        if (!encoder.encode(frame.get(), bytes)) {
             clip.error = "The H.264 encoder failed at frame " + std::to_string(read) + " of " + path + ".";
+            return clip;
+        }
+        if (!stream.append(bytes)) {
+            clip.error = writeError;
             return clip;
         }
         ++read;
@@ -117,15 +169,19 @@ EncodedClip EncodeClip(const std::string& path, std::stop_token stop, const Vide
         clip.error = "The archiving of " + path + " was cancelled.";
         return clip;
     }
-    if (!encoder.finish(clip.stream)) {
+    if (!encoder.finish(bytes)) {
         clip.error = "The H.264 encoder failed finishing " + path + ".";
+        return clip;
+    }
+    if (!stream.append(bytes) || !stream.close()) {
+        clip.error = writeError;
         return clip;
     }
     clip.frames = encoder.framesOut();
     if (clip.frames != read)
         clip.error = "The H.264 encoder gave " + std::to_string(clip.frames) + " frames for the " +
                      std::to_string(read) + " of " + path + ".";
-    else if (clip.stream.size() > kMaxStreamBytes)
+    else if (stream.size() > kMaxStreamBytes)
         clip.error = "The recording " + path + " is too long for one DICOM object.";
     return clip;
 }
@@ -139,7 +195,8 @@ ObjectResult WriteObject(const VideoObjectInput& input, const std::string& outPa
     if (!identity || !recording) return {"Not the name of a recording: " + path};
     if (std::string problem = UidProblem(input); !problem.empty()) return {problem};
 
-    EncodedClip clip = EncodeClip(path, stop, progress);
+    StreamFile stream(outPath + ".h264.partial");
+    EncodedClip clip = EncodeClip(path, stream, stop, progress);
     if (!clip.error.empty()) return {clip.error};
 
     DcmFileFormat file;
@@ -148,7 +205,7 @@ ObjectResult WriteObject(const VideoObjectInput& input, const std::string& outPa
     FillCaptureAttributes(fill, kVideoEndoscopicImageStorage, input, *identity);
     const double raw = 1.5 * clip.width * clip.height * static_cast<double>(clip.frames);
     fill.Text(DCM_LossyImageCompression, "01");
-    fill.Text(DCM_LossyImageCompressionRatio, Decimal(raw / static_cast<double>(clip.stream.size())));
+    fill.Text(DCM_LossyImageCompressionRatio, Decimal(raw / static_cast<double>(stream.size())));
     fill.Text(DCM_LossyImageCompressionMethod, "ISO_14496_10");
     // A video's region must be named: the program records ENT examinations, so head and neck, without
     // guessing the part (the room may examine ear, nose or throat). Head and neck is no paired part, so the
@@ -183,21 +240,18 @@ ObjectResult WriteObject(const VideoObjectInput& input, const std::string& outPa
     fill.Number(DCM_PixelRepresentation, 0);
     fill.Number(DCM_PlanarConfiguration, 0);
 
-    // The stream as one fragment after an empty offset table; DCMTK pads a stream of odd length with a
-    // zero byte. The copy is made into the fragment's own buffer and the stream freed before the file is
-    // encoded.
+    // The stream as one fragment after an empty offset table, read from its file as the object is written.
     DcmPixelSequence* fragments = new DcmPixelSequence(DcmTag(DCM_PixelSequenceTag));
     fragments->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
     DcmPixelItem* fragment = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
     fragments->insert(fragment);
-    Uint8* bytes = nullptr;
-    const OFCondition stored = fragment->createUint8Array(static_cast<Uint32>(clip.stream.size()), bytes);
-    if (stored.good() && bytes != nullptr) std::memcpy(bytes, clip.stream.data(), clip.stream.size());
-    std::string().swap(clip.stream);
+    const OFCondition stored =
+        fragment->createValueFromTempFile(new DcmInputFileStreamFactory(OFFilename(stream.path().c_str()), 0),
+                                          static_cast<Uint32>(stream.size()), EBO_LittleEndian);
     DcmPixelData* pixelData = new DcmPixelData(DCM_PixelData);
     pixelData->putOriginalRepresentation(EXS_MPEG4HighProfileLevel4_1, nullptr, fragments);
     fill.Insert(pixelData);
-    if (stored.bad() || bytes == nullptr)
+    if (stored.bad())
         return {"The stream of " + path + " could not be put into its DICOM object: " + stored.text()};
     if (!fill.error().empty())
         return {"The DICOM object of " + path + " could not be filled in (" + fill.error() + ")."};

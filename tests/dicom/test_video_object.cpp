@@ -110,9 +110,22 @@ protected:
         out_ = save_.path() + "out.dcm";
     }
 
+    // Neither the object nor any file of the work on it (its temporary name, the stream's file).
     void ExpectNothingAtTarget() const {
         EXPECT_FALSE(std::filesystem::exists(out_)) << out_;
         EXPECT_FALSE(std::filesystem::exists(dicom::PartialDicomPath(out_))) << dicom::PartialDicomPath(out_);
+        ExpectNoWorkFilesLeft();
+    }
+
+    void ExpectNoWorkFilesLeft() const {
+        const std::filesystem::path target(out_);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.size() > target.filename().string().size() &&
+                         name.compare(0, target.filename().string().size(), target.filename().string()) == 0)
+                << "left behind: " << entry.path();
+        }
     }
 
     TempFolder save_;
@@ -145,7 +158,7 @@ TEST_F(VideoObject, ARecordingIsArchivedAsAnH264Stream) {
 
         const dicom::ObjectResult result = dicom::WriteVideoObject(input_, out_);
         ASSERT_TRUE(result.ok()) << result.error;
-        EXPECT_FALSE(std::filesystem::exists(dicom::PartialDicomPath(out_)));
+        ExpectNoWorkFilesLeft();
         EXPECT_EQ(dicom_test::VerifierErrors(out_, "VideoEndoscopicImage"), std::vector<std::string>());
 
         struct Expected {
@@ -350,7 +363,7 @@ TEST_F(VideoObject, AFailedWriteNamesThePathAndLeavesNothing) {
     result = dicom::WriteVideoObject(input_, out_);
     EXPECT_NE(result.error.find(out_), std::string::npos) << result.error;
     EXPECT_TRUE(std::filesystem::is_directory(out_));
-    EXPECT_FALSE(std::filesystem::exists(dicom::PartialDicomPath(out_)));
+    ExpectNoWorkFilesLeft();
 }
 
 }  // namespace
