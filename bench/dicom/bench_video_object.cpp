@@ -8,7 +8,8 @@
 // Each side runs --runs times, alternating, and the medians are compared. The program's encode runs at the
 // lowest priority (SCHED_IDLE), so its wall-clock time depends on what else the machine runs; the CPU time
 // of each side (user + system) is what the work costs, and their ratio is the figure that counts: the goal
-// is the program's CPU time at most 1.11 times ffmpeg's (0.9 times its speed or better).
+// is the program's CPU time at most 1.11 times ffmpeg's (0.9 times its speed or better). The peak resident
+// memory is printed too: the object's stream goes through a file, never held whole.
 //
 //   bench_video_object [--runs N] [--keep]   (--keep: the clip is left in /tmp for the next run)
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +62,21 @@ Cost Measure(const std::function<bool()>& run, int who) {
         std::exit(1);
     }
     return {std::chrono::duration<double>(Clock::now() - t0).count(), CpuSeconds(who) - cpu0};
+}
+
+// The process's resident high-water mark in MB: the clip's stream must not be held whole in memory.
+double PeakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kilobytes = 0;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            status >> kilobytes;
+            break;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return static_cast<double>(kilobytes) / 1024.0;
 }
 
 double Median(std::vector<double> values) {
@@ -185,6 +202,7 @@ int main(int argc, char** argv) {
                 kFrames / theirCpu, Median(theirsWall));
     std::printf("CPU time ratio program/ffmpeg: %.3f (goal <= 1.11); speed %.2fx ffmpeg's (goal >= 0.9x)\n",
                 ourCpu / theirCpu, theirCpu / ourCpu);
+    std::printf("peak resident memory of the benchmark (clip writing included): %.0f MB\n", PeakMegabytes());
     std::printf("sizes: object %lld bytes, ffmpeg's stream %lld bytes\n",
                 static_cast<long long>(fs::file_size(object)), static_cast<long long>(fs::file_size(stream)));
     std::error_code ignored;
