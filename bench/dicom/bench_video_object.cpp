@@ -110,7 +110,8 @@ bool WriteClip(const std::string& path) {
                 const int dx = x - lightX;
                 const int dy = y - lightY;
                 const int light = std::max(0, 180 - (dx * dx + dy * dy) / 2000);
-                const std::size_t at = static_cast<std::size_t>((y + n) % kHeight) * kWidth + (x + 2 * n) % kWidth;
+                const std::size_t at =
+                    static_cast<std::size_t>((y + n) % kHeight) * kWidth + (x + 2 * n) % kWidth;
                 row[x] = static_cast<uint8_t>(std::min(235, 16 + light + texture[at]));
             }
         }
@@ -145,8 +146,8 @@ int main(int argc, char** argv) {
     }
     const std::string folder = (fs::temp_directory_path() / "vistrel-bench-dicom").string() + "/";
     storage::CreateSaveFolders(folder, kRecorded.year);
-    const std::string clip =
-        storage::YearFolder(folder, kRecorded.year) + "/" + storage::CaptureFileName(1234, kRecorded.year, kRecorded, ".wmv");
+    const std::string clip = storage::YearFolder(folder, kRecorded.year) + "/" +
+                             storage::CaptureFileName(1234, kRecorded.year, kRecorded, ".wmv");
     if (!fs::exists(clip)) {
         std::printf("writing the clip (%d frames of %d x %d)...\n", kFrames, kWidth, kHeight);
         if (!WriteClip(clip)) {
@@ -168,12 +169,11 @@ int main(int argc, char** argv) {
     input.instanceUid = maker->FreshInstanceUid();
     const std::string object = folder + "object.dcm";
     const std::string stream = folder + "ffmpeg.h264";
-    const std::string ffmpeg = std::string("ffmpeg -v error -y -threads 1 -i '") + clip +
-                               "' -c:v libx264 -preset " + media::kH264Preset + " -crf " + media::kH264Quality +
-                               " -maxrate " + std::to_string(media::kH264MaxBitRate) + " -bufsize " +
-                               std::to_string(media::kH264BufferBits) +
-                               " -profile:v high -level 4.1 -pix_fmt yuv420p -threads 1 -f h264 '" + stream +
-                               "' >/dev/null 2>&1";
+    const std::string ffmpeg =
+        std::string("ffmpeg -v error -y -threads 1 -i '") + clip + "' -c:v libx264 -preset " +
+        media::kH264Preset + " -crf " + media::kH264Quality + " -maxrate " +
+        std::to_string(media::kH264MaxBitRate) + " -bufsize " + std::to_string(media::kH264BufferBits) +
+        " -profile:v high -level 4.1 -pix_fmt yuv420p -threads 1 -f h264 '" + stream + "' >/dev/null 2>&1";
 
     std::printf("x264 preset %s, crf %s; %d runs each, alternating, medians\n", media::kH264Preset,
                 media::kH264Quality, runs);

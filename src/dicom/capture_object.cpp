@@ -52,7 +52,8 @@ std::string StationName() {
 
 std::string UidProblem(const CaptureObjectInput& input) {
     for (const std::string* uid : {&input.studyUid, &input.seriesUid, &input.instanceUid})
-        if (!IsUid(*uid)) return "Not a valid UID for the object of " + input.capturePath + ": \"" + *uid + "\"";
+        if (!IsUid(*uid))
+            return "Not a valid UID for the object of " + input.capturePath + ": \"" + *uid + "\"";
     return {};
 }
 

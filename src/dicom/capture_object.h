@@ -64,7 +64,6 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-
     DcmDataset& dataset_;
     std::string error_;
 };

@@ -27,7 +27,8 @@ std::string Encode(DcmFileFormat& file, E_TransferSyntax transferSyntax, int fd,
         void* data = nullptr;
         offile_off_t length = 0;
         stream.flushBuffer(data, length);
-        written = written && storage::WriteAll(fd, static_cast<const char*>(data), static_cast<std::size_t>(length));
+        written = written &&
+                  storage::WriteAll(fd, static_cast<const char*>(data), static_cast<std::size_t>(length));
         if (status != EC_StreamNotifyClient || !written) break;
     }
     file.transferEnd();

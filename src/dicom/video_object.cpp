@@ -5,9 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -150,8 +150,8 @@ EncodedClip EncodeClip(const std::string& path, StreamFile& stream, std::stop_to
             return clip;
         }
         if (frame->width != clip.width || frame->height != clip.height) {
-            clip.error = "The recording " + path + " changes its picture size at frame " +
-                         std::to_string(read) + ".";
+            clip.error =
+                "The recording " + path + " changes its picture size at frame " + std::to_string(read) + ".";
             return clip;
         }
         if (!encoder.encode(frame.get(), bytes)) {

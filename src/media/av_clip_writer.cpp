@@ -114,7 +114,8 @@ bool AvClipWriter::open(const std::string& path, ClipFormat format, double fps, 
         av::av_dict_set(&options, "crf", kH264Quality, 0);
     } else {
         m_encoder->codec_tag = wmv2 ? MKTAG('W', 'M', 'V', '2') : MKTAG('m', 'p', '4', 'v');
-        m_encoder->bit_rate = static_cast<int64_t>(std::min(1.5 * fps * width * height, static_cast<double>(INT_MAX)));
+        m_encoder->bit_rate =
+            static_cast<int64_t>(std::min(1.5 * fps * width * height, static_cast<double>(INT_MAX)));
         m_encoder->qmin = 3;
         m_encoder->gop_size = 12;
     }

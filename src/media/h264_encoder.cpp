@@ -56,8 +56,9 @@ std::string H264Encoder::open(int width, int height, AVRational rate) {
     av::av_dict_set(&options, "crf", kH264Quality, 0);
     const int opened = av::avcodec_open2(m_encoder, codec, &options);
     av::av_dict_free(&options);
-    if (opened < 0) return "the H.264 encoder could not be opened for " + std::to_string(width) + " x " +
-                           std::to_string(height);
+    if (opened < 0)
+        return "the H.264 encoder could not be opened for " + std::to_string(width) + " x " +
+               std::to_string(height);
     return {};
 }
 
@@ -75,10 +76,9 @@ bool H264Encoder::encode(AVFrame* frame, std::string& stream) {
             m_converted->height = frame->height;
             if (av::av_frame_get_buffer(m_converted, 0) < 0) return false;
         }
-        m_convert = av::sws_getCachedContext(m_convert, frame->width, frame->height,
-                                             static_cast<AVPixelFormat>(frame->format), frame->width,
-                                             frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                                             nullptr);
+        m_convert = av::sws_getCachedContext(
+            m_convert, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+            frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (m_convert == nullptr || av::av_frame_make_writable(m_converted) < 0) return false;
         if (av::sws_scale(m_convert, frame->data, frame->linesize, 0, frame->height, m_converted->data,
                           m_converted->linesize) != frame->height)
@@ -97,7 +97,8 @@ bool H264Encoder::drain(std::string& stream) {
         const int got = av::avcodec_receive_packet(m_encoder, m_packet);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
         if (got < 0) return false;
-        stream.append(reinterpret_cast<const char*>(m_packet->data), static_cast<std::size_t>(m_packet->size));
+        stream.append(reinterpret_cast<const char*>(m_packet->data),
+                      static_cast<std::size_t>(m_packet->size));
         ++m_framesOut;
         av::av_packet_unref(m_packet);
     }

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/job.h"
 #include "media/av_clip_writer.h"
 #include "media/av_frame_ptr.h"
+#include "platform/job.h"
 
 namespace media {
 class AvClipReader;
@@ -16,9 +16,10 @@ class AvClipWriter;
 namespace playback {
 
 // The encoding behind ExportMp4, off the user interface thread: every frame of a recording, unchanged, at
-// its own rate and size, into an MP4 file of MPEG-4 ("mp4v") or H.264 ("avc1"). The file is written under a partial name beside the
-// target and renamed over the target (which the user agreed to replace) only once every frame is in it.
-// It reports the percentage to show (ExportProgressAfter, as done of 100) and its end (platform::Job).
+// its own rate and size, into an MP4 file of MPEG-4 ("mp4v") or H.264 ("avc1"). The file is written under a
+// partial name beside the target and renamed over the target (which the user agreed to replace) only once
+// every frame is in it. It reports the percentage to show (ExportProgressAfter, as done of 100) and its end
+// (platform::Job).
 class Mp4Export : public platform::Job {
 public:
     Mp4Export();

@@ -18,8 +18,9 @@ inline constexpr char kMpeg4MovieFilter[] = "movie (*.mp4)";
 inline constexpr char kH264MovieFilter[] = "H.264 movie (*.mp4)";
 
 // A recording (".wmv", ".WMV", ".avi", ".AVI" in its name) proposes its name with the last extension
-// replaced by ".mp4", as MPEG-4 or H.264 ("movie (*.mp4);;H.264 movie (*.mp4)"); any other capture its own name, under its own extension (an ".mp4" capture stays
-// ".mp4"). The name is the part after the last '/', at most 49 characters.
+// replaced by ".mp4", as MPEG-4 or H.264 ("movie (*.mp4);;H.264 movie (*.mp4)"); any other capture its own
+// name, under its own extension (an ".mp4" capture stays ".mp4"). The name is the part after the last '/', at
+// most 49 characters.
 SaveAsPlan SaveAsPlanFor(const std::string& sourcePath);
 
 }  // namespace playback

@@ -79,8 +79,9 @@ inline std::vector<std::string> VerifierErrors(const std::string& path, const st
         if (line.find("Warning") != std::string::npos) std::printf("dciodvfy: %s\n", line.c_str());
         start = end + 1;
     }
-    EXPECT_NE(run.output.find(iod), std::string::npos) << "dciodvfy did not take the object as " << iod << ":\n"
-                                                       << run.output;
+    EXPECT_NE(run.output.find(iod), std::string::npos)
+        << "dciodvfy did not take the object as " << iod << ":\n"
+        << run.output;
     return errors;
 }
 

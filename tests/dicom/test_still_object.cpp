@@ -102,7 +102,9 @@ protected:
         return dicom_test::VerifierErrors(path, "VLEndoscopicImage");
     }
 
-    static std::map<std::string, std::string> Dumped(const std::string& path) { return dicom_test::Dumped(path); }
+    static std::map<std::string, std::string> Dumped(const std::string& path) {
+        return dicom_test::Dumped(path);
+    }
 
     static std::vector<std::string> Fragments(const std::string& path) {
         return dicom_test::Fragments(path, EXS_JPEGProcess1);

@@ -95,9 +95,8 @@ protected:
         std::string error;
         std::optional<dicom::UidMaker> maker = dicom::UidMaker::Make("2.25", seed, error);
         ASSERT_TRUE(maker) << error;
-        input_.capturePath =
-            storage::YearFolder(save_.path(), kRecorded.year) + "/" +
-            storage::CaptureFileName(1234, kRecorded.year, kRecorded, ".wmv");
+        input_.capturePath = storage::YearFolder(save_.path(), kRecorded.year) + "/" +
+                             storage::CaptureFileName(1234, kRecorded.year, kRecorded, ".wmv");
         input_.examinationStart = kVideoExaminationStart;
         input_.studyUid = maker->StudyUid("00001234", kVideoExaminationStart);
         input_.seriesUid = maker->SeriesUid("00001234", kVideoExaminationStart);
@@ -233,13 +232,14 @@ TEST(VideoLevel, SizesAndRatesBeyondLevel41AreNamed) {
         bool fits;
     };
     const Case cases[] = {
-        {1920, 1080, 30, true},  {1920, 1080, 29.97, true}, {1280, 720, 60, true},   {640, 480, 60, true},
-        {1920, 1080, 31, false}, {1920, 1080, 60, false},   {1280, 720, 70, false},  {2048, 1080, 25, false},
+        {1920, 1080, 30, true},  {1920, 1080, 29.97, true}, {1280, 720, 60, true},  {640, 480, 60, true},
+        {1920, 1080, 31, false}, {1920, 1080, 60, false},   {1280, 720, 70, false}, {2048, 1080, 25, false},
         {1920, 1200, 25, false}, {3840, 2160, 30, false},   {640, 480, 0, false},
     };
     for (const Case& c : cases) {
         const std::string problem = dicom::Level41Problem(c.width, c.height, c.fps);
-        EXPECT_EQ(problem.empty(), c.fits) << c.width << " x " << c.height << " at " << c.fps << ": " << problem;
+        EXPECT_EQ(problem.empty(), c.fits)
+            << c.width << " x " << c.height << " at " << c.fps << ": " << problem;
     }
 }
 
@@ -275,15 +275,16 @@ TEST_F(VideoObject, TheEncodeRunsAtTheLowestPriorityAndCanBeCancelled) {
     long long calls = 0;
     std::vector<int> policies;
     std::vector<int> nices;
-    const dicom::ObjectResult result = dicom::WriteVideoObject(
-        input_, out_, stop.get_token(), [&](long long frames) {
+    const dicom::ObjectResult result =
+        dicom::WriteVideoObject(input_, out_, stop.get_token(), [&](long long frames) {
             ++calls;
             EXPECT_EQ(frames, calls);
             policies.push_back(::sched_getscheduler(0));
             nices.push_back(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
             if (frames == 5) stop.request_stop();
         });
-    EXPECT_NE(result.error.find("The archiving of " + input_.capturePath + " was cancelled"), std::string::npos)
+    EXPECT_NE(result.error.find("The archiving of " + input_.capturePath + " was cancelled"),
+              std::string::npos)
         << result.error;
     EXPECT_EQ(calls, 5) << "frames encoded after the stop";
     EXPECT_EQ(policies, std::vector<int>(5, SCHED_IDLE));
@@ -329,14 +330,15 @@ TEST_F(VideoObject, WhatIsNoRecordingIsRefusedAndNothingIsLeft) {
     }
     // Names that are no recording's: a still, a temporary recording, no capture name at all.
     const std::string folder = storage::YearFolder(save_.path(), kRecorded.year) + "/";
-    for (const std::string& name : {folder + "0000123420240615103102.jpg", folder + "0000123421240615103102.wmv",
-                                    folder + "clip.wmv"}) {
+    for (const std::string& name : {folder + "0000123420240615103102.jpg",
+                                    folder + "0000123421240615103102.wmv", folder + "clip.wmv"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(WriteBytes(name, clip));
         dicom::VideoObjectInput input = input_;
         input.capturePath = name;
         const dicom::ObjectResult result = dicom::WriteVideoObject(input, out_);
-        EXPECT_NE(result.error.find("Not the name of a recording: " + name), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("Not the name of a recording: " + name), std::string::npos)
+            << result.error;
         ExpectNothingAtTarget();
     }
 }

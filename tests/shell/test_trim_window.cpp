@@ -334,7 +334,8 @@ void TrimWindowTest::saveAsOffersAnH264Mp4() {
     const Probe probe = RunFfprobe(target);
     QCOMPARE(probe.codec, QStringLiteral("h264"));
     QCOMPARE(probe.frames, kRecordingFrames);
-    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("exported-h264.mp4")});
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("exported-h264.mp4")});
     QCOMPARE(dataLines(), QStringList{kRecording});
 }
 
