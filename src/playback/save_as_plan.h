@@ -12,7 +12,7 @@ struct SaveAsPlan {
     std::string filter;         // the dialog's file filter (a recording: MPEG-4, the first, and H.264)
 };
 
-// The filters a recording's save dialog offers: the MP4 of today (MPEG-4 Part 2, chosen unless the user
+// The filters a recording's save dialog offers: the MP4 of today ("mp4v" MPEG-4, chosen unless the user
 // picks another) and an H.264 MP4.
 inline constexpr char kMpeg4MovieFilter[] = "movie (*.mp4)";
 inline constexpr char kH264MovieFilter[] = "H.264 movie (*.mp4)";
