@@ -12,23 +12,27 @@
 namespace dicom {
 namespace {
 
-// The file's bytes as DCMTK encodes them, or the reason it could not.
-std::string Encode(DcmFileFormat& file, E_TransferSyntax transferSyntax, std::string& bytes) {
+// Encodes `file` through a buffer of 1 MB, each full buffer written to `fd` at once, so a large object
+// (a recording's) is never held twice in memory. Empty on success, else why it failed; `written` tells
+// whether every write succeeded.
+std::string Encode(DcmFileFormat& file, E_TransferSyntax transferSyntax, int fd, bool& written) {
     std::vector<char> buffer(1 << 20);
     DcmOutputBufferStream stream(buffer.data(), static_cast<offile_off_t>(buffer.size()));
     file.transferInit();
     OFCondition status;
+    written = true;
     for (;;) {
         status = file.write(stream, transferSyntax, EET_ExplicitLength, nullptr, EGL_recalcGL, EPD_noChange,
                             0, 0, 0, EWM_createNewMeta);
         void* data = nullptr;
         offile_off_t length = 0;
         stream.flushBuffer(data, length);
-        bytes.append(static_cast<const char*>(data), static_cast<std::size_t>(length));
-        if (status != EC_StreamNotifyClient) break;
+        written = written &&
+                  storage::WriteAll(fd, static_cast<const char*>(data), static_cast<std::size_t>(length));
+        if (status != EC_StreamNotifyClient || !written) break;
     }
     file.transferEnd();
-    return status.good() ? std::string() : std::string(status.text());
+    return status.good() || status == EC_StreamNotifyClient ? std::string() : std::string(status.text());
 }
 
 }  // namespace
@@ -38,14 +42,16 @@ std::string PartialDicomPath(const std::string& path) {
 }
 
 std::string SaveDicomFile(DcmFileFormat& file, E_TransferSyntax transferSyntax, const std::string& path) {
-    std::string bytes;
-    const std::string encodeError = Encode(file, transferSyntax, bytes);
-    if (!encodeError.empty()) return "The DICOM object for " + path + " could not be encoded: " + encodeError;
     const std::string partial = PartialDicomPath(path);
     const int fd = storage::CreateFreshFile(partial);
     if (fd < 0) return "Could not create " + partial + ": " + std::strerror(errno);
-    const bool written = storage::WriteAll(fd, bytes.data(), bytes.size());
-    if (!storage::CommitPartial(fd, written, partial, path)) return "Could not write " + path + ".";
+    bool written = false;
+    const std::string encodeError = Encode(file, transferSyntax, fd, written);
+    if (!storage::CommitPartial(fd, written && encodeError.empty(), partial, path)) {
+        if (!encodeError.empty())
+            return "The DICOM object for " + path + " could not be encoded: " + encodeError;
+        return "Could not write " + path + ".";
+    }
     return {};
 }
 

@@ -5,8 +5,8 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
-// DICOM files written as every file of the program: encoded by DCMTK into memory, then written under a
-// temporary name beside the target, synced and renamed, every step checked.
+// DICOM files written as every file of the program: encoded by DCMTK a megabyte at a time under a temporary
+// name beside the target, synced and renamed, every step checked.
 namespace dicom {
 
 // Writes `file` (meta header made afresh for `transferSyntax`) to `path`. Empty on success, else why it

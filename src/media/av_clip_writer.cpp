@@ -15,6 +15,7 @@ extern "C" {
 
 #include "media/av_library.h"
 #include "media/av_log_quiet.h"
+#include "media/h264_encoder.h"
 #include "storage/file_io.h"
 #include "storage/fresh_file.h"
 
@@ -88,8 +89,10 @@ bool AvClipWriter::open(const std::string& path, ClipFormat format, double fps, 
     height &= ~1;
     if (width <= 0 || height <= 0 || !(fps > 0)) return false;
     const bool wmv2 = format == ClipFormat::kWmv2Asf;
+    const bool h264 = format == ClipFormat::kH264Mp4;
     if (av::avformat_alloc_output_context2(&m_format, nullptr, wmv2 ? "asf" : "mp4", path.c_str()) < 0) return false;
-    const AVCodec* codec = av::avcodec_find_encoder(wmv2 ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG4);
+    const AVCodec* codec = h264 ? av::avcodec_find_encoder_by_name("libx264")
+                                : av::avcodec_find_encoder(wmv2 ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG4);
     if (codec == nullptr) return false;
     m_stream = av::avformat_new_stream(m_format, nullptr);
     m_encoder = av::avcodec_alloc_context3(codec);
@@ -97,18 +100,29 @@ bool AvClipWriter::open(const std::string& path, ClipFormat format, double fps, 
     if (m_stream == nullptr || m_encoder == nullptr || m_packet == nullptr) return false;
 
     const AVRational rate = av::av_d2q(fps, 65535);
-    m_encoder->codec_tag = wmv2 ? MKTAG('W', 'M', 'V', '2') : MKTAG('m', 'p', '4', 'v');
     m_encoder->width = width;
     m_encoder->height = height;
     m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
     m_encoder->time_base = av_inv_q(rate);
     m_encoder->framerate = rate;
-    m_encoder->bit_rate = static_cast<int64_t>(std::min(1.5 * fps * width * height, static_cast<double>(INT_MAX)));
-    m_encoder->qmin = 3;
-    m_encoder->gop_size = 12;
     m_encoder->thread_count = 1;
+    AVDictionary* options = nullptr;
+    if (h264) {
+        m_encoder->color_range = AVCOL_RANGE_MPEG;
+        av::av_dict_set(&options, "preset", kH264Preset, 0);
+        av::av_dict_set(&options, "profile", "high", 0);
+        av::av_dict_set(&options, "crf", kH264Quality, 0);
+    } else {
+        m_encoder->codec_tag = wmv2 ? MKTAG('W', 'M', 'V', '2') : MKTAG('m', 'p', '4', 'v');
+        m_encoder->bit_rate =
+            static_cast<int64_t>(std::min(1.5 * fps * width * height, static_cast<double>(INT_MAX)));
+        m_encoder->qmin = 3;
+        m_encoder->gop_size = 12;
+    }
     if ((m_format->oformat->flags & AVFMT_GLOBALHEADER) != 0) m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (av::avcodec_open2(m_encoder, codec, nullptr) < 0) return false;
+    const int opened = av::avcodec_open2(m_encoder, codec, &options);
+    av::av_dict_free(&options);
+    if (opened < 0) return false;
     if (av::avcodec_parameters_from_context(m_stream->codecpar, m_encoder) < 0) return false;
     m_stream->time_base = m_encoder->time_base;
     m_stream->avg_frame_rate = rate;

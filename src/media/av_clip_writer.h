@@ -13,12 +13,14 @@ struct AVStream;
 namespace media {
 
 // What a copy is written as: the program's recordings are "WMV2" in an ASF container, the export MPEG-4
-// ("mp4v") in an MP4 file.
-enum class ClipFormat { kWmv2Asf, kMpeg4Mp4 };
+// ("mp4v") in an MP4 file, or H.264 ("avc1", x264 with the archive's settings, see h264_encoder.h) in an
+// MP4 file.
+enum class ClipFormat { kWmv2Asf, kMpeg4Mp4, kH264Mp4 };
 
 // Encodes yuv420p frames of one size straight into a clip file, with the settings the program's video
 // writer uses for its recordings (a rate of 1.5 bits per pixel and frame, quantiser 3 at best, a key frame
-// every 12 frames), so a copy keeps the quality of the recording it was made from. Every write is checked:
+// every 12 frames), so a copy keeps the quality of the recording it was made from; H.264 is encoded at the
+// archive's constant quality instead, which keeps it as well. Every write is checked:
 // a full disk or a lost file shows as a failed write() or finish().
 class AvClipWriter {
 public:

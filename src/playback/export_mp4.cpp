@@ -82,9 +82,9 @@ private:
 }  // namespace
 
 bool ExportMp4(const std::string& source, const std::string& target, QWidget* owner, ExportEnded ended,
-               const std::function<void(CExportProgress&)>& watch) {
+               const std::function<void(CExportProgress&)>& watch, media::ClipFormat format) {
     auto run = std::make_unique<ExportRun>(owner, std::move(ended));
-    if (!run->exporter.open(source, target)) return false;
+    if (!run->exporter.open(source, target, format)) return false;
     if (!run->begin(owner, watch)) return false;
     // From here the run ends itself; with an owner, the owner's window ends it at the latest.
     run.release();

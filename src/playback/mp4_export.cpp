@@ -26,7 +26,7 @@ Mp4Export::~Mp4Export() {
     }
 }
 
-bool Mp4Export::open(const std::string& source, const std::string& target) {
+bool Mp4Export::open(const std::string& source, const std::string& target, media::ClipFormat format) {
     m_capture = std::make_unique<media::AvClipReader>();
     m_first = media::NewAvFrame();
     if (!m_first || !m_capture->open(source)) return false;
@@ -37,7 +37,7 @@ bool Mp4Export::open(const std::string& source, const std::string& target) {
     m_target = target;
     m_partial = storage::PartialPathFor(target, ".mp4");
     m_writer = std::make_unique<media::AvClipWriter>();
-    if (!m_writer->open(m_partial, media::ClipFormat::kMpeg4Mp4, m_fps, m_first->width, m_first->height)) {
+    if (!m_writer->open(m_partial, format, m_fps, m_first->width, m_first->height)) {
         m_writer.reset();
         ::unlink(m_partial.c_str());
         return false;

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/job.h"
+#include "media/av_clip_writer.h"
 #include "media/av_frame_ptr.h"
+#include "platform/job.h"
 
 namespace media {
 class AvClipReader;
@@ -15,17 +16,19 @@ class AvClipWriter;
 namespace playback {
 
 // The encoding behind ExportMp4, off the user interface thread: every frame of a recording, unchanged, at
-// its own rate and size, into an MPEG-4 file ("mp4v"). The file is written under a partial name beside the
-// target and renamed over the target (which the user agreed to replace) only once every frame is in it.
-// It reports the percentage to show (ExportProgressAfter, as done of 100) and its end (platform::Job).
+// its own rate and size, into an MP4 file of MPEG-4 ("mp4v") or H.264 ("avc1"). The file is written under a
+// partial name beside the target and renamed over the target (which the user agreed to replace) only once
+// every frame is in it. It reports the percentage to show (ExportProgressAfter, as done of 100) and its end
+// (platform::Job).
 class Mp4Export : public platform::Job {
 public:
     Mp4Export();
     ~Mp4Export();  // stops a running export, waits for it; nothing partial remains
 
-    // Opens the recording, reads its first frame and opens the writer. False, with nothing left on disk,
-    // when any of these fails.
-    bool open(const std::string& source, const std::string& target);
+    // Opens the recording, reads its first frame and opens the writer for `format` (kMpeg4Mp4 or
+    // kH264Mp4). False, with nothing left on disk, when any of these fails.
+    bool open(const std::string& source, const std::string& target,
+              media::ClipFormat format = media::ClipFormat::kMpeg4Mp4);
 
     double fps() const { return m_fps; }             // the recording's rate, 30 when it reports none
     int frameCount() const { return m_frameCount; }  // as the container reports it; 0 when unknown

@@ -23,6 +23,7 @@ QString ChooseSaveFile(QWidget* parent, const SaveFileQuestion& question) {
     // The overwrite prompt is on unless DontConfirmOverwrite is set.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted) return {};
+    if (question.chosenFilter != nullptr) *question.chosenFilter = dialog.selectedNameFilter();
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
 }
@@ -47,6 +48,8 @@ std::optional<SaveAsResult> SaveAsNow(QWidget* parent, const std::string& source
     question.defaultName = QFile::decodeName(QByteArray::fromStdString(plan.defaultName));
     question.defaultSuffix = QString::fromStdString(plan.defaultSuffix);
     question.filter = QString::fromStdString(plan.filter);
+    QString chosenFilter;
+    question.chosenFilter = &chosenFilter;
     const QString chosen = choose ? choose(parent, question) : ChooseSaveFile(parent, question);
     if (chosen.isEmpty()) return SaveAsResult::kCancelled;
     const std::string target = QFile::encodeName(chosen).toStdString();
@@ -59,10 +62,16 @@ std::optional<SaveAsResult> SaveAsNow(QWidget* parent, const std::string& source
     }
 
     if (plan.exportMp4) {
-        const bool started = ExportMp4(sourcePath, target, parent, [ended](bool ok) {
-            const SaveAsResult result = ok ? SaveAsResult::kSaved : ExportFailed();
-            if (ended) ended(result);
-        });
+        const media::ClipFormat format = chosenFilter == QLatin1String(kH264MovieFilter)
+                                             ? media::ClipFormat::kH264Mp4
+                                             : media::ClipFormat::kMpeg4Mp4;
+        const bool started = ExportMp4(
+            sourcePath, target, parent,
+            [ended](bool ok) {
+                const SaveAsResult result = ok ? SaveAsResult::kSaved : ExportFailed();
+                if (ended) ended(result);
+            },
+            {}, format);
         if (started) return std::nullopt;
         return ExportFailed();
     }

@@ -22,7 +22,7 @@ SaveAsPlan SaveAsPlanFor(const std::string& sourcePath) {
     if (plan.exportMp4) {
         plan.defaultName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".mp4";
         plan.defaultSuffix = "mp4";
-        plan.filter = "movie (*.mp4)";
+        plan.filter = std::string(kMpeg4MovieFilter) + ";;" + kH264MovieFilter;
         return plan;
     }
     plan.defaultName = name;

@@ -9,8 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <gtest/gtest.h>
 
 #include "storage/temp_folder.h"
 
@@ -55,6 +63,74 @@ inline Run RunProgram(const std::vector<std::string>& arguments) {
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The errors dciodvfy finds in the object at `path` (its "Error" lines), after it took the object as the
+// IOD named `iod` ("VLEndoscopicImage"). Its warnings are printed to the test's log.
+inline std::vector<std::string> VerifierErrors(const std::string& path, const std::string& iod) {
+    const Run run = RunProgram({"dciodvfy", path});
+    std::vector<std::string> errors;
+    std::size_t start = 0;
+    while (start < run.output.size()) {
+        std::size_t end = run.output.find('\n', start);
+        if (end == std::string::npos) end = run.output.size();
+        const std::string line = run.output.substr(start, end - start);
+        if (line.find("Error") != std::string::npos) errors.push_back(line);
+        if (line.find("Warning") != std::string::npos) std::printf("dciodvfy: %s\n", line.c_str());
+        start = end + 1;
+    }
+    EXPECT_NE(run.output.find(iod), std::string::npos)
+        << "dciodvfy did not take the object as " << iod << ":\n"
+        << run.output;
+    return errors;
+}
+
+// The values dcmdump prints for the object's top-level attributes, by "gggg,eeee": "[text]" without its
+// brackets, a number, or "(no value available)".
+inline std::map<std::string, std::string> Dumped(const std::string& path) {
+    const Run run = RunProgram({"dcmdump", "-Un", "+L", path});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::map<std::string, std::string> values;
+    std::size_t start = 0;
+    while (start < run.output.size()) {
+        std::size_t end = run.output.find('\n', start);
+        if (end == std::string::npos) end = run.output.size();
+        // "(gggg,eeee) VR value  # length, multiplicity Name"
+        const std::string line = run.output.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 15 || line[0] != '(' || line[10] != ')') continue;
+        std::string value = line.substr(15, line.find('#') - 15);
+        value.erase(value.find_last_not_of(' ') + 1);
+        if (value.size() >= 2 && value.front() == '[' && value.back() == ']')
+            value = value.substr(1, value.size() - 2);
+        values[line.substr(1, 9)] = value;
+    }
+    return values;
+}
+
+// The fragments of the pixel data as DCMTK reads them back, after the offset table, which `offsetTable`
+// receives (its length).
+inline std::vector<std::string> Fragments(const std::string& path, E_TransferSyntax transferSyntax,
+                                          unsigned long* offsetTable = nullptr) {
+    DcmFileFormat file;
+    EXPECT_TRUE(file.loadFile(OFFilename(path.c_str())).good());
+    DcmElement* element = nullptr;
+    EXPECT_TRUE(file.getDataset()->findAndGetElement(DCM_PixelData, element).good());
+    std::vector<std::string> fragments;
+    DcmPixelData* pixelData = dynamic_cast<DcmPixelData*>(element);
+    if (pixelData == nullptr) return fragments;
+    DcmPixelSequence* sequence = nullptr;
+    EXPECT_TRUE(pixelData->getEncapsulatedRepresentation(transferSyntax, nullptr, sequence).good());
+    if (sequence == nullptr) return fragments;
+    DcmPixelItem* table = nullptr;
+    if (offsetTable != nullptr && sequence->getItem(table, 0).good()) *offsetTable = table->getLength();
+    for (unsigned long i = 1; i < sequence->card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        Uint8* bytes = nullptr;
+        if (sequence->getItem(item, i).bad() || item->getUint8Array(bytes).bad()) break;
+        fragments.emplace_back(reinterpret_cast<const char*>(bytes), item->getLength());
+    }
+    return fragments;
 }
 
 // The same JPEG with a comment segment of `length` bytes after its start marker: a valid JPEG whose size is

@@ -98,67 +98,16 @@ protected:
         out_ = save_.path() + "out.dcm";
     }
 
-    // The errors dciodvfy finds (its "Error" lines). Its warnings are printed to the test's log.
     static std::vector<std::string> VerifierErrors(const std::string& path) {
-        const dicom_test::Run run = RunProgram({"dciodvfy", path});
-        std::vector<std::string> errors;
-        std::size_t start = 0;
-        while (start < run.output.size()) {
-            std::size_t end = run.output.find('\n', start);
-            if (end == std::string::npos) end = run.output.size();
-            const std::string line = run.output.substr(start, end - start);
-            if (line.find("Error") != std::string::npos) errors.push_back(line);
-            if (line.find("Warning") != std::string::npos) std::printf("dciodvfy: %s\n", line.c_str());
-            start = end + 1;
-        }
-        EXPECT_NE(run.output.find("VLEndoscopicImage"), std::string::npos)
-            << "dciodvfy did not take the object as a VL Endoscopic Image:\n"
-            << run.output;
-        return errors;
+        return dicom_test::VerifierErrors(path, "VLEndoscopicImage");
     }
 
-    // The values dcmdump prints for the object's top-level attributes, by "gggg,eeee": "[text]" without its
-    // brackets, a number, or "(no value available)".
     static std::map<std::string, std::string> Dumped(const std::string& path) {
-        const dicom_test::Run run = RunProgram({"dcmdump", "-Un", "+L", path});
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        std::map<std::string, std::string> values;
-        std::size_t start = 0;
-        while (start < run.output.size()) {
-            std::size_t end = run.output.find('\n', start);
-            if (end == std::string::npos) end = run.output.size();
-            // "(gggg,eeee) VR value  # length, multiplicity Name"
-            const std::string line = run.output.substr(start, end - start);
-            start = end + 1;
-            if (line.size() < 15 || line[0] != '(' || line[10] != ')') continue;
-            std::string value = line.substr(15, line.find('#') - 15);
-            value.erase(value.find_last_not_of(' ') + 1);
-            if (value.size() >= 2 && value.front() == '[' && value.back() == ']')
-                value = value.substr(1, value.size() - 2);
-            values[line.substr(1, 9)] = value;
-        }
-        return values;
+        return dicom_test::Dumped(path);
     }
 
-    // The fragments of the pixel data as DCMTK reads them back, after the offset table.
     static std::vector<std::string> Fragments(const std::string& path) {
-        DcmFileFormat file;
-        EXPECT_TRUE(file.loadFile(OFFilename(path.c_str())).good());
-        DcmElement* element = nullptr;
-        EXPECT_TRUE(file.getDataset()->findAndGetElement(DCM_PixelData, element).good());
-        std::vector<std::string> fragments;
-        DcmPixelData* pixelData = dynamic_cast<DcmPixelData*>(element);
-        if (pixelData == nullptr) return fragments;
-        DcmPixelSequence* sequence = nullptr;
-        EXPECT_TRUE(pixelData->getEncapsulatedRepresentation(EXS_JPEGProcess1, nullptr, sequence).good());
-        if (sequence == nullptr) return fragments;
-        for (unsigned long i = 1; i < sequence->card(); ++i) {
-            DcmPixelItem* item = nullptr;
-            Uint8* bytes = nullptr;
-            if (sequence->getItem(item, i).bad() || item->getUint8Array(bytes).bad()) break;
-            fragments.emplace_back(reinterpret_cast<const char*>(bytes), item->getLength());
-        }
-        return fragments;
+        return dicom_test::Fragments(path, EXS_JPEGProcess1);
     }
 
     void ExpectNothingAtTarget() const {

@@ -59,11 +59,11 @@ struct PlanCase {
 TEST(SaveAsPlan, Table) {
     const PlanCase cases[] = {
         {"a recording proposes its name as .mp4", "/s/gazou/2024/0000123420240615103045.wmv", true,
-         "0000123420240615103045.mp4", "mp4", "movie (*.mp4)"},
+         "0000123420240615103045.mp4", "mp4", "movie (*.mp4);;H.264 movie (*.mp4)"},
         {"a temporary recording too", "/s/gazou/2024/0000123421240615103045.wmv", true,
-         "0000123421240615103045.mp4", "mp4", "movie (*.mp4)"},
+         "0000123421240615103045.mp4", "mp4", "movie (*.mp4);;H.264 movie (*.mp4)"},
         {"an .AVI recording is exported", "/s/2019/12345620190101000000.AVI", true,
-         "12345620190101000000.mp4", "mp4", "movie (*.mp4)"},
+         "12345620190101000000.mp4", "mp4", "movie (*.mp4);;H.264 movie (*.mp4)"},
         {"a still proposes its own name", "/s/gazou/2024/0000123420240615103045.jpg", false,
          "0000123420240615103045.jpg", "jpg", "movie (*.jpg)"},
         {"an .mp4 capture is copied under its own extension", "/s/2024/0000123420240615103045.mp4", false,

@@ -37,6 +37,7 @@ private slots:
     void cleanup();
     void trimButtonSavesTheMarkedRange();
     void saveAsExportsTheTargetCellsRecording();
+    void saveAsOffersAnH264Mp4();
     void exportWindowClosedMidExportKeepsTheWindowWaiting();
     void wholeClipIsKeptOrRefused_data();
     void wholeClipIsKeptOrRefused();
@@ -303,6 +304,39 @@ void TrimWindowTest::saveAsExportsTheTargetCellsRecording() {
     QVERIFY(m_window->library().views().CellIsEmpty(9));
     saveAs->trigger();
     QCOMPARE(questions, 1);
+}
+
+// The save dialog of a recording offers today's MPEG-4 movie first and an H.264 movie beside it; chosen, the
+// H.264 filter makes the export an H.264 MP4 of every frame, written under a temporary name and renamed.
+void TrimWindowTest::saveAsOffersAnH264Mp4() {
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath(QStringLiteral("exported-h264.mp4"));
+    QString offered;
+    m_window->SetSaveFileChooser([&](QWidget*, const playback::SaveFileQuestion& question) {
+        offered = question.filter;
+        const QStringList filters = question.filter.split(QStringLiteral(";;"));
+        if (question.chosenFilter != nullptr && filters.size() == 2) *question.chosenFilter = filters[1];
+        return target;
+    });
+
+    const int slot = slotOf(saveFolder() + kRecording);
+    QVERIFY(slot >= 0);
+    m_window->library().targetCell() = slot;
+    QList<playback::SaveAsResult> ends;
+    connect(m_window.get(), &CVistrel2Dlg::saveAsEnded, this,
+            [&ends](playback::SaveAsResult result) { ends << result; });
+    QVERIFY(m_window->commands().trigger(screen::Command::SaveAs));
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 60000);
+
+    QCOMPARE(ends.first(), playback::SaveAsResult::kSaved);
+    QCOMPARE(offered, QStringLiteral("movie (*.mp4);;H.264 movie (*.mp4)"));
+    QVERIFY2(m_messages->messages.isEmpty(), qPrintable(m_messages->messages.join('\n')));
+    const Probe probe = RunFfprobe(target);
+    QCOMPARE(probe.codec, QStringLiteral("h264"));
+    QCOMPARE(probe.frames, kRecordingFrames);
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("exported-h264.mp4")});
+    QCOMPARE(dataLines(), QStringList{kRecording});
 }
 
 // The export runs behind its progress window while the window's event loop goes on. Closed by the examiner
