@@ -1,9 +1,11 @@
 #include "archive/object_maker.h"
 
 #include <filesystem>
+#include <stop_token>
 
 #include "archive/capture_item.h"
 #include "dicom/capture_identity.h"
+#include "dicom/video_object.h"
 
 namespace archive {
 
@@ -18,20 +20,28 @@ Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, co
         return {Preparation::Result::kGone, "the capture " + item.capture + " has no patient ID or date in its name"};
     }
     if (stopped()) return {Preparation::Result::kStopped, {}};
+    dicom::CaptureObjectInput input;
+    input.capturePath = capturePath;
+    input.examinationStart = *start;
+    input.studyUid = context.uids.StudyUid(identity->patientId, *start);
+    input.seriesUid = context.uids.SeriesUid(identity->patientId, *start);
+    input.instanceUid = item.sop_instance_uid;
+    input.instanceNumber = static_cast<int>(item.id % 1000000000);
+    input.equipment = context.equipment;
     if (item.sop_class_uid == kVlEndoscopicImageStorage) {
-        dicom::StillObjectInput input;
-        input.capturePath = capturePath;
-        input.examinationStart = *start;
-        input.studyUid = context.uids.StudyUid(identity->patientId, *start);
-        input.seriesUid = context.uids.SeriesUid(identity->patientId, *start);
-        input.instanceUid = item.sop_instance_uid;
-        input.instanceNumber = static_cast<int>(item.id % 1000000000);
-        input.equipment = context.equipment;
-        const dicom::StillObjectResult written = dicom::WriteStillObject(input, objectPath);
+        const dicom::ObjectResult written = dicom::WriteStillObject(input, objectPath);
         if (!written.ok()) return {Preparation::Result::kFailed, written.error};
         return {};
     }
-    return {Preparation::Result::kFailed, "recordings cannot be sent yet: " + item.capture};
+    // A recording is encoded for the archive at the lowest priority; a stop of the sender ends it at the
+    // next frame, and nothing of it is left.
+    std::stop_source stop;
+    const dicom::ObjectResult written = dicom::WriteVideoObject(input, objectPath, stop.get_token(), [&](long long) {
+        if (stopped()) stop.request_stop();
+    });
+    if (stop.stop_requested() || stopped()) return {Preparation::Result::kStopped, {}};
+    if (!written.ok()) return {Preparation::Result::kFailed, written.error};
+    return {};
 }
 
 }  // namespace archive

@@ -231,6 +231,7 @@ public:
         return WaitUntil([&] { return Rest("GET", "/system").find("\"DicomAet\"") != std::string::npos; });
     }
     std::uint16_t dicom_port() const { return m_dicomPort; }
+    std::uint16_t http_port() const { return m_httpPort; }
     std::string Rest(const std::string& method, const std::string& uri, const std::string& body = "") const {
         std::string command =
             "curl -s -X " + method + " http://127.0.0.1:" + std::to_string(m_httpPort) + uri;

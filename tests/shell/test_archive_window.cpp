@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "archive/outbox.h"
+#include "clip_fixture.h"
 #include "dialogs/archive_settings_dialog.h"
 #include "dialogs/keypad_get_id.h"
 #include "library/cell_widget.h"
@@ -89,6 +90,21 @@ bool ShowsArchivedMark(const library::CellWidget* cell) {
     return c.green() > 110 && c.red() < 40 && c.blue() < 90;
 }
 
+// The object the archive keeps under that SOP instance UID, fetched over its REST interface into the
+// folder; "" when it has none.
+std::string FetchObject(const OrthancArchive& archive, const std::string& uid, const std::string& folder) {
+    const std::string found = archive.Rest("POST", "/tools/lookup", uid);
+    const std::size_t key = found.find("\"ID\"");
+    if (key == std::string::npos) return {};
+    const std::size_t open = found.find('"', found.find(':', key) + 1);
+    const std::size_t close = found.find('"', open + 1);
+    const std::string id = found.substr(open + 1, close - open - 1);
+    const std::string path = folder + id + ".dcm";
+    CommandOutput("curl -s -o '" + path + "' http://127.0.0.1:" + std::to_string(archive.http_port()) +
+                  "/instances/" + id + "/file");
+    return path;
+}
+
 QString AuditLog(const TempHome& home) {
     return QString::fromUtf8(testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_audit.log")));
 }
@@ -145,6 +161,37 @@ void ArchiveWindowTest::stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited() {
     auto* slot1 = window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[1]));
     QTRY_VERIFY(ShowsArchivedMark(slot0) && ShowsArchivedMark(slot1));
 
+    // The examination's recording, kept with the trim button, goes as a video of the same series, its
+    // frames all there and the object valid.
+    QTest::keyClick(&window, Qt::Key_F2);
+    QTRY_COMPARE(window.displayMode(), screen::DisplayMode::Playback);
+    // With the markers at both ends the trim button sleeps; its command keeps the whole recording.
+    QTRY_VERIFY(window.playback().state().FrameCount.load() > 0);
+    QVERIFY(window.commands().trigger(screen::Command::TrimSave));
+    std::string recording;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const std::string& l : window.library().index().DataLines())
+                if (l.size() == 31 && l.compare(27, 4, ".wmv") == 0 && l.compare(13, 2, "20") == 0) recording = l;
+            return !recording.empty();
+        }(),
+        10000);
+    QTRY_COMPARE_WITH_TIMEOUT(CountInArchive(archive, "Instance", "00001234"), 3, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->Status().waiting, std::size_t{0}, 30000);
+    QCOMPARE(CountInArchive(archive, "Series", "00001234"), 1);
+    const auto video = link->Held(saveFolder + recording);
+    QVERIFY(video.has_value());
+    QTemporaryDir fetched;
+    const std::string object = FetchObject(archive, video->sop_instance_uid, fetched.path().toStdString() + "/");
+    QVERIFY(!object.empty());
+    int status = -1;
+    const std::string verified = CommandOutput("dciodvfy '" + object + "' 2>&1", &status);
+    QVERIFY2(verified.find("Error") == std::string::npos, verified.c_str());
+    const std::string frames = CommandOutput("dcmdump -Un +P NumberOfFrames '" + object + "' 2>/dev/null");
+    const int clipFrames = testing_support::RunFfprobe(QString::fromStdString(saveFolder + recording)).frames;
+    QVERIFY(clipFrames > 0);
+    QVERIFY2(frames.find("[" + std::to_string(clipFrames) + "]") != std::string::npos, frames.c_str());
+
     // Sent again from the cell's menu: the same object once more.
     QTest::keyClick(&window, Qt::Key_F3);
     QTRY_COMPARE(window.displayMode(), screen::DisplayMode::FourStills);
@@ -153,7 +200,7 @@ void ArchiveWindowTest::stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited() {
     QVERIFY(pane >= 0);
     Choose(window, pane, screen::menu::SendToArchiveAgain);
     QTRY_COMPARE_WITH_TIMEOUT(archive.TimesReceived(held->sop_instance_uid), 2, 30000);
-    QCOMPARE(CountInArchive(archive, "Instance", "00001234"), 2);
+    QCOMPARE(CountInArchive(archive, "Instance", "00001234"), 3);  // the same object, not a new one
 
     // Filed under 5678: the new still goes to the archive under that ID; the audit log names the object
     // the archive keeps under the old one.
