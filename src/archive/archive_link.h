@@ -67,6 +67,8 @@ public:
     bool SendAgain(const std::string& fullPath, std::string& error);
 
     SenderStatus Status() const;
+    // The captures still waiting, in their order.
+    std::vector<OutboxItem> Waiting() const { return m_outbox->Items(); }
     // The object the archive holds of a capture (full path), if it confirmed one.
     std::optional<HeldObject> Held(const std::string& fullPath) const;
     // The study and series UIDs of an object the archive holds, for the audit log.

@@ -1,5 +1,6 @@
 #include "dialogs/archive_settings_dialog.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QDialogButtonBox>
@@ -15,7 +16,8 @@
 
 namespace dialogs {
 
-ArchiveSettingsDialog::ArchiveSettingsDialog(const storage::Settings& settings, QWidget* parent)
+ArchiveSettingsDialog::ArchiveSettingsDialog(const storage::Settings& settings, const QStringList& notSent,
+                                             QWidget* parent)
     : QDialog(parent), m_settings(settings) {
     setWindowTitle(QStringLiteral("Archive (DICOM)"));
     setObjectName(QStringLiteral("archiveSettings"));
@@ -37,6 +39,19 @@ ArchiveSettingsDialog::ArchiveSettingsDialog(const storage::Settings& settings, 
     m_test = new QPushButton(QStringLiteral("Test connection"), this);
     m_test->setObjectName(QStringLiteral("archiveTest"));
     connect(m_test, &QPushButton::clicked, this, &ArchiveSettingsDialog::TestConnection);
+    m_notSent = new QLabel(this);
+    m_notSent->setObjectName(QStringLiteral("archiveNotSent"));
+    m_notSent->setTextFormat(Qt::PlainText);
+    m_notSent->setWordWrap(true);
+    // The first twenty: enough to see what the archive answers.
+    constexpr qsizetype kShown = 20;
+    if (!notSent.isEmpty()) {
+        QString text = QStringLiteral("Not sent yet (%1):").arg(notSent.size());
+        for (qsizetype i = 0; i < std::min(notSent.size(), kShown); ++i) text += QLatin1Char('\n') + notSent[i];
+        if (notSent.size() > kShown) text += QStringLiteral("\n...");
+        m_notSent->setText(text);
+    }
+    m_notSent->setVisible(!notSent.isEmpty());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &ArchiveSettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ArchiveSettingsDialog::reject);
@@ -44,6 +59,7 @@ ArchiveSettingsDialog::ArchiveSettingsDialog(const storage::Settings& settings, 
     layout->addLayout(form);
     layout->addWidget(m_test);
     layout->addWidget(m_result);
+    layout->addWidget(m_notSent);
     layout->addWidget(buttons);
 }
 
@@ -60,6 +76,10 @@ storage::Settings ArchiveSettingsDialog::Applied() const {
 
 QString ArchiveSettingsDialog::resultText() const {
     return m_result->text();
+}
+
+QString ArchiveSettingsDialog::notSentText() const {
+    return m_notSent->text();
 }
 
 void ArchiveSettingsDialog::accept() {

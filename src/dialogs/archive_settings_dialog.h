@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <QDialog>
+#include <QStringList>
 
 #include "archive/network_stop.h"
 #include "storage/settings.h"
@@ -24,13 +25,18 @@ class ArchiveSettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    ArchiveSettingsDialog(const storage::Settings& settings, QWidget* parent = nullptr);
+    // `notSent`: the captures the archive has refused or not confirmed yet, each with why, shown under the
+    // fields.
+    ArchiveSettingsDialog(const storage::Settings& settings, const QStringList& notSent = {},
+                          QWidget* parent = nullptr);
     ~ArchiveSettingsDialog() override;
 
     // The settings with the values as typed.
     storage::Settings Applied() const;
     // The line under the fields: the test's outcome or what is wrong with the values.
     QString resultText() const;
+    // The list of captures not sent, as shown ("" when none).
+    QString notSentText() const;
 
     void accept() override;
 
@@ -46,6 +52,7 @@ private:
     static constexpr int kFields = storage::kUidRoot - storage::kPacsAeTitle + 1;
     std::array<QLineEdit*, kFields> m_edits{};
     QLabel* m_result = nullptr;
+    QLabel* m_notSent = nullptr;
     QPushButton* m_test = nullptr;
     std::shared_ptr<archive::NetworkStop> m_testStop;  // the last test's, shared with its thread
     std::thread m_testThread;

@@ -123,7 +123,15 @@ void CVistrel2Dlg::ShowArchiveStatusLine() {
 }
 
 void CVistrel2Dlg::ShowArchiveSettings() {
-    dialogs::ArchiveSettingsDialog dialog(m_state.settings, this);
+    QStringList notSent;
+    if (const std::shared_ptr<archive::ArchiveLink> link = m_archive.get()) {
+        for (const archive::OutboxItem& item : link->Waiting()) {
+            QString line = QString::fromStdString(item.capture);
+            if (!item.reason.empty()) line += QStringLiteral(": ") + QString::fromStdString(item.reason);
+            notSent << line;
+        }
+    }
+    dialogs::ArchiveSettingsDialog dialog(m_state.settings, notSent, this);
     if (dialog.exec() != QDialog::Accepted || m_cancelled) return;
     const storage::Settings applied = dialog.Applied();
     for (int slot = storage::kPacsAeTitle; slot <= storage::kUidRoot; ++slot)

@@ -117,6 +117,7 @@ private slots:
     void stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited();
     void anArchiveThatIsDownChangesNothingButTheLine();
     void theSettingsWindowTestsTheConnectionAndStartsSending();
+    void aRejectedAssociationIsShownAndTheStillWaits();
     void signalWhileTheArchiveHangsEndsInOrder_data();
     void signalWhileTheArchiveHangsEndsInOrder();
 };
@@ -297,6 +298,51 @@ void ArchiveWindowTest::theSettingsWindowTestsTheConnectionAndStartsSending() {
     storage::LoadSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), written);
     QCOMPARE(written.Get(storage::kPacsHost), std::string("127.0.0.1"));
     QCOMPARE(written.Get(storage::kPacsPort), std::to_string(archive.dicom_port()));
+    QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
+    window.close();
+}
+
+// The archive does not know the AE title the clinic typed: it rejects the association. The still waits in the
+// queue with the archive's reason, shown in the settings window and on the line's tooltip.
+void ArchiveWindowTest::aRejectedAssociationIsShownAndTheStillWaits() {
+    const std::uint16_t ownPort = FreePort();
+    OrthancArchive archive("VISTREL", ownPort);
+    QVERIFY2(archive.WaitReady(), archive.log().c_str());
+    TempHome home;
+    storage::Settings settings;
+    settings.Set(storage::kPacsAeTitle, "NOTTHEARCHIVE");
+    settings.Set(storage::kPacsHost, "127.0.0.1");
+    settings.Set(storage::kPacsPort, std::to_string(archive.dicom_port()));
+    settings.Set(storage::kOwnPort, std::to_string(ownPort));
+    QVERIFY(storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), settings));
+    MessageRecorder messages;
+    KeypadAnswerer keypad{TypeThenPress(QStringLiteral("1234"), "startCaptureButton")};
+    CVistrel2Dlg window{testing_support::PatternCamera(), home.dataFolder().toStdString()};
+    window.resize(1280, 720);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Stills(window).size(), std::size_t{1}, 5000);
+    const std::shared_ptr<archive::ArchiveLink> link = window.archiveLink();
+    QVERIFY(link != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(link->Status().last_failure.find("rejected") != std::string::npos, 20000);
+    auto* line = window.findChild<QLabel*>(QStringLiteral("archiveStatus"));
+    QTRY_VERIFY(line->toolTip().contains(QStringLiteral("rejected")));
+    QCOMPARE(line->text(), QStringLiteral("Archive: 1 waiting"));
+    QCOMPARE(CountInArchive(archive, "Instance", "00001234"), 0);
+
+    QString shown;
+    DialogAnswerer<dialogs::ArchiveSettingsDialog> answer([&](dialogs::ArchiveSettingsDialog* dialog) {
+        shown = dialog->notSentText();
+        dialog->reject();
+    });
+    QTest::keyClick(&window, Qt::Key_F3);
+    QTRY_COMPARE(window.displayMode(), screen::DisplayMode::FourStills);
+    auto* menuButton = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Menu));
+    AnswerPopup([menuButton] { QTest::mouseClick(menuButton, Qt::LeftButton); },
+                [](QMenu* menu) { ClickPopupItem(menu, screen::menu::ArchiveSettings); });
+    QTRY_COMPARE(answer.answered, 1);
+    QVERIFY2(shown.contains(QString::fromStdString(Stills(window)[0])), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("rejected")), qPrintable(shown));
     QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
     window.close();
 }
