@@ -1,6 +1,7 @@
 # The package's build is hardened the way Debian builds its own packages: the compile and link flags that
 # dpkg-buildflags gives (stack protector, _FORTIFY_SOURCE, format checks, RELRO) with every hardening
-# feature on (BIND_NOW as well; GCC makes position-independent executables by default on Debian 12).
+# feature on (BIND_NOW as well; GCC makes position-independent executables by default on Debian 12), and
+# the stack clash and control flow protection that later Debian releases add, where the compiler has them.
 # scripts/package turns it on; the everyday build keeps its own flags.
 option(VISTREL_HARDENING "Compile and link with the flags of dpkg-buildflags (hardening=+all)" OFF)
 if(VISTREL_HARDENING)
@@ -18,6 +19,14 @@ if(VISTREL_HARDENING)
     # The build type chooses the optimisation and the debug information.
     list(FILTER flags EXCLUDE REGEX "^-(O[0-9s]?|g)$")
     set(VISTREL_HARDENING_${kind} ${flags})
+  endforeach()
+  include(CheckCXXCompilerFlag)
+  foreach(flag -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "VISTREL_HAS${flag}" known)
+    check_cxx_compiler_flag(${flag} ${known})
+    if(${known} AND NOT flag IN_LIST VISTREL_HARDENING_CXXFLAGS)
+      list(APPEND VISTREL_HARDENING_CXXFLAGS ${flag})
+    endif()
   endforeach()
   add_compile_options(${VISTREL_HARDENING_CPPFLAGS} ${VISTREL_HARDENING_CXXFLAGS})
   add_link_options(${VISTREL_HARDENING_LDFLAGS})

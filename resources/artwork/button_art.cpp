@@ -4,9 +4,13 @@
 #include <functional>
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QList>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadialGradient>
 #include <QRectF>
+#include <QScreen>
 #include <QStringList>
 
 namespace artwork {
@@ -373,6 +377,21 @@ QImage DrawButtonPicture(int bitmapId, qreal dpr) {
         default:
             return {};
     }
+}
+
+QIcon ButtonIcon(int bitmapId) {
+    QIcon icon(QStringLiteral(":/bitmaps/%1.png").arg(bitmapId));
+    if (icon.availableSizes().isEmpty()) return {};
+    QList<qreal> ratios;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        if (ratio > 1 && !ratios.contains(ratio)) ratios.append(ratio);
+    }
+    for (const qreal ratio : ratios) {
+        const QImage picture = DrawButtonPicture(bitmapId, ratio);
+        if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
 }
 
 }  // namespace artwork

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPainterPath>
 #include <QString>
@@ -30,5 +31,10 @@ QImage NewPicture(int w, int h, qreal devicePixelRatio = 1);
 // The picture of bitmap `bitmapId` (129, the keypad's start button, and the main window's 132 ... 169) at
 // the device pixel ratio; a null image for an id that is not a picture button.
 QImage DrawButtonPicture(int bitmapId, qreal devicePixelRatio = 1);
+
+// The button's bitmap (":/bitmaps/<id>.png"), and for every screen of a higher device pixel ratio the same
+// picture drawn again at that screen's pixels, so that the button shows it sharp instead of enlarged; the
+// icon picks the one for the screen its window is on. A null icon when the bitmap is missing.
+QIcon ButtonIcon(int bitmapId);
 
 }  // namespace artwork

@@ -1,13 +1,8 @@
 #include "shell/controls.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QImage>
-#include <QList>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 #include "button_art.h"
 
@@ -76,31 +71,13 @@ const TipEntry kTips[] = {
      "す"},
 };
 
-// The button's bitmap, and for every screen of a higher device pixel ratio the same picture drawn again at
-// that screen's pixels, so that the button shows it sharp instead of enlarged. The icon picks the one for
-// the screen the window is on.
-QIcon ButtonIcon(int bitmapId) {
-    QIcon icon(QStringLiteral(":/bitmaps/%1.png").arg(bitmapId));
-    if (icon.availableSizes().isEmpty()) return icon;
-    QList<qreal> ratios;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const qreal ratio = screen->devicePixelRatio();
-        if (ratio > 1 && !ratios.contains(ratio)) ratios.append(ratio);
-    }
-    for (const qreal ratio : ratios) {
-        const QImage picture = artwork::DrawButtonPicture(bitmapId, ratio);
-        if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
-    }
-    return icon;
-}
-
 }  // namespace
 
 void SetButtonBitmap(const ControlTable& controls, int controlId, int bitmapId) {
     auto* button = controls.as<QPushButton>(controlId);
     if (!button) return;
     button->setProperty("bitmap", bitmapId);
-    const QIcon icon = ButtonIcon(bitmapId);
+    const QIcon icon = artwork::ButtonIcon(bitmapId);
     if (icon.availableSizes().isEmpty()) {
         button->setIcon(QIcon());
         button->setText(button->property("caption").toString());

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "button_art.h"
+#include "dialogs/keypad_get_new_id.h"
 #include "runner/qtest_main.h"
 #include "screen/mode_table.h"
 #include "shell/main_window.h"
@@ -77,6 +78,30 @@ private slots:
         const QImage enlarged =
             committed.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QVERIFY(LargestDifference(shown.toImage(), enlarged) > 40);
+        window.close();
+        QVERIFY(messages.messages.isEmpty());
+    }
+
+    // The start-up keypad's red start button, shown smaller than its picture: still drawn, not enlarged.
+    void theKeypadsStartButtonIsDrawnAtTheScreensPixelRatio() {
+        TempHome home;
+        MessageRecorder messages;
+        QPixmap shown;
+        qreal ratio = 0;
+        KeypadAnswerer keypad([&](dialogs::CGetNewID* dialog) {
+            auto* start = dialog->findChild<QPushButton*>(QStringLiteral("startCaptureButton"));
+            if (start != nullptr) {
+                ratio = start->devicePixelRatio();
+                shown = start->icon().pixmap(QSize(140, 90), ratio);
+            }
+            testing_support::ClickButton(dialog, "cancelButton");
+        });
+        CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+        QVERIFY(testing_support::StartPastKeypad(window, keypad));
+        QCOMPARE(ratio, 2.0);
+        QCOMPARE(shown.devicePixelRatio(), 2.0);
+        QCOMPARE(shown.size(), QSize(280, 180));
+        QCOMPARE(LargestDifference(shown.toImage(), artwork::DrawButtonPicture(129, 2.0)), 0);
         window.close();
         QVERIFY(messages.messages.isEmpty());
     }
