@@ -175,14 +175,17 @@ if [ -x "$program" ]; then
   done
 fi
 
-# lintian, pedantic: no error, no warning. Its hardening checks look at how the program was compiled, which
-# only the hardened build (VISTREL_HARDENING, scripts/package) is meant to pass.
-lintian_args=(-EvIL +pedantic --fail-on error,warning)
-if ! grep -q '^VISTREL_HARDENING:BOOL=ON' "$build/CMakeCache.txt"; then
-  lintian_args+=(--suppress-tags hardening-no-relro,hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-pie)
+# lintian, pedantic: no error, no warning, and of its hardening notes none for the hardened build
+# (VISTREL_HARDENING, scripts/package). The everyday build has RELRO and PIE from the compiler's defaults but
+# neither BIND_NOW nor _FORTIFY_SOURCE, which lintian notes without warning; only there are they let pass.
+lintian_args=(-EvIL +pedantic)
+if grep -q '^VISTREL_HARDENING:BOOL=ON' "$build/CMakeCache.txt"; then
+  lintian_args+=(--fail-on error,warning,info)
+else
+  lintian_args+=(--fail-on error,warning --suppress-tags hardening-no-fortify-functions,hardening-no-bindnow)
 fi
 if ! lintian "${lintian_args[@]}" "$deb" >"$scratch/lintian.log" 2>&1; then
-  fail "lintian: $(grep -E '^[EW]:' "$scratch/lintian.log" || cat "$scratch/lintian.log")"
+  fail "lintian: $(grep -E '^[EWI]:' "$scratch/lintian.log" || cat "$scratch/lintian.log")"
 fi
 
 if [ $failures -ne 0 ]; then
