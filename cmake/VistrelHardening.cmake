@@ -1,7 +1,9 @@
 # The package's build is hardened the way Debian builds its own packages: the compile and link flags that
 # dpkg-buildflags gives (stack protector, _FORTIFY_SOURCE, format checks, RELRO) with every hardening
 # feature on (BIND_NOW as well; GCC makes position-independent executables by default on Debian 12), and
-# the stack clash and control flow protection that later Debian releases add, where the compiler has them.
+# the stack clash protection that later Debian releases add, where the compiler has it. Control flow
+# protection (-fcf-protection) is left out: Debian 12's C library start files carry no IBT/SHSTK property,
+# so the linked program would never be marked for it whatever the program's own objects say.
 # scripts/package turns it on; the everyday build keeps its own flags.
 option(VISTREL_HARDENING "Compile and link with the flags of dpkg-buildflags (hardening=+all)" OFF)
 if(VISTREL_HARDENING)
@@ -21,7 +23,7 @@ if(VISTREL_HARDENING)
     set(VISTREL_HARDENING_${kind} ${flags})
   endforeach()
   include(CheckCXXCompilerFlag)
-  foreach(flag -fstack-clash-protection -fcf-protection)
+  foreach(flag -fstack-clash-protection)
     string(MAKE_C_IDENTIFIER "VISTREL_HAS${flag}" known)
     check_cxx_compiler_flag(${flag} ${known})
     if(${known} AND NOT flag IN_LIST VISTREL_HARDENING_CXXFLAGS)
