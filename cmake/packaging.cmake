@@ -1,26 +1,44 @@
 # Installation (`cmake --install`) and the Debian package (`cpack`, see scripts/package).
 #
 # Installed: the program; its desktop entry, started in the program's share folder, where src/dialogs installs
-# the help page (Vistrel_Help/vistrel.html); the icon at the hicolor theme's sizes; the foot switch's udev
-# rules that packaging/udev holds.
+# the help page (Vistrel_Help/vistrel.html); the AppStream metadata; the icon at the hicolor theme's sizes;
+# the foot switch's udev rules that packaging/udev holds; the manual page; the print templates (made by
+# src/library's vistrel_make_templates); the copyright file and the changelog of packaging/debian.
 
 include(GNUInstallDirs)
 
 # Installing (and cpack, which installs) takes what is built and builds nothing: the program alone is
-# packaged, so waiting for every test and benchmark to build would only slow it down. Build the target
-# vistrel first (scripts/package does).
+# packaged, so waiting for every test and benchmark to build would only slow it down. Build the targets
+# vistrel and vistrel_templates first (scripts/package does).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS vistrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Stripped (cpack strips, CPACK_STRIP_FILES below; `cmake --install --strip` too) the way Debian's own
+# packages are: without the compilers' .comment and .note sections either.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vistrel\"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"strip of the installed program failed\")
+    endif()
+  endif()
+")
+
+# The desktop entry's name is the AppStream id of the metadata, which is the one Wayland knows the windows by
+# (src/shell/main.cpp).
+set(VISTREL_APP_ID example.vistrel.Vistrel)
 
 # The desktop entry names its working folder by absolute path, known only when installing (cpack installs
 # with its own prefix), so it is written then.
-set(vistrel_desktop_entry ${PROJECT_BINARY_DIR}/packaging/vistrel.desktop)
+set(vistrel_desktop_entry ${PROJECT_BINARY_DIR}/packaging/${VISTREL_APP_ID}.desktop)
 install(CODE "
   set(VISTREL_SHARE_FOLDER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/vistrel\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/vistrel.desktop\" \"${vistrel_desktop_entry}\" @ONLY)
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${VISTREL_APP_ID}.desktop\" \"${vistrel_desktop_entry}\" @ONLY)
 ")
 install(FILES ${vistrel_desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VISTREL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The working folder exists even before any help is installed.
 install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/vistrel)
 
@@ -35,16 +53,44 @@ if(vistrel_udev_rules)
   install(FILES ${vistrel_udev_rules} DESTINATION lib/udev/rules.d)
 endif()
 
+# The print templates, where the print command looks when the data folder has none of its own.
+install(DIRECTORY ${VISTREL_TEMPLATE_BUILD_FOLDER}/ DESTINATION ${VISTREL_TEMPLATE_INSTALL_FOLDER}
+        FILES_MATCHING PATTERN "*.xlsx")
+
+# The manual page and the changelog, compressed as Debian wants them (gzip -9, no name or time stamp in the
+# header so that the same sources give the same bytes); the copyright file as it is.
+set(vistrel_compressed ${PROJECT_BINARY_DIR}/packaging/compressed)
+install(CODE "
+  file(MAKE_DIRECTORY \"${vistrel_compressed}\")
+  foreach(pair \"vistrel.1;vistrel.1.gz\" \"debian/changelog;changelog.gz\")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    execute_process(COMMAND gzip -9nc \"${PROJECT_SOURCE_DIR}/packaging/\${from}\"
+                    OUTPUT_FILE \"${vistrel_compressed}/\${to}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"gzip of packaging/\${from} failed\")
+    endif()
+  endforeach()
+")
+install(FILES ${vistrel_compressed}/vistrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${vistrel_compressed}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian is told to accept, each with its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vistrel)
+
 # The Debian package: for Debian 12, installable with `apt install ./vistrel_<version>_<arch>.deb`.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vistrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "still-image and video capture for ENT examination rooms")
+# Lines of at most 80 characters, as Debian's tools show them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "The examiner enters a patient ID, sees the endoscope camera live, takes stills with a key or a USB "
-       "foot switch while the examination is recorded, then reviews, trims, exports, searches, prints and "
-       "backs up what was taken.")
-set(CPACK_PACKAGE_CONTACT "Vistrel maintainers <vistrel@localhost>")
+       "Vistrel shows the endoscope camera of an ear, nose and throat examination\n"
+       "room live. The examiner enters a patient ID, takes stills with a key or a\n"
+       "USB foot switch while the examination is recorded, then reviews, trims,\n"
+       "exports, searches, prints and backs up what was taken.")
+set(CPACK_PACKAGE_CONTACT "Vistrel developers <dev@vistrel.example>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

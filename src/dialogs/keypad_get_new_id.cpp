@@ -2,9 +2,9 @@
 
 #include <QFontMetrics>
 #include <QIcon>
-#include <QPixmap>
 #include <QPushButton>
 
+#include "button_art.h"
 #include "dialogs/keypad_display.h"
 
 namespace dialogs {
@@ -33,12 +33,12 @@ CGetNewID::CGetNewID(QWidget* parent) : KeypadDialog(parent) {
     m_setId = addButton(QStringLiteral("Set ID"), QStringLiteral("setIdButton"), QRect(164, 380, 71, 71));
     m_startCapture = addButton(QStringLiteral("Start capture"), QStringLiteral("startCaptureButton"),
                                QRect(129, 380, 106, 71));
-    const QPixmap startBitmap(QStringLiteral(":/bitmaps/129.png"));
-    if (!startBitmap.isNull()) {
+    const QIcon startPicture = artwork::ButtonIcon(129);
+    if (!startPicture.isNull()) {
         // The red start button is recognised by its picture; the caption stays as its accessible name.
         m_startCapture->setAccessibleName(m_startCapture->text());
         m_startCapture->setText(QString());
-        m_startCapture->setIcon(QIcon(startBitmap));
+        m_startCapture->setIcon(startPicture);
         m_startCapture->setIconSize(QSize(100, 64));
     } else {
         // Without its picture the caption must still be read whole: shrink it to the button's width.

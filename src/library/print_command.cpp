@@ -18,9 +18,23 @@ PrintResult PrintStills(PrintLayout layout, const std::string& dataFolder, const
         services.message(kCannotPrintText + composed.error);
         return PrintResult::kFailed;
     }
-    const std::string templatePath = dataFolder + files.workbook;
+    const std::string ownTemplate = dataFolder + files.workbook;
     const std::string documentPath = dataFolder + files.document;
-    if (storage::CaptureExists(templatePath)) {
+    const std::string installedTemplate =
+        services.installedTemplates.empty() ? std::string() : services.installedTemplates + files.workbook;
+    std::string templatePath;
+    if (storage::CaptureExists(ownTemplate)) {
+        templatePath = ownTemplate;
+    } else if (storage::CaptureExists(documentPath)) {
+        if (!services.open(documentPath)) {
+            services.message(NoProgramText(documentPath));
+            return PrintResult::kFailed;
+        }
+        return PrintResult::kDocumentOpened;
+    } else if (!installedTemplate.empty() && storage::CaptureExists(installedTemplate)) {
+        templatePath = installedTemplate;
+    }
+    if (!templatePath.empty()) {
         const std::string folderFailure = PrepareWorkbookFolder(dataFolder);
         if (!folderFailure.empty()) {
             services.message(kCannotPrintText + folderFailure);
@@ -34,18 +48,13 @@ PrintResult PrintStills(PrintLayout layout, const std::string& dataFolder, const
             services.message(kCannotPrintText + made.error);
             return PrintResult::kFailed;
         }
-        if (!services.open(workbook)) {
+        if (services.open(workbook)) return PrintResult::kWorkbookOpened;
+        if (!services.printPicture) {
             services.message(NoProgramText(workbook));
             return PrintResult::kFailed;
         }
-        return PrintResult::kWorkbookOpened;
-    }
-    if (storage::CaptureExists(documentPath)) {
-        if (!services.open(documentPath)) {
-            services.message(NoProgramText(documentPath));
-            return PrintResult::kFailed;
-        }
-        return PrintResult::kDocumentOpened;
+        return services.printPicture(composed.compositePath, workbook) ? PrintResult::kPrinted
+                                                                       : PrintResult::kNotPrinted;
     }
     services.message(kNoDocumentsText);
     return PrintResult::kNoDocuments;

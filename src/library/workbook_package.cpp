@@ -32,9 +32,9 @@ std::string TotalFailure(std::uint64_t expanded) {
 
 }  // namespace
 
-WorkbookPackage::WorkbookPackage(const std::string& path) : m_path(path) {
+WorkbookPackage::WorkbookPackage(const std::string& path, Open how) : m_path(path) {
     int error = 0;
-    m_zip = zip_open(path.c_str(), 0, &error);
+    m_zip = zip_open(path.c_str(), how == Open::kNew ? ZIP_CREATE | ZIP_EXCL : 0, &error);
     if (m_zip == nullptr) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);

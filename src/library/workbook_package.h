@@ -21,9 +21,10 @@ struct WorkbookFailure {
 
 class WorkbookPackage {
 public:
+    enum class Open { kExisting, kNew };
     // Opens the package at path for editing; throws WorkbookFailure when it is no package or beyond the
-    // bounds.
-    explicit WorkbookPackage(const std::string& path);
+    // bounds. kNew starts an empty package at a path where no file may be yet.
+    explicit WorkbookPackage(const std::string& path, Open how = Open::kExisting);
     ~WorkbookPackage();
     WorkbookPackage(const WorkbookPackage&) = delete;
     WorkbookPackage& operator=(const WorkbookPackage&) = delete;

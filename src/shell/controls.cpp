@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPushButton>
 
+#include "button_art.h"
+
 #include "dialogs/trim_button.h"
 #include "library/cell_widget.h"
 #include "library/picture_widget.h"
@@ -75,7 +77,7 @@ void SetButtonBitmap(const ControlTable& controls, int controlId, int bitmapId) 
     auto* button = controls.as<QPushButton>(controlId);
     if (!button) return;
     button->setProperty("bitmap", bitmapId);
-    const QIcon icon(QStringLiteral(":/bitmaps/%1.png").arg(bitmapId));
+    const QIcon icon = artwork::ButtonIcon(bitmapId);
     if (icon.availableSizes().isEmpty()) {
         button->setIcon(QIcon());
         button->setText(button->property("caption").toString());
@@ -115,7 +117,8 @@ ControlTable CreateControls(QWidget* window) {
     t.add(screen::id::Picture, new library::PictureWidget(window));
     t.add(screen::id::TimeStrip, new library::CellWidget(window, false));
     t.add(screen::id::SliderStrip, new library::CellWidget(window, false));
-    for (int k : {screen::id::CurrentIdReadout, screen::id::IdCounter, screen::id::DateCounter, screen::id::TotalCounter})
+    for (int k : {screen::id::CurrentIdReadout, screen::id::IdCounter, screen::id::DateCounter,
+                  screen::id::TotalCounter})
         t.add(k, new library::CellWidget(window, false));
 
     for (const ButtonEntry& b : kButtons) {

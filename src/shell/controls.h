@@ -36,7 +36,8 @@ ControlTable CreateControls(QWidget* window);
 library::CellSurfaces CellSurfacesOf(const ControlTable& controls);
 library::CounterSurfaces CounterSurfacesOf(const ControlTable& controls);
 
-// Sets a button's icon to bitmap resource `bitmapId` (":/bitmaps/<id>.png"); falls back to the caption.
+// Sets a button's icon to bitmap resource `bitmapId` (":/bitmaps/<id>.png"), with the same picture drawn at
+// the device pixel ratio of each screen above 1 (resources/artwork/button_art.h); falls back to the caption.
 void SetButtonBitmap(const ControlTable& controls, int controlId, int bitmapId);
 
 }  // namespace shell

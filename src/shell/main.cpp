@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vistrel"));
     QApplication::setApplicationVersion(shell::VersionText().section(QLatin1Char(' '), 1));
-    // Ties the windows to the installed desktop entry (its icon and name on Wayland docks and task bars).
-    QGuiApplication::setDesktopFileName(QStringLiteral("vistrel"));
+    // Ties the windows to the installed desktop entry (its icon and name on Wayland docks and task bars): its
+    // name is the program's AppStream id (cmake/packaging.cmake).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.vistrel.Vistrel"));
     return shell::RunApplication(QApplication::arguments());
 }

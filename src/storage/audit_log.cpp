@@ -95,8 +95,9 @@ bool AuditLog::Append(std::string_view action, std::string_view oldRelative, std
     struct stat before {};
     const bool sized = ::fstat(fd, &before) == 0;
     bool ok = WriteAll(fd, line.data(), line.size());
-    // A full disk must not leave half a line that the next one would be glued to.
-    if (!ok && sized) (void)::ftruncate(fd, before.st_size);
+    // A full disk must not leave half a line that the next one would be glued to. The append has failed
+    // whether or not the cut succeeds.
+    if (!ok && sized && ::ftruncate(fd, before.st_size) != 0) ok = false;
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     return ok;

@@ -377,11 +377,13 @@ struct Recorder {
     std::vector<std::string> messages;
     bool opens = true;
     library::PrintServices Services() {
-        return {[this](const std::string& p) {
-                    opened.push_back(p);
-                    return opens;
-                },
-                [this](const std::string& t) { messages.push_back(t); }};
+        library::PrintServices services;
+        services.open = [this](const std::string& p) {
+            opened.push_back(p);
+            return opens;
+        };
+        services.message = [this](const std::string& t) { messages.push_back(t); };
+        return services;
     }
 };
 
@@ -513,4 +515,168 @@ TEST(PrintCommand, ATemplateBeyondItsBoundsEndsThePrintWithAMessage) {
     EXPECT_EQ(rec.messages[0].substr(0, prefix.size()), prefix) << rec.messages[0];
     EXPECT_NE(rec.messages[0].find("4294967280 bytes"), std::string::npos) << rec.messages[0];
     EXPECT_TRUE(std::filesystem::is_empty(data.path() + "workbooks"));
+}
+
+namespace {
+
+std::vector<std::string> ReadTemplate(const std::string& path) {
+    const std::string command = std::string("python3 '") + VISTREL_READ_TEMPLATE + "' '" + path + "' 2>&1";
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return lines;
+    char buffer[512];
+    std::string text;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    ::pclose(pipe);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// The stills of panes 10..12 in a fresh save folder.
+std::array<std::string, 5> ThreeStills(const std::string& saveFolder) {
+    std::filesystem::create_directories(saveFolder + "2024");
+    const std::array<std::string, 5> list = {"2024/0000123420240615103045.jpg",
+                                             "2024/0000123420240615103046.jpg",
+                                             "2024/0000123420240615103047.jpg", "", ""};
+    for (int i = 0; i < 3; ++i)
+        cv::imwrite(saveFolder + list[i], cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(i * 40)));
+    return list;
+}
+
+}  // namespace
+
+// The templates the build makes for the package: one sheet, A4 portrait fitted to one page, the print area
+// the columns and rows under the layout's picture (10 points in, FilesOf's size; default columns are 48
+// points wide, rows 15 high), no cells.
+TEST(ShippedTemplates, EachLayoutHasItsPage) {
+    struct Row {
+        library::PrintLayout layout;
+        const char* printArea;
+    };
+    const Row rows[] = {{library::PrintLayout::kAllFour, "Print!$A$1:$G$17"},  // 332.5 x 252.5 points
+                        {library::PrintLayout::kLeftTwo, "Print!$A$1:$F$25"},  // 246 x 368 points
+                        {library::PrintLayout::kUpperTwo, "Print!$A$1:$G$17"}};
+    for (const Row& row : rows) {
+        const std::string path =
+            std::string(VISTREL_SHIPPED_TEMPLATES) + library::FilesOf(row.layout).workbook;
+        SCOPED_TRACE(path);
+        const std::vector<std::string> expected = {
+            "sheets Print", std::string("print-area ") + row.printArea, "styles ok",
+            "page paper=9 orientation=portrait fit=1x1 fit-to-page=1", "cells 0"};
+        EXPECT_EQ(ReadTemplate(path), expected);
+    }
+}
+
+// Where a print's workbook comes from: the clinic's own template in the data folder, else its own document,
+// else the template installed with the program; with none of them, the message.
+TEST(ShippedTemplates, TheInstalledTemplateStandsInForTheDataFolders) {
+    using library::PrintLayout;
+    using library::PrintResult;
+    struct Row {
+        const char* name;
+        PrintLayout layout;
+        const char* ownFile;  // in the data folder: "" none, "*.xlsx" a template whose second sheet is active
+        bool installed;       // the installed templates are there
+        PrintResult result;
+        std::string sheet;   // the sheet the picture went on ("" no workbook)
+        std::string opened;  // the file the desktop was given: "new" for the new workbook
+    };
+    const Row rows[] = {
+        {"a fresh data folder prints on the installed template", PrintLayout::kAllFour, "", true,
+         PrintResult::kWorkbookOpened, "sheet xl/worksheets/sheet1.xml", "new"},
+        {"the left two from the installed template", PrintLayout::kLeftTwo, "", true,
+         PrintResult::kWorkbookOpened, "sheet xl/worksheets/sheet1.xml", "new"},
+        {"the clinic's own template wins", PrintLayout::kAllFour, "4pics.xlsx", true,
+         PrintResult::kWorkbookOpened, "sheet xl/worksheets/sheet2.xml", "new"},
+        {"the clinic's own document wins", PrintLayout::kUpperTwo, "2pics.docm", true,
+         PrintResult::kDocumentOpened, "", "2pics.docm"},
+        {"nothing installed, nothing of its own", PrintLayout::kAllFour, "", false, PrintResult::kNoDocuments,
+         "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder data;
+        TempFolder save;
+        const auto list = ThreeStills(save.path());
+        const std::string own = row.ownFile;
+        if (own.find(".xlsx") != std::string::npos) {
+            ASSERT_TRUE(WriteZip(data.path() + own, Template(1)));
+        } else if (!own.empty()) {
+            WriteFileBytes(data.path() + own, "document");
+        }
+        Recorder rec;
+        library::PrintServices services = rec.Services();
+        services.installedTemplates = row.installed ? VISTREL_SHIPPED_TEMPLATES : "";
+        EXPECT_EQ(library::PrintStills(row.layout, data.path(), save.path(), list, {2024, 6, 15, 10, 30, 45},
+                                       services),
+                  row.result);
+        const library::PrintLayoutFiles& files = library::FilesOf(row.layout);
+        if (row.opened == "new") {
+            const std::string stem =
+                std::string(files.workbook).substr(0, std::string(files.workbook).size() - 5);
+            ASSERT_EQ(rec.opened,
+                      std::vector<std::string>{data.path() + "workbooks/" + stem + "-20240615-103045.xlsx"});
+            const auto lines = ReadBack(rec.opened[0], data.path() + files.composite);
+            ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+            EXPECT_EQ(lines[0], row.sheet);
+            EXPECT_EQ(lines[1], "drawing-ref ok");
+            EXPECT_EQ(lines[2], "picture 127000 127000 " +
+                                    std::to_string(library::PointsToEmu(files.widthPoints)) + " " +
+                                    std::to_string(library::PointsToEmu(files.heightPoints)) +
+                                    " xl/media/image1.jpeg same");
+            EXPECT_EQ(lines[3], "content-types ok");
+            EXPECT_TRUE(rec.messages.empty());
+        } else if (!row.opened.empty()) {
+            EXPECT_EQ(rec.opened, std::vector<std::string>{data.path() + row.opened});
+        } else {
+            EXPECT_TRUE(rec.opened.empty());
+            EXPECT_EQ(rec.messages, std::vector<std::string>{library::kNoDocumentsText});
+        }
+    }
+}
+
+// A workbook no program opens: the composite goes to the direct print, which may print it or be cancelled;
+// without a direct print the command ends with the message naming the workbook.
+TEST(PrintCommand, AWorkbookNoProgramOpensIsPrintedDirectly) {
+    using library::PrintResult;
+    struct Row {
+        const char* name;
+        int directPrint;  // -1 none, 0 cancelled, 1 printed
+        PrintResult result;
+        bool message;
+    };
+    const Row rows[] = {{"printed", 1, PrintResult::kPrinted, false},
+                        {"cancelled", 0, PrintResult::kNotPrinted, false},
+                        {"no direct print", -1, PrintResult::kFailed, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder data;
+        TempFolder save;
+        const auto list = ThreeStills(save.path());
+        Recorder rec;
+        rec.opens = false;
+        library::PrintServices services = rec.Services();
+        services.installedTemplates = VISTREL_SHIPPED_TEMPLATES;
+        std::vector<std::pair<std::string, std::string>> printed;
+        if (row.directPrint >= 0)
+            services.printPicture = [&](const std::string& picture, const std::string& workbook) {
+                printed.emplace_back(picture, workbook);
+                return row.directPrint == 1;
+            };
+        EXPECT_EQ(library::PrintStills(library::PrintLayout::kAllFour, data.path(), save.path(), list,
+                                       {2024, 6, 15, 10, 30, 45}, services),
+                  row.result);
+        const std::string workbook = data.path() + "workbooks/4pics-20240615-103045.xlsx";
+        EXPECT_EQ(rec.opened, std::vector<std::string>{workbook});
+        if (row.directPrint >= 0) {
+            EXPECT_EQ(
+                printed,
+                (std::vector<std::pair<std::string, std::string>>{{data.path() + "4pics.jpg", workbook}}));
+        }
+        EXPECT_EQ(rec.messages.size(), row.message ? 1u : 0u);
+    }
 }

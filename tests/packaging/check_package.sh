@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack into a scratch folder, unpacks it with dpkg -x into a scratch root and
 # checks what a desktop needs: the program on the path, a valid desktop entry whose Exec, Icon and Path
-# resolve inside the package, the icon at every hicolor size, the udev rules and the help page the source
-# tree has, and dependencies that name the package of every library the program links directly.
+# resolve inside the package, AppStream metadata of the same id that appstreamcli accepts, the icon at every
+# hicolor size, the udev rules and the help page the source tree has, the print templates the build made,
+# the manual page (rendered by man without a warning), the copyright file and changelog, dependencies that
+# name the package of every library the program links directly, and lintian without an error or a warning
+# (its hardening checks too when the build is hardened, as scripts/package's is).
 #
 #   check_package.sh BUILD_DIR SOURCE_DIR VERSION
 set -uo pipefail
@@ -47,7 +50,8 @@ else
 fi
 
 # The desktop entry.
-entry=$root/usr/share/applications/vistrel.desktop
+app_id=example.vistrel.Vistrel
+entry=$root/usr/share/applications/$app_id.desktop
 if [ -f "$entry" ]; then
   # Silent: its hints count too (two main categories put the program in two menus).
   validation=$(desktop-file-validate "$entry" 2>&1)
@@ -64,7 +68,21 @@ if [ -f "$entry" ]; then
   grep -q '^Comment\[ja\]=' "$entry" || fail "no Japanese comment"
   grep -Eq '^Categories=.*MedicalSoftware' "$entry" || fail "categories: $(key Categories)"
 else
-  fail "usr/share/applications/vistrel.desktop missing"
+  fail "usr/share/applications/$app_id.desktop missing"
+fi
+
+# The AppStream metadata names the desktop entry, and its id is the entry's name.
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+if [ -f "$metainfo" ]; then
+  grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $app_id.desktop"
+  validation=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+  if [ $? -ne 0 ] || grep -Eq '^[EW]:' <<<"$validation"; then
+    fail "appstreamcli validate: $validation"
+  fi
+else
+  fail "usr/share/metainfo/$app_id.metainfo.xml missing"
 fi
 
 # The icon at every size of the hicolor theme, each a PNG of its size.
@@ -94,6 +112,36 @@ if [ -f "$source/Vistrel_Help/vistrel.html" ]; then
   cmp -s "$source/Vistrel_Help/vistrel.html" "$root/usr/share/vistrel/Vistrel_Help/vistrel.html" ||
     fail "help page not installed in /usr/share/vistrel/Vistrel_Help"
 fi
+
+# The print templates the build made, where the print command looks for them.
+for template in 4pics 2pics 2pics_upper; do
+  cmp -s "$build/templates/$template.xlsx" "$root/usr/share/vistrel/templates/$template.xlsx" ||
+    fail "print template $template.xlsx not installed in /usr/share/vistrel/templates"
+done
+
+# The manual page, compressed, and man shows it without a warning.
+page=$root/usr/share/man/man1/vistrel.1.gz
+if [ -f "$page" ]; then
+  gzip -t "$page" || fail "vistrel.1.gz is not gzip"
+  shown=$(MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err")
+  [ -s "$scratch/man.err" ] && fail "man --warnings: $(cat "$scratch/man.err")"
+  for section in NAME SYNOPSIS OPTIONS ENVIRONMENT FILES; do
+    grep -q "^$section" <<<"$shown" || fail "the manual page has no $section"
+  done
+  for option in --data-dir --camera-source --help --version VISTREL_DATA_DIR VISTREL_CAMERA_SOURCE; do
+    grep -q -- "$option" <<<"$shown" || fail "the manual page does not tell of $option"
+  done
+else
+  fail "usr/share/man/man1/vistrel.1.gz missing"
+fi
+
+# The copyright file in the machine-readable format, and the changelog of this version.
+doc=$root/usr/share/doc/vistrel
+head -n 1 "$doc/copyright" 2>/dev/null | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "usr/share/doc/vistrel/copyright missing or not machine-readable"
+changelog_head=$(zcat "$doc/changelog.gz" 2>/dev/null | head -n 1)
+[[ $changelog_head == "vistrel ($version) "* ]] ||
+  fail "changelog.gz does not begin with version $version: $changelog_head"
 
 # Every library the program links directly, and every one it loads itself once its window is up (FFmpeg's,
 # named in the program as file names with their major version), comes from a package it depends on.
@@ -125,6 +173,19 @@ if [ -x "$program" ]; then
       fail "$needed comes from $owner, which is not in Depends: $depends"
     fi
   done
+fi
+
+# lintian, pedantic: no error, no warning, and of its hardening notes none for the hardened build
+# (VISTREL_HARDENING, scripts/package). The everyday build has RELRO and PIE from the compiler's defaults but
+# neither BIND_NOW nor _FORTIFY_SOURCE, which lintian notes without warning; only there are they let pass.
+lintian_args=(-EvIL +pedantic)
+if grep -q '^VISTREL_HARDENING:BOOL=ON' "$build/CMakeCache.txt"; then
+  lintian_args+=(--fail-on error,warning,info)
+else
+  lintian_args+=(--fail-on error,warning --suppress-tags hardening-no-fortify-functions,hardening-no-bindnow)
+fi
+if ! lintian "${lintian_args[@]}" "$deb" >"$scratch/lintian.log" 2>&1; then
+  fail "lintian: $(grep -E '^[EWI]:' "$scratch/lintian.log" || cat "$scratch/lintian.log")"
 fi
 
 if [ $failures -ne 0 ]; then
