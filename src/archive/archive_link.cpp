@@ -50,7 +50,8 @@ std::optional<LinkSettings> LinkSettingsOf(const storage::Settings& settings, st
     if (link.archive.own_ae_title.empty()) link.archive.own_ae_title = "VISTREL";
     link.institution = settings.Get(storage::kInstitution);
     link.uidRoot = settings.Get(storage::kUidRoot);
-    if (const std::string problem = dicom::UidRootProblem(dicom::EffectiveUidRoot(link.uidRoot)); !problem.empty()) {
+    if (const std::string problem = dicom::UidRootProblem(dicom::EffectiveUidRoot(link.uidRoot));
+        !problem.empty()) {
         error = "UID root \"" + link.uidRoot + "\": " + problem;
         return std::nullopt;
     }
@@ -91,7 +92,8 @@ std::unique_ptr<ArchiveLink> ArchiveLink::Open(const LinkSetup& setup, const Lin
     options.storage_commitment = true;
     options.on_change = setup.onChange;
     ArchiveLink* self = link.get();
-    options.prepare = [self](const OutboxItem& item, const std::string& path, const std::function<bool()>& stopped) {
+    options.prepare = [self](const OutboxItem& item, const std::string& path,
+                             const std::function<bool()>& stopped) {
         return MakeObject(item, path, self->m_context, stopped);
     };
     options.on_held = [self](const OutboxItem& item) { self->Confirmed(item); };
@@ -137,7 +139,8 @@ bool ArchiveLink::Enqueue(const std::string& fullPath, const storage::CaptureTim
         return false;
     }
     std::string why;
-    const std::optional<NewItem> item = ItemForCapture(storage::RelativePathOf(fullPath), examinationStart, uid, why);
+    const std::optional<NewItem> item =
+        ItemForCapture(storage::RelativePathOf(fullPath), examinationStart, uid, why);
     if (!item) return true;
     return Add(*item, error);
 }

@@ -22,8 +22,9 @@ struct LinkSettings {
     std::string uidRoot;  // the clinic's own, empty for the 2.25 root
 };
 
-// The settings of the archive; nothing when no archive is set (its host or port empty), which is no fault. `error` says what is wrong with settings that name an archive but cannot be used (a port that is
-// not a port, a UID root that cannot be one).
+// The settings of the archive; nothing when no archive is set (its host or port empty), which is no fault.
+// `error` says what is wrong with settings that name an archive but cannot be used (a port that is not a
+// port, a UID root that cannot be one).
 std::optional<LinkSettings> LinkSettingsOf(const storage::Settings& settings, std::string& error);
 
 struct LinkSetup {
@@ -60,7 +61,8 @@ public:
     // A capture (full path below the save folder) just listed, taken in the examination that began at
     // `examinationStart`. False, and why, when it could not be queued; true also for a capture the archive
     // does not take (a reference copy, a temporary recording).
-    bool Enqueue(const std::string& fullPath, const storage::CaptureTime& examinationStart, std::string& error);
+    bool Enqueue(const std::string& fullPath, const storage::CaptureTime& examinationStart,
+                 std::string& error);
     // The examiner asks for a capture to be sent again: the object the archive holds of it, when it holds
     // one, is sent once more under its own UIDs; else it is queued as a new capture of the examination its
     // own time names.

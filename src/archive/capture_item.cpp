@@ -16,7 +16,8 @@ bool IsReferenceId(int id) {
 
 }  // namespace
 
-std::optional<NewItem> ItemForCapture(std::string_view relativeCapture, const storage::CaptureTime& examinationStart,
+std::optional<NewItem> ItemForCapture(std::string_view relativeCapture,
+                                      const storage::CaptureTime& examinationStart,
                                       const std::string& instanceUid, std::string& why) {
     const std::optional<storage::CaptureName> name = storage::ParseCaptureName(relativeCapture);
     if (!name) {
@@ -67,8 +68,10 @@ std::optional<storage::CaptureTime> ParseExaminationStart(std::string_view text)
         for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
         return value;
     };
-    storage::CaptureTime t{number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2)};
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 59)
+    storage::CaptureTime t{number(0, 4), number(4, 2),  number(6, 2),
+                           number(8, 2), number(10, 2), number(12, 2)};
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 ||
+        t.second > 59)
         return std::nullopt;
     return t;
 }

@@ -18,7 +18,8 @@ inline constexpr char kVideoEndoscopicImageStorage[] = "1.2.840.10008.5.1.4.1.1.
 // UID. Its object file is "<instanceUid>.dcm", made when the sender comes to it. Nothing, and why, for a
 // capture the archive does not take: not a capture name, a temporary recording, a legacy name or an old
 // recording format, a reference copy (its ID is a category, not a patient).
-std::optional<NewItem> ItemForCapture(std::string_view relativeCapture, const storage::CaptureTime& examinationStart,
+std::optional<NewItem> ItemForCapture(std::string_view relativeCapture,
+                                      const storage::CaptureTime& examinationStart,
                                       const std::string& instanceUid, std::string& why);
 
 // "YYYYMMDDHHMMSS" and back; nothing for text that is not such a moment.

@@ -38,7 +38,8 @@ std::unique_ptr<HeldLog> HeldLog::Open(const std::string& path, std::string& err
     while (start < content.size()) {
         const std::size_t end = content.find('\n', start);
         if (end == std::string::npos) break;  // the torn last line of a write a crash cut short
-        if (auto entry = ParseHeldLine(content.substr(start, end - start))) held[entry->first] = entry->second;
+        if (auto entry = ParseHeldLine(content.substr(start, end - start)))
+            held[entry->first] = entry->second;
         start = end + 1;
     }
     // A torn last line would swallow the first line appended after it: end it first.
@@ -63,8 +64,8 @@ HeldLog::~HeldLog() {
 
 bool HeldLog::Record(const OutboxItem& item, std::string& error) {
     std::string body = "held";
-    for (const std::string* text : {&item.capture, &item.sop_class_uid, &item.sop_instance_uid,
-                                    &item.examination_start}) {
+    for (const std::string* text :
+         {&item.capture, &item.sop_class_uid, &item.sop_instance_uid, &item.examination_start}) {
         body += '\t';
         AppendEscaped(body, *text);
     }

@@ -122,9 +122,9 @@ std::string Record(const JournalRecord& record) {
         std::chrono::duration_cast<std::chrono::milliseconds>(item.next_try.time_since_epoch()).count();
     out = "put\t" + std::to_string(item.id) + '\t' + StateName(item.state) + '\t' +
           std::to_string(item.attempts) + '\t' + std::to_string(nextMs);
-    for (const std::string* text : {&item.capture, &item.object_file, &item.sop_class_uid,
-                                    &item.sop_instance_uid, &item.transaction_uid, &item.reason,
-                                    &item.examination_start}) {
+    for (const std::string* text :
+         {&item.capture, &item.object_file, &item.sop_class_uid, &item.sop_instance_uid,
+          &item.transaction_uid, &item.reason, &item.examination_start}) {
         out += '\t';
         AppendEscaped(out, *text);
     }
@@ -185,8 +185,9 @@ std::optional<JournalRecord> ParseJournalLine(const std::string& line) {
     item.attempts = *attempts;
     item.next_try = WallClock::time_point(
         std::chrono::duration_cast<WallClock::duration>(std::chrono::milliseconds(*nextMs)));
-    std::string* texts[] = {&item.capture,         &item.object_file, &item.sop_class_uid, &item.sop_instance_uid,
-                            &item.transaction_uid, &item.reason,      &item.examination_start};
+    std::string* texts[] = {&item.capture,          &item.object_file,     &item.sop_class_uid,
+                            &item.sop_instance_uid, &item.transaction_uid, &item.reason,
+                            &item.examination_start};
     for (std::size_t i = 0; i < 7; ++i) {
         auto text = Unescaped(fields[5 + i]);
         if (!text) return std::nullopt;

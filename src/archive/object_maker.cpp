@@ -17,7 +17,8 @@ Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, co
     const std::optional<dicom::CaptureIdentity> identity = dicom::IdentityOfCapture(item.capture);
     const std::optional<storage::CaptureTime> start = ParseExaminationStart(item.examination_start);
     if (!identity || !start) {
-        return {Preparation::Result::kGone, "the capture " + item.capture + " has no patient ID or date in its name"};
+        return {Preparation::Result::kGone,
+                "the capture " + item.capture + " has no patient ID or date in its name"};
     }
     if (stopped()) return {Preparation::Result::kStopped, {}};
     dicom::CaptureObjectInput input;
@@ -36,9 +37,10 @@ Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, co
     // A recording is encoded for the archive at the lowest priority; a stop of the sender ends it at the
     // next frame, and nothing of it is left.
     std::stop_source stop;
-    const dicom::ObjectResult written = dicom::WriteVideoObject(input, objectPath, stop.get_token(), [&](long long) {
-        if (stopped()) stop.request_stop();
-    });
+    const dicom::ObjectResult written =
+        dicom::WriteVideoObject(input, objectPath, stop.get_token(), [&](long long) {
+            if (stopped()) stop.request_stop();
+        });
     if (stop.stop_requested() || stopped()) return {Preparation::Result::kStopped, {}};
     if (!written.ok()) return {Preparation::Result::kFailed, written.error};
     return {};

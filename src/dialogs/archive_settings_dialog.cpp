@@ -27,8 +27,9 @@ ArchiveSettingsDialog::ArchiveSettingsDialog(const storage::Settings& settings, 
         auto* edit = new QLineEdit(QString::fromStdString(settings.Get(slot)), this);
         edit->setObjectName(QStringLiteral("archiveField%1").arg(k));
         const std::string_view key = storage::SettingKey(slot);
-        edit->setPlaceholderText(QString::fromUtf8(storage::SettingDefault(slot).data(),
-                                                   static_cast<qsizetype>(storage::SettingDefault(slot).size())));
+        edit->setPlaceholderText(
+            QString::fromUtf8(storage::SettingDefault(slot).data(),
+                              static_cast<qsizetype>(storage::SettingDefault(slot).size())));
         form->addRow(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), edit);
         m_edits[static_cast<std::size_t>(k)] = edit;
     }
@@ -47,7 +48,8 @@ ArchiveSettingsDialog::ArchiveSettingsDialog(const storage::Settings& settings, 
     constexpr qsizetype kShown = 20;
     if (!notSent.isEmpty()) {
         QString text = QStringLiteral("Not sent yet (%1):").arg(notSent.size());
-        for (qsizetype i = 0; i < std::min(notSent.size(), kShown); ++i) text += QLatin1Char('\n') + notSent[i];
+        for (qsizetype i = 0; i < std::min(notSent.size(), kShown); ++i)
+            text += QLatin1Char('\n') + notSent[i];
         if (notSent.size() > kShown) text += QStringLiteral("\n...");
         m_notSent->setText(text);
     }
@@ -70,7 +72,8 @@ ArchiveSettingsDialog::~ArchiveSettingsDialog() {
 storage::Settings ArchiveSettingsDialog::Applied() const {
     storage::Settings applied = m_settings;
     for (int k = 0; k < kFields; ++k)
-        applied.Set(storage::kPacsAeTitle + k, m_edits[static_cast<std::size_t>(k)]->text().trimmed().toStdString());
+        applied.Set(storage::kPacsAeTitle + k,
+                    m_edits[static_cast<std::size_t>(k)]->text().trimmed().toStdString());
     return applied;
 }
 

@@ -16,9 +16,11 @@ namespace {
 
 // The examination a capture belongs to began with the clip it was taken in or cut from; a capture without
 // one (a still whose recording is unknown) counts from its own time.
-std::optional<storage::CaptureTime> ExaminationStartOf(const std::string& clipPath, const std::string& capturePath) {
+std::optional<storage::CaptureTime> ExaminationStartOf(const std::string& clipPath,
+                                                       const std::string& capturePath) {
     if (!clipPath.empty()) {
-        if (auto start = archive::ExaminationStartOfRecording(storage::RelativePathOf(clipPath))) return start;
+        if (auto start = archive::ExaminationStartOfRecording(storage::RelativePathOf(clipPath)))
+            return start;
     }
     return archive::ExaminationStartOfRecording(storage::RelativePathOf(capturePath));
 }
@@ -34,7 +36,8 @@ void CVistrel2Dlg::OpenArchiveLink() {
     const std::optional<archive::LinkSettings> settings = archive::LinkSettingsOf(m_state.settings, error);
     if (!settings) {
         ShowArchiveStatusLine();
-        if (!error.empty()) platform::ShowMessage(QString::fromStdString("The archive is not used: " + error));
+        if (!error.empty())
+            platform::ShowMessage(QString::fromStdString("The archive is not used: " + error));
         return;
     }
     archive::LinkSetup setup;
@@ -45,12 +48,16 @@ void CVistrel2Dlg::OpenArchiveLink() {
     // Both come from the sender's threads: the window follows on its own.
     setup.onChange = [this](const archive::SenderStatus&) {
         if (m_archiveStatusPending.exchange(true)) return;
-        QMetaObject::invokeMethod(this, [this] { ShowArchiveStatus(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ShowArchiveStatus(); }, Qt::QueuedConnection);
     };
     setup.onHeld = [this](const std::string&) { m_library->MarkListChanged(); };
     setup.onGone = [this, saveFolder = setup.saveFolder](const std::string& capture) {
         QMetaObject::invokeMethod(
-            this, [this, path = saveFolder + capture] { m_library->Audit(storage::audit::kArchiveNotSent, path, {}); },
+            this,
+            [this, path = saveFolder + capture] {
+                m_library->Audit(storage::audit::kArchiveNotSent, path, {});
+            },
             Qt::QueuedConnection);
     };
     std::shared_ptr<archive::ArchiveLink> link = archive::ArchiveLink::Open(setup, *settings, error);
@@ -77,7 +84,8 @@ void CVistrel2Dlg::ListNewCapture(const std::string& fullPath, const std::string
     if (const auto start = ExaminationStartOf(clipPath, fullPath)) QueueForArchive(fullPath, *start);
 }
 
-void CVistrel2Dlg::QueueForArchive(const std::string& fullPath, const storage::CaptureTime& examinationStart) {
+void CVistrel2Dlg::QueueForArchive(const std::string& fullPath,
+                                   const storage::CaptureTime& examinationStart) {
     const std::shared_ptr<archive::ArchiveLink> link = m_archive.get();
     if (!link) return;
     std::string error;
@@ -85,13 +93,15 @@ void CVistrel2Dlg::QueueForArchive(const std::string& fullPath, const storage::C
     // Told once a run, from the interface thread: the capture itself is saved and listed.
     if (m_archiveFailureTold.exchange(true)) return;
     const QString text = QString::fromStdString(fullPath + " is not queued for the archive:\n" + error);
-    QMetaObject::invokeMethod(this, [text] { platform::ShowMessage(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [text] { platform::ShowMessage(text); }, Qt::QueuedConnection);
 }
 
 void CVistrel2Dlg::FollowRefiled(const std::string& oldPath, const std::string& newPath) {
     std::optional<storage::CaptureTime> start;
     if (const std::shared_ptr<archive::ArchiveLink> link = m_archive.get()) {
-        if (const auto held = link->Held(oldPath)) start = archive::ParseExaminationStart(held->examination_start);
+        if (const auto held = link->Held(oldPath))
+            start = archive::ParseExaminationStart(held->examination_start);
     }
     if (!start) start = ExaminationStartOf({}, oldPath);
     if (start) QueueForArchive(newPath, *start);
@@ -111,14 +121,16 @@ void CVistrel2Dlg::ShowArchiveStatus() {
     if (!link || m_archiveStatus == nullptr) return;
     const archive::StatusLine line = archive::SendStatusLine(link->Status(), archive::WallClock::now());
     m_archiveStatus->setText(QString::fromStdString(line.text));
-    m_archiveStatus->setStyleSheet(line.alarm ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+    m_archiveStatus->setStyleSheet(line.alarm ? QStringLiteral("color: #c00000; font-weight: bold;")
+                                              : QString());
     const std::string failure = link->Status().last_failure;
     m_archiveStatus->setToolTip(QString::fromStdString(failure));
 }
 
 void CVistrel2Dlg::ShowArchiveStatusLine() {
     if (m_archiveStatus == nullptr) return;
-    m_archiveStatus->setVisible(m_archive.get() != nullptr && displayMode() != screen::DisplayMode::FourStills);
+    m_archiveStatus->setVisible(m_archive.get() != nullptr &&
+                                displayMode() != screen::DisplayMode::FourStills);
     m_archiveStatus->raise();
 }
 

@@ -12,8 +12,8 @@ inline std::string QueueStill(archive::Outbox& outbox, const std::string& folder
     EXPECT_FALSE(file.empty()) << ReadFileBytes(folder + name + ".log");
     const std::string uid = DicomValue(file, "SOPInstanceUID");
     std::string error;
-    EXPECT_TRUE(
-        outbox.Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid, ""}, archive::WallClock::now(), error))
+    EXPECT_TRUE(outbox.Add({"2026/患者 " + name + ".jpg", name + ".dcm", "", uid, ""},
+                           archive::WallClock::now(), error))
         << error;
     return uid;
 }

@@ -88,7 +88,8 @@ TEST_F(SenderTest, AnArchiveWithoutStorageCommitmentConfirmsByStoring) {
 TEST_F(SenderTest, AFailedItemDoesNotBlockTheItemsAfterIt) {
     ASSERT_TRUE(archive.Start()) << archive.log();
     std::string error;
-    const OutboxItem missing = *outbox->Add({"gone.jpg", "gone.dcm", "", "1.2.3.4", ""}, WallClock::now(), error);
+    const OutboxItem missing =
+        *outbox->Add({"gone.jpg", "gone.dcm", "", "1.2.3.4", ""}, WallClock::now(), error);
     const std::string uid = Queue("after");
     Sender sender(*outbox, options);
     sender.Start();

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../archive/dicom_peers.h"
 #include "archive/outbox.h"
 #include "clip_fixture.h"
 #include "dialogs/archive_settings_dialog.h"
@@ -21,7 +22,6 @@
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 #include "storage/settings.h"
-#include "../archive/dicom_peers.h"
 
 using testing_support::AnswerPopup;
 using testing_support::ClickButton;
@@ -44,13 +44,15 @@ bool ConfigureArchive(const TempHome& home, std::uint16_t port, std::uint16_t ow
     settings.Set(storage::kPacsPort, std::to_string(port));
     settings.Set(storage::kOwnPort, std::to_string(ownPort));
     settings.Set(storage::kInstitution, "耳鼻科 Clinic");
-    return storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), settings);
+    return storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(),
+                                 settings);
 }
 
 // How many entries of a level (Patient, Study, Series, Instance) the archive holds for a patient ID.
 int CountInArchive(const OrthancArchive& archive, const std::string& level, const std::string& patientId) {
-    const std::string found = archive.Rest(
-        "POST", "/tools/find", "{\"Level\":\"" + level + "\",\"Query\":{\"PatientID\":\"" + patientId + "\"}}");
+    const std::string found =
+        archive.Rest("POST", "/tools/find",
+                     "{\"Level\":\"" + level + "\",\"Query\":{\"PatientID\":\"" + patientId + "\"}}");
     if (found.find('[') == std::string::npos) return -1;
     int count = 0;
     for (const char c : found) count += c == '"' ? 1 : 0;
@@ -77,9 +79,9 @@ int PaneOf(CVistrel2Dlg& window, const std::string& rel) {
 }
 
 void Choose(CVistrel2Dlg& window, int cell, int item) {
-    const QStringList shown = AnswerPopup(
-        [&] { QTest::mouseClick(&window, Qt::RightButton, {}, Centre(window, cell)); },
-        [item](QMenu* menu) { ClickPopupItem(menu, item); });
+    const QStringList shown =
+        AnswerPopup([&] { QTest::mouseClick(&window, Qt::RightButton, {}, Centre(window, cell)); },
+                    [item](QMenu* menu) { ClickPopupItem(menu, item); });
     QVERIFY2(shown.contains(QStringLiteral("send to the archive again")), qPrintable(shown.join(u'|')));
 }
 
@@ -106,7 +108,8 @@ std::string FetchObject(const OrthancArchive& archive, const std::string& uid, c
 }
 
 QString AuditLog(const TempHome& home) {
-    return QString::fromUtf8(testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_audit.log")));
+    return QString::fromUtf8(
+        testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_audit.log")));
 }
 
 }  // namespace
@@ -158,8 +161,10 @@ void ArchiveWindowTest::stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited() {
     QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("Archive: all sent"), 5000);
     QVERIFY(messages.messages.isEmpty());
     // The two newest captures, in the first two thumbnails, carry the mark.
-    auto* slot0 = window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[0]));
-    auto* slot1 = window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[1]));
+    auto* slot0 =
+        window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[0]));
+    auto* slot1 =
+        window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[1]));
     QTRY_VERIFY(ShowsArchivedMark(slot0) && ShowsArchivedMark(slot1));
 
     // The examination's recording, kept with the trim button, goes as a video of the same series, its
@@ -173,7 +178,8 @@ void ArchiveWindowTest::stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited() {
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             for (const std::string& l : window.library().index().DataLines())
-                if (l.size() == 31 && l.compare(27, 4, ".wmv") == 0 && l.compare(13, 2, "20") == 0) recording = l;
+                if (l.size() == 31 && l.compare(27, 4, ".wmv") == 0 && l.compare(13, 2, "20") == 0)
+                    recording = l;
             return !recording.empty();
         }(),
         10000);
@@ -183,7 +189,8 @@ void ArchiveWindowTest::stillsReachTheArchiveAndAChangeOfIdIsSentAndAudited() {
     const auto video = link->Held(saveFolder + recording);
     QVERIFY(video.has_value());
     QTemporaryDir fetched;
-    const std::string object = FetchObject(archive, video->sop_instance_uid, fetched.path().toStdString() + "/");
+    const std::string object =
+        FetchObject(archive, video->sop_instance_uid, fetched.path().toStdString() + "/");
     QVERIFY(!object.empty());
     int status = -1;
     const std::string verified = CommandOutput("dciodvfy '" + object + "' 2>&1", &status);
@@ -237,7 +244,8 @@ void ArchiveWindowTest::anArchiveThatIsDownChangesNothingButTheLine() {
         auto* line = window.findChild<QLabel*>(QStringLiteral("archiveStatus"));
         QVERIFY(line != nullptr && line->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("Archive: 2 waiting"), 5000);
-        auto* slot0 = window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[0]));
+        auto* slot0 =
+            window.findChild<library::CellWidget*>(QStringLiteral("c%1").arg(screen::id::Thumbnails[0]));
         QVERIFY(!ShowsArchivedMark(slot0));
         QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
         QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
@@ -245,7 +253,8 @@ void ArchiveWindowTest::anArchiveThatIsDownChangesNothingButTheLine() {
     }
     // What was not sent waits in the outbox for the next run.
     std::string error;
-    const auto outbox = archive::Outbox::Open((home.dataFolder() + QStringLiteral("archive/outbox")).toStdString(), error);
+    const auto outbox =
+        archive::Outbox::Open((home.dataFolder() + QStringLiteral("archive/outbox")).toStdString(), error);
     QVERIFY2(outbox != nullptr, error.c_str());
     QCOMPARE(outbox->Items().size(), std::size_t{2});
 }
@@ -271,7 +280,8 @@ void ArchiveWindowTest::theSettingsWindowTestsTheConnectionAndStartsSending() {
         QTest::keyClicks(field(0), QStringLiteral("ARCHIVE"));
         QTest::keyClicks(field(1), QStringLiteral("127.0.0.1"));
         QTest::keyClicks(field(2), QStringLiteral("70000"));
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
         refused = dialog->resultText();  // a port that is none is refused, the window stays
         field(2)->clear();
         QTest::keyClicks(field(2), QString::number(archive.dicom_port()));
@@ -281,12 +291,14 @@ void ArchiveWindowTest::theSettingsWindowTestsTheConnectionAndStartsSending() {
         ClickButton(dialog, "archiveTest");
         QVERIFY(ended.wait(20000));
         tested = dialog->resultText();
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
     });
     auto* menuButton = window.findChild<QPushButton*>(QStringLiteral("c%1").arg(screen::id::Menu));
     QVERIFY(menuButton != nullptr);
-    const QStringList shown = AnswerPopup([menuButton] { QTest::mouseClick(menuButton, Qt::LeftButton); },
-                                          [](QMenu* menu) { ClickPopupItem(menu, screen::menu::ArchiveSettings); });
+    const QStringList shown =
+        AnswerPopup([menuButton] { QTest::mouseClick(menuButton, Qt::LeftButton); },
+                    [](QMenu* menu) { ClickPopupItem(menu, screen::menu::ArchiveSettings); });
     QVERIFY2(shown.contains(QStringLiteral("Archive (DICOM)...")), qPrintable(shown.join(u'|')));
     QTRY_COMPARE(settings.answered, 1);
     QVERIFY2(refused.contains(QStringLiteral("70000")), qPrintable(refused));
@@ -314,7 +326,8 @@ void ArchiveWindowTest::aRejectedAssociationIsShownAndTheStillWaits() {
     settings.Set(storage::kPacsHost, "127.0.0.1");
     settings.Set(storage::kPacsPort, std::to_string(archive.dicom_port()));
     settings.Set(storage::kOwnPort, std::to_string(ownPort));
-    QVERIFY(storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), settings));
+    QVERIFY(storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(),
+                                  settings));
     MessageRecorder messages;
     KeypadAnswerer keypad{TypeThenPress(QStringLiteral("1234"), "startCaptureButton")};
     CVistrel2Dlg window{testing_support::PatternCamera(), home.dataFolder().toStdString()};
