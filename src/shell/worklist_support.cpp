@@ -57,12 +57,22 @@ void WorklistSupport::ExaminationStarted(const std::optional<worklist::Entry>& c
                                    error))
         platform::ShowMessage(QStringLiteral("The worklist entry of the examination was not kept: ") +
                               QString::fromStdString(error));
-    if (m_nameLabel) m_nameLabel->update();
+    m_recordRead = false;
+    if (m_nameLabel) PlaceNameLabel();
 }
 
 std::optional<worklist::ExaminationRecord> WorklistSupport::CurrentRecord() const {
     if (!m_settings) return std::nullopt;
-    return worklist::LoadExamination(m_dataFolder, m_currentId(), worklist::TodayDicomDate());
+    // Read again only when the patient or the day changed, or a record was written.
+    const int id = m_currentId();
+    const std::string today = worklist::TodayDicomDate();
+    if (!m_recordRead || m_recordId != id || m_recordDate != today) {
+        m_record = worklist::LoadExamination(m_dataFolder, id, today);
+        m_recordRead = true;
+        m_recordId = id;
+        m_recordDate = today;
+    }
+    return m_record;
 }
 
 void WorklistSupport::FollowReadout(QWidget* readout) {

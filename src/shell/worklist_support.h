@@ -66,6 +66,11 @@ private:
     QPointer<WorklistPanel> m_panel;
     QPointer<QWidget> m_readout;
     QLabel* m_nameLabel = nullptr;
+    // The record last read for the name label, by patient and day.
+    mutable bool m_recordRead = false;
+    mutable int m_recordId = 0;
+    mutable std::string m_recordDate;
+    mutable std::optional<worklist::ExaminationRecord> m_record;
 };
 
 }  // namespace shell

@@ -1,9 +1,12 @@
 // The worklist beside the start keypad on the real main window, against DCMTK's wlmscpfs on loopback.
+#include <csignal>
+
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
 #include "library/cell_widget.h"
+#include "platform/termination_signals.h"
 #include "runner/qtest_main.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
@@ -22,6 +25,7 @@ private slots:
     void choosingAPatientStartsLiveUnderItsIdWithTheName();
     void worklistDownLeavesTypingWorkingAndSaysWhy();
     void noWorklistSettingShowsNoList();
+    void aSilentWorklistNeverHoldsTheKeypadAndSigtermEndsInOrder();
 };
 
 namespace {
@@ -65,7 +69,8 @@ void WorklistWindowTest::choosingAPatientStartsLiveUnderItsIdWithTheName() {
         rowsSeen = Rows(list);
         // The ID with letters and the ten-digit ID are listed, but cannot be chosen.
         for (int k = 0; k < list->count(); ++k)
-            if (rowsSeen[k].contains(QStringLiteral("AB123456")) || rowsSeen[k].contains(QStringLiteral("1234567890")))
+            if (rowsSeen[k].contains(QStringLiteral("AB123456")) ||
+                rowsSeen[k].contains(QStringLiteral("1234567890")))
                 disabledRowsSeen = disabledRowsSeen || !(list->item(k)->flags() & Qt::ItemIsEnabled);
         // A real click on the Japanese patient's row, then Start capture.
         QListWidgetItem* yamada = list->findItems(QStringLiteral("00012345"), Qt::MatchContains).value(0);
@@ -137,6 +142,39 @@ void WorklistWindowTest::noWorklistSettingShowsNoList() {
     QCOMPARE(ShownName(window), QStringLiteral("(no label)"));
     QCOMPARE(window.library().currentId(), 4321);
     window.CancelCommand();
+}
+
+// A worklist that takes the connection and never answers: the keypad takes typing while the question is
+// still open, and SIGTERM with the keypad open ends the window in order, the question broken off.
+void WorklistWindowTest::aSilentWorklistNeverHoldsTheKeypadAndSigtermEndsInOrder() {
+    SilentListener silent;
+    QVERIFY(silent.port() != 0);
+    TempHome home;
+    MessageRecorder messages;
+    WriteConfig(home, silent.port());
+    QString noticeWhileTyping;
+    int typed = -1;
+    KeypadAnswerer keypad([&](dialogs::CGetNewID* dialog) {
+        for (QChar digit : QStringLiteral("777")) QTest::keyClick(dialog, digit.toLatin1());
+        typed = dialog->EnteredId;
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("worklistNotice"));
+        QVERIFY(label != nullptr);
+        noticeWhileTyping = label->text();
+        // The signal arrives while the keypad is open, as from the session ending.
+        ::raise(SIGTERM);
+    });
+    CVistrel2Dlg window(PatternCamera(), home.dataFolder().toStdString());
+    platform::TerminationSignals termination([&window] { window.TerminationRequested(); });
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QCOMPARE(typed, 777);
+    // The association is still being waited for: the keypad was up and typed on before any answer.
+    QCOMPARE(noticeWhileTyping, QStringLiteral("asking the worklist…"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(!window.examination().state().CaptureThread.load());
+    // The settings were written on the way out, the worklist's lines with them.
+    QVERIFY(testing_support::ReadAll(home.dataFolder() + QStringLiteral("Vistrel_config.ini"))
+                .contains("Worklist host:127.0.0.1\n"));
 }
 
 VISTREL_QTEST_MAIN(WorklistWindowTest)
