@@ -102,7 +102,9 @@ QueryResult QueryWorklist(const WorklistSettings& settings, const std::string& d
     if (!association) {
         // The association's account speaks of the archive; here it is the worklist.
         std::string& reason = query.result.reason;
-        if (reason.compare(0, 12, "the archive ") == 0) reason.replace(0, 12, "the worklist ");
+        for (std::size_t at = reason.find("the archive"); at != std::string::npos;
+             at = reason.find("the archive", at))
+            reason.replace(at, 11, "the worklist");
         return query;
     }
 

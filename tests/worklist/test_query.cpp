@@ -185,6 +185,8 @@ TEST(WorklistDown, ReportsWhyNotReachable) {
     SilentListener silent;
     const QueryResult silence = worklist::QueryWorklist(WorklistAt(silent.port()), WorklistToday());
     EXPECT_EQ(silence.result.outcome, archive::Outcome::kTimeout) << silence.result.reason;
+    EXPECT_NE(silence.result.reason.find("no answer from the worklist at 127.0.0.1:"), std::string::npos)
+        << silence.result.reason;
 }
 
 TEST(WorklistDown, AWrongWorklistAeTitleIsRejectedAndSaysWorklist) {
