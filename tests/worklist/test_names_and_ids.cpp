@@ -1,8 +1,10 @@
 // How worklist names are shown and which worklist IDs can be capture IDs.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "worklist/japanese_text.h"
 #include "worklist/patient_id_check.h"
 #include "worklist/person_name.h"
 
@@ -67,5 +69,43 @@ INSTANTIATE_TEST_SUITE_P(
                     IdCase{"sign", "-1234", false, 0, "other than digits"},
                     IdCase{"empty", "", false, 0, "no patient ID"}),
     [](const testing::TestParamInfo<IdCase>& row) { return std::string(row.param.name); });
+
+// Japanese values decoded here (the C library's iconv has no ISO 2022 IR 87 or IR 13 by those names).
+struct JapaneseCase {
+    const char* name;
+    std::string charset;
+    std::string bytes;
+    std::optional<std::string> utf8;
+};
+
+class JapaneseValues : public testing::TestWithParam<JapaneseCase> {};
+
+TEST_P(JapaneseValues, DecodeThroughTheirCodeExtensions) {
+    ASSERT_TRUE(worklist::IsJapaneseCharacterSet(GetParam().charset));
+    EXPECT_EQ(worklist::DecodeJapanese(GetParam().bytes, GetParam().charset), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JapaneseValues,
+    testing::Values(
+        JapaneseCase{"ir87_name_groups", "\\ISO 2022 IR 87",
+                     "Yamada^Tarou=\x1b$B;3ED\x1b(B^\x1b$BB@O:\x1b(B=\x1b$B$d$^$@\x1b(B^\x1b$B$?$m$&\x1b(B",
+                     "Yamada^Tarou=山田^太郎=やまだ^たろう"},
+        JapaneseCase{"ir13_katakana_with_ir87", "ISO 2022 IR 13\\ISO 2022 IR 87",
+                     "\xd4\xcf\xc0\xde^\xc0\xdb\xb3=\x1b$B;3ED\x1b(J^\x1b$BB@O:\x1b(J",
+                     "ﾔﾏﾀﾞ^ﾀﾛｳ=山田^太郎"},
+        JapaneseCase{"single_byte_ir13", "ISO_IR 13", "\xd4\xcf\xc0\xde", "ﾔﾏﾀﾞ"},
+        JapaneseCase{"unknown_escape", "\\ISO 2022 IR 87", "\x1b$)CAB", std::nullopt},
+        JapaneseCase{"two_byte_set_cut_off", "\\ISO 2022 IR 87", "\x1b$B;", std::nullopt}),
+    [](const testing::TestParamInfo<JapaneseCase>& row) { return std::string(row.param.name); });
+
+TEST(JapaneseCharacterSets, OnlyJapaneseSetsAreDecodedHere) {
+    EXPECT_FALSE(worklist::IsJapaneseCharacterSet(""));
+    EXPECT_FALSE(worklist::IsJapaneseCharacterSet("ISO_IR 100"));
+    EXPECT_FALSE(worklist::IsJapaneseCharacterSet("ISO_IR 192"));
+    EXPECT_FALSE(worklist::IsJapaneseCharacterSet("ISO 2022 IR 6\\ISO 2022 IR 149"));  // Korean: DCMTK's
+    EXPECT_TRUE(worklist::IsJapaneseCharacterSet("ISO 2022 IR 6\\ISO 2022 IR 87"));
+    EXPECT_TRUE(worklist::IsJapaneseCharacterSet("\\ISO 2022 IR 87\\ISO 2022 IR 159"));
+}
 
 }  // namespace
