@@ -14,6 +14,7 @@
 #include "playback/time_strip_text.h"
 #include "shell/apply_mode.h"
 #include "shell/patient_keypad.h"
+#include "shell/worklist_support.h"
 
 CVistrel2Dlg::CVistrel2Dlg(shell::Options options, std::string dataFolder, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)) {
@@ -42,6 +43,10 @@ void CVistrel2Dlg::CreateControllers() {
     auto keypad = std::make_unique<shell::PatientKeypad>(this, [this] {
         if (!m_mediaPreload) m_mediaPreload.emplace();
     });
+    auto* worklist = new shell::WorklistSupport(this, m_state.settings, m_state.paths.dataFolder,
+                                                [this] { return m_library->currentId(); });
+    worklist->FollowReadout(m_controls.get(screen::id::CurrentIdReadout));
+    keypad->UseWorklist(worklist);
     m_examination = new capture::ExaminationController(m_state.settings, m_frameSlot,
                                                        devices::CameraSourceOption::FromText(m_options.cameraSource),
                                                        this, std::move(keypad));

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include "dialogs/keypad_get_new_id.h"
+#include "shell/worklist_panel.h"
+#include "shell/worklist_support.h"
 
 namespace shell {
 
@@ -35,19 +37,25 @@ private:
 
 }  // namespace
 
-capture::PatientIdKeypad::Answer PatientKeypad::Ask(Layout layout, int currentId, const std::string& idHistory) {
+capture::PatientIdKeypad::Answer PatientKeypad::Ask(Layout layout, int currentId,
+                                                    const std::string& idHistory) {
     using dialogs::IdKeypadChoice;
     dialogs::CGetNewID keypad(m_window);
     keypad.EnteredId = currentId;
-    keypad.KeypadChoice = layout == Layout::kStart ? IdKeypadChoice::StartLayout : IdKeypadChoice::SetIdLayout;
+    keypad.KeypadChoice =
+        layout == Layout::kStart ? IdKeypadChoice::StartLayout : IdKeypadChoice::SetIdLayout;
     keypad.IdHistory = idHistory;
     keypad.ClientWidth = m_window->width();
     keypad.ClientHeight = m_window->height();
     if (m_shown) new FirstPaint(&keypad, m_shown);
+    const WorklistPanel* worklist =
+        m_worklist != nullptr && layout == Layout::kStart ? m_worklist->AttachPanel(&keypad) : nullptr;
     Answer answer;
     const bool ok = keypad.exec() == QDialog::Accepted;
     answer.enteredId = keypad.EnteredId;
     if (!ok) return answer;
+    if (worklist != nullptr && keypad.KeypadChoice == IdKeypadChoice::StartCapture)
+        m_worklist->ExaminationStarted(worklist->ChosenEntry(answer.enteredId), answer.enteredId);
     switch (keypad.KeypadChoice) {
         case IdKeypadChoice::SetId:
             answer.button = Button::kSetId;

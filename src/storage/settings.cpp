@@ -1,6 +1,7 @@
 #include "storage/settings.h"
 
 #include <climits>
+#include <vector>
 
 #include "storage/cp932.h"
 #include "storage/file_io.h"
@@ -48,11 +49,26 @@ constexpr std::array<SettingEntry, kSettingCount> kEntries{{
     {"Own port:", "11112"},
     {"Institution:", ""},
     {"UID root:", ""},
+    {"Worklist AE title:", ""},
+    {"Worklist host:", ""},
+    {"Worklist port:", ""},
+    {"Worklist station:", "own"},
+    {"Worklist modality:", "ES"},
 }};
 
-// Whether the file needs the archive's lines: one of them is no longer its default.
-bool ArchiveLinesNeeded(const Settings& settings) {
-    for (int slot = kBaseSettingCount; slot < kSettingCount; ++slot)
+// Groups of lines written together after the 21 every file has: the archive's, then the worklist's.
+struct SettingGroup {
+    int first;
+    int end;
+};
+constexpr std::array<SettingGroup, 2> kOptionalGroups{{
+    {kBaseSettingCount, kWorklistFirstSetting},
+    {kWorklistFirstSetting, kSettingCount},
+}};
+
+// Whether the file needs a group's lines: one of them is no longer its default.
+bool GroupLinesNeeded(const Settings& settings, SettingGroup group) {
+    for (int slot = group.first; slot < group.end; ++slot)
         if (settings.Get(slot) != kEntries[slot].defaultValue) return true;
     return false;
 }
@@ -261,8 +277,12 @@ bool SaveSettings(const std::string& configPath, const Settings& settings) {
     std::string cp932;
     std::string utf8;
     bool allFit = true;
-    const int lines = ArchiveLinesNeeded(settings) ? kSettingCount : kBaseSettingCount;
-    for (int slot = 0; slot < lines; ++slot) {
+    std::vector<int> slots;
+    for (int slot = 0; slot < kBaseSettingCount; ++slot) slots.push_back(slot);
+    for (const SettingGroup group : kOptionalGroups)
+        if (GroupLinesNeeded(settings, group))
+            for (int slot = group.first; slot < group.end; ++slot) slots.push_back(slot);
+    for (const int slot : slots) {
         const std::string value = settings.Get(slot);
         const std::string encoded = Utf8ToCp932(value);
         allFit = allFit && Cp932ToUtf8(encoded) == value;

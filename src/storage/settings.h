@@ -31,10 +31,21 @@ enum SettingSlot : int {
     kOwnPort,
     kInstitution,
     kUidRoot,
+    // The clinic's modality worklist, asked for the patients scheduled today. Like the archive's, these
+    // lines are written only once one of them differs from its default, so a file written before the
+    // worklist (with or without the archive's lines) reads and writes back unchanged.
+    kWorklistAeTitle = 28,
+    kWorklistHost,
+    kWorklistPort,
+    kWorklistStation,   // "own" (default): only steps scheduled for this program's AE title; "any": every
+                        // station
+    kWorklistModality,  // "ES" (default): only endoscopy steps; "any": every modality
 };
-inline constexpr int kSettingCount = 28;
+inline constexpr int kSettingCount = 33;
 // The slots every configuration file has, and the first of the archive's.
 inline constexpr int kBaseSettingCount = 21;
+// The first of the worklist's slots, one past the archive's.
+inline constexpr int kWorklistFirstSetting = kWorklistAeTitle;
 
 // A value holds at most this many bytes (the slot was a 200-byte buffer): counted in CP932 for the part
 // CP932 can hold, in UTF-8 from the first character it cannot.
@@ -88,10 +99,10 @@ enum class LoadOutcome {
 // file take their defaults.
 LoadOutcome LoadSettings(const std::string& configPath, Settings& settings);
 
-// Writes the 21 lines (with the archive's after them once one is set) in CP932 when every value fits it,
-// otherwise in UTF-8 (the reader tells them apart), through a temporary file in the same folder (flushed and
-// synced) renamed over the old file, so a failed write never leaves a truncated configuration. False on any
-// I/O failure; the old file is then untouched.
+// Writes the 21 lines (with the archive's after them once one is set, then the worklist's once one is set) in
+// CP932 when every value fits it, otherwise in UTF-8 (the reader tells them apart), through a temporary file
+// in the same folder (flushed and synced) renamed over the old file, so a failed write never leaves a
+// truncated configuration. False on any I/O failure; the old file is then untouched.
 bool SaveSettings(const std::string& configPath, const Settings& settings);
 
 // Texts shown when the capture size is damaged at start-up (then the program ends) and at shutdown.

@@ -402,9 +402,10 @@ TEST_P(ArchiveKeys, WrittenOnlyOnceSetAndReadBackIntoTheirOwnSlots) {
     ASSERT_TRUE(storage::SaveSettings(path, saved));
 
     const std::string bytes = ReadFileBytes(path);
-    const int lines = GetParam().linesWritten ? storage::kSettingCount : storage::kBaseSettingCount;
+    const int lines = GetParam().linesWritten ? storage::kWorklistFirstSetting : storage::kBaseSettingCount;
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), lines);
     EXPECT_EQ(bytes.find("PACS host:") != std::string::npos, GetParam().linesWritten);
+    EXPECT_EQ(bytes.find("Worklist"), std::string::npos);
     if (GetParam().linesWritten) {
         // After the lines every file has, in slot order.
         EXPECT_LT(bytes.find("\nID history:"), bytes.find("\nPACS AE title:"));
@@ -455,6 +456,104 @@ TEST(ArchiveKeysTable, KeysAndDefaults) {
     ASSERT_EQ(storage::LoadSettings(path, loaded), storage::LoadOutcome::kLoaded);
     EXPECT_EQ(loaded.Get(storage::kPacsHost), "");
     EXPECT_EQ(loaded.Get(storage::kOwnAeTitle), "VISTREL");
+}
+
+// The worklist's lines: written only once one differs from its default, after the archive's when both are
+// there, each group on its own.
+struct WorklistCase {
+    const char* name;
+    std::vector<std::pair<int, std::string>> values;
+    bool archiveLines;
+    bool worklistLines;
+};
+
+class WorklistKeys : public testing::TestWithParam<WorklistCase> {};
+
+TEST_P(WorklistKeys, WrittenOnlyOnceSetAndReadBackIntoTheirOwnSlots) {
+    TempFolder folder;
+    const std::string path = folder.path() + "Vistrel_config.ini";
+    Settings saved;
+    for (const auto& [slot, value] : GetParam().values) saved.Set(slot, value);
+    ASSERT_TRUE(storage::SaveSettings(path, saved));
+
+    const std::string bytes = ReadFileBytes(path);
+    const int lines =
+        storage::kBaseSettingCount +
+        (GetParam().archiveLines ? storage::kWorklistFirstSetting - storage::kBaseSettingCount : 0) +
+        (GetParam().worklistLines ? storage::kSettingCount - storage::kWorklistFirstSetting : 0);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), lines);
+    EXPECT_EQ(bytes.find("\nPACS AE title:") != std::string::npos, GetParam().archiveLines);
+    EXPECT_EQ(bytes.find("\nWorklist AE title:") != std::string::npos, GetParam().worklistLines);
+    EXPECT_EQ(bytes.find("\nWorklist modality:") != std::string::npos, GetParam().worklistLines);
+    if (GetParam().archiveLines && GetParam().worklistLines) {
+        EXPECT_LT(bytes.find("\nUID root:"), bytes.find("\nWorklist AE title:"));
+    }
+    Settings loaded;
+    ASSERT_EQ(storage::LoadSettings(path, loaded), storage::LoadOutcome::kLoaded);
+    for (int slot = 0; slot < storage::kSettingCount; ++slot)
+        EXPECT_EQ(loaded.Get(slot), saved.Get(slot)) << storage::SettingKey(slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WorklistKeys,
+    testing::Values(WorklistCase{"defaults_write_neither", {}, false, false},
+                    WorklistCase{"defaults_set_again_write_neither",
+                                 {{storage::kWorklistStation, "own"}, {storage::kWorklistModality, "ES"}},
+                                 false,
+                                 false},
+                    WorklistCase{"worklist_alone",
+                                 {{storage::kWorklistAeTitle, "RIS"},
+                                  {storage::kWorklistHost, "ris.clinic.local"},
+                                  {storage::kWorklistPort, "4243"}},
+                                 false,
+                                 true},
+                    WorklistCase{"widened_station_alone", {{storage::kWorklistStation, "any"}}, false, true},
+                    WorklistCase{
+                        "widened_modality_alone", {{storage::kWorklistModality, "any"}}, false, true},
+                    WorklistCase{"archive_alone", {{storage::kPacsHost, "pacs"}}, true, false},
+                    WorklistCase{"both",
+                                 {{storage::kPacsHost, "pacs"},
+                                  {storage::kWorklistHost, "ris"},
+                                  {storage::kWorklistAeTitle, "受付"}},
+                                 true,
+                                 true}),
+    [](const testing::TestParamInfo<WorklistCase>& row) { return std::string(row.param.name); });
+
+TEST(WorklistKeysTable, KeysAndDefaults) {
+    EXPECT_EQ(storage::SettingKey(storage::kWorklistAeTitle), "Worklist AE title:");
+    EXPECT_EQ(storage::SettingKey(storage::kWorklistHost), "Worklist host:");
+    EXPECT_EQ(storage::SettingKey(storage::kWorklistPort), "Worklist port:");
+    EXPECT_EQ(storage::SettingKey(storage::kWorklistStation), "Worklist station:");
+    EXPECT_EQ(storage::SettingKey(storage::kWorklistModality), "Worklist modality:");
+    EXPECT_EQ(storage::SettingDefault(storage::kWorklistAeTitle), "");
+    EXPECT_EQ(storage::SettingDefault(storage::kWorklistHost), "");
+    EXPECT_EQ(storage::SettingDefault(storage::kWorklistStation), "own");
+    EXPECT_EQ(storage::SettingDefault(storage::kWorklistModality), "ES");
+}
+
+// Files written before the worklist, with and without the archive's lines, read and write back byte for byte.
+TEST(WorklistKeysTable, FilesFromBeforeTheWorklistRoundTripUnchanged) {
+    TempFolder folder;
+    const std::string path = folder.path() + "Vistrel_config.ini";
+    for (const bool withArchive : {false, true}) {
+        Settings original;
+        original.Set(storage::kSaveFolder, "/srv/gazou/");
+        if (withArchive) {
+            original.Set(storage::kPacsAeTitle, "ARCHIVE");
+            original.Set(storage::kPacsHost, "pacs.clinic.local");
+            original.Set(storage::kPacsPort, "104");
+        }
+        ASSERT_TRUE(storage::SaveSettings(path, original));
+        const std::string before = ReadFileBytes(path);
+        Settings loaded;
+        ASSERT_EQ(storage::LoadSettings(path, loaded), storage::LoadOutcome::kLoaded);
+        EXPECT_EQ(loaded.Get(storage::kWorklistHost), "");
+        EXPECT_EQ(loaded.Get(storage::kWorklistStation), "own");
+        ASSERT_TRUE(storage::SaveSettings(path, loaded));
+        EXPECT_EQ(ReadFileBytes(path), before) << "with archive lines: " << withArchive;
+        EXPECT_EQ(std::count(before.begin(), before.end(), '\n'),
+                  withArchive ? storage::kWorklistFirstSetting : storage::kBaseSettingCount);
+    }
 }
 
 }  // namespace
