@@ -79,10 +79,11 @@ std::unique_ptr<ArchiveLink> ArchiveLink::Open(const LinkSetup& setup, const Lin
     if (!outbox) return nullptr;
     auto held = HeldLog::Open(folder + "held", error);
     if (!held) return nullptr;
-    ObjectContext context{setup.saveFolder, *uids, {}};
+    ObjectContext context{setup.saveFolder, *uids, {}, {}};
     context.equipment.softwareVersions = setup.softwareVersion;
     context.equipment.stationName = dicom::StationName();
     context.equipment.institutionName = settings.institution;
+    context.patientDetails = setup.patientDetails;
     std::unique_ptr<ArchiveLink> link(
         new ArchiveLink(setup, std::move(outbox), std::move(held), std::move(context), objects));
 

@@ -38,6 +38,9 @@ struct LinkSetup {
     // Called when a capture (relative to the save folder) left the outbox unsent: it was deleted before the
     // archive had it. On a worker thread.
     std::function<void(const std::string& capture)> onGone;
+    // What the clinic's worklist said of an examination's patient; see ObjectContext. Called on the sender's
+    // thread.
+    std::function<std::optional<dicom::PatientDetails>(int id, const std::string& date)> patientDetails;
 };
 
 // Everything between the library and the clinic's archive: the outbox in the data folder, the objects

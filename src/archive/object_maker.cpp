@@ -8,6 +8,15 @@
 #include "dicom/video_object.h"
 
 namespace archive {
+namespace {
+
+bool SameId(const std::string& text, int id) {
+    if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoi(text) == id;
+}
+
+}  // namespace
 
 Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, const ObjectContext& context,
                        const std::function<bool()>& stopped) {
@@ -29,6 +38,12 @@ Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, co
     input.instanceUid = item.sop_instance_uid;
     input.instanceNumber = static_cast<int>(item.id % 1000000000);
     input.equipment = context.equipment;
+    if (context.patientDetails) {
+        const int id = std::stoi(identity->patientId);
+        input.patient = context.patientDetails(id, ExaminationStartText(*start).substr(0, 8));
+        // Only the worklist's own writing of this very ID stands in for it.
+        if (input.patient && !SameId(input.patient->patientId, id)) input.patient->patientId.clear();
+    }
     if (item.sop_class_uid == kVlEndoscopicImageStorage) {
         const dicom::ObjectResult written = dicom::WriteStillObject(input, objectPath);
         if (!written.ok()) return {Preparation::Result::kFailed, written.error};

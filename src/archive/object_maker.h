@@ -15,6 +15,9 @@ struct ObjectContext {
     std::string saveFolder;  // the captures' folder, ending in '/'
     dicom::UidMaker uids;
     dicom::Equipment equipment;
+    // What the clinic's worklist said of the patient of an examination (the capture's ID, the examination's
+    // day YYYYMMDD), when it was chosen from the worklist.
+    std::function<std::optional<dicom::PatientDetails>(int id, const std::string& date)> patientDetails;
 };
 
 // Makes the object the item sends, at objectPath, from its capture: the still's JPEG as it is, a recording

@@ -85,24 +85,37 @@ void FillCaptureAttributes(AttributeFiller& fill, const char* sopClassUid, const
     const std::string station = SingleValue(equipment.stationName, 16);
     const std::string model = SingleValue(equipment.modelName, 64);
     const std::string software = SingleValue(equipment.softwareVersions, 64);
+    PatientDetails patient = input.patient.value_or(PatientDetails{});
+    // A person name holds up to three groups of 64 characters; the others are single short values.
+    patient.name = SingleValue(patient.name, 3 * 64 + 2);
+    if (patient.birthDate.size() != 8 ||
+        patient.birthDate.find_first_not_of("0123456789") != std::string::npos)
+        patient.birthDate.clear();
+    if (patient.sex != "M" && patient.sex != "F" && patient.sex != "O") patient.sex.clear();
+    patient.accessionNumber = SingleValue(patient.accessionNumber, 16);
+    patient.procedureDescription = SingleValue(patient.procedureDescription, 64);
+    patient.patientId = SingleValue(patient.patientId, 64);
+    const bool worklistId = !patient.patientId.empty() && IsAscii(patient.patientId);
 
     // SOP Common
     fill.Text(DCM_SOPClassUID, sopClassUid);
     fill.Text(DCM_SOPInstanceUID, input.instanceUid);
-    if (!IsAscii(institution) || !IsAscii(station) || !IsAscii(model) || !IsAscii(software))
+    if (!IsAscii(institution) || !IsAscii(station) || !IsAscii(model) || !IsAscii(software) ||
+        !IsAscii(patient.name) || !IsAscii(patient.accessionNumber) || !IsAscii(patient.procedureDescription))
         fill.Text(DCM_SpecificCharacterSet, "ISO_IR 192");
-    // Patient: the program knows the ID only.
-    fill.Text(DCM_PatientName, "");
-    fill.Text(DCM_PatientID, who.patientId);
-    fill.Text(DCM_PatientBirthDate, "");
-    fill.Text(DCM_PatientSex, "");
-    // General Study: the patient's examination day.
-    fill.Text(DCM_StudyInstanceUID, input.studyUid);
+    // Patient: the ID, and what the worklist said of the patient when the examination was chosen from it.
+    fill.Text(DCM_PatientName, patient.name);
+    fill.Text(DCM_PatientID, worklistId ? patient.patientId : who.patientId);
+    fill.Text(DCM_PatientBirthDate, patient.birthDate);
+    fill.Text(DCM_PatientSex, patient.sex);
+    // General Study: the patient's examination day, or the order's study from the worklist.
+    fill.Text(DCM_StudyInstanceUID, IsUid(patient.studyInstanceUid) ? patient.studyInstanceUid : input.studyUid);
     fill.Text(DCM_StudyDate, DicomDate(input.examinationStart));
     fill.Text(DCM_StudyTime, DicomTime(input.examinationStart));
     fill.Text(DCM_ReferringPhysicianName, "");
     fill.Text(DCM_StudyID, "");
-    fill.Text(DCM_AccessionNumber, "");
+    fill.Text(DCM_AccessionNumber, patient.accessionNumber);
+    if (!patient.procedureDescription.empty()) fill.Text(DCM_StudyDescription, patient.procedureDescription);
     // General Series: the examination.
     fill.Text(DCM_Modality, "ES");
     fill.Text(DCM_SeriesInstanceUID, input.seriesUid);

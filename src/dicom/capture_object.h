@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -29,6 +30,17 @@ struct Equipment {
 // The computer's host name, cut to the 16 bytes a station name may hold.
 std::string StationName();
 
+// What the clinic's worklist said of the patient, when the examination was chosen from it; UTF-8, as sent.
+struct PatientDetails {
+    std::string patientId;  // the worklist's own writing of the capture's ID
+    std::string name;       // a DICOM person name: family^given, groups '='
+    std::string birthDate;  // YYYYMMDD
+    std::string sex;        // M, F or O
+    std::string accessionNumber;
+    std::string procedureDescription;
+    std::string studyInstanceUid;  // the order's study: the archive files the captures under it
+};
+
 struct CaptureObjectInput {
     std::string capturePath;                // the capture, named as the program names captures
     storage::CaptureTime examinationStart;  // the study's date and time: the examination it was taken in
@@ -38,6 +50,8 @@ struct CaptureObjectInput {
     int seriesNumber = 1;
     int instanceNumber = 1;
     Equipment equipment;
+    // Empty for an examination whose ID was typed: the patient's name and the rest stay empty.
+    std::optional<PatientDetails> patient;
 };
 
 struct ObjectResult {

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "shell/options.h"
 #include "storage/capture_names.h"
+#include "worklist/examination_record.h"
 
 namespace {
 
@@ -23,6 +24,21 @@ std::optional<storage::CaptureTime> ExaminationStartOf(const std::string& clipPa
             return start;
     }
     return archive::ExaminationStartOfRecording(storage::RelativePathOf(capturePath));
+}
+
+// The worklist's record of an examination, as the archive's objects carry it.
+std::optional<dicom::PatientDetails> PatientDetailsOf(
+    const std::optional<worklist::ExaminationRecord>& record) {
+    if (!record) return std::nullopt;
+    dicom::PatientDetails details;
+    details.patientId = record->patient_id;
+    details.name = record->patient_name;
+    details.birthDate = record->birth_date;
+    details.sex = record->sex;
+    details.accessionNumber = record->accession_number;
+    details.procedureDescription = record->requested_procedure_description;
+    details.studyInstanceUid = record->study_instance_uid;
+    return details;
 }
 
 }  // namespace
@@ -52,6 +68,9 @@ void CVistrel2Dlg::OpenArchiveLink() {
             this, [this] { ShowArchiveStatus(); }, Qt::QueuedConnection);
     };
     setup.onHeld = [this](const std::string&) { m_library->MarkListChanged(); };
+    setup.patientDetails = [dataFolder = setup.dataFolder](int id, const std::string& date) {
+        return PatientDetailsOf(worklist::LoadExamination(dataFolder, id, date));
+    };
     setup.onGone = [this, saveFolder = setup.saveFolder](const std::string& capture) {
         QMetaObject::invokeMethod(
             this,

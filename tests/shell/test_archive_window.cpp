@@ -6,10 +6,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../archive/dicom_peers.h"
+#include "archive/dicom_peers.h"
 #include "archive/outbox.h"
 #include "clip_fixture.h"
 #include "dialogs/archive_settings_dialog.h"
@@ -22,6 +23,7 @@
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 #include "storage/settings.h"
+#include "worklist/worklist_servers.h"
 
 using testing_support::AnswerPopup;
 using testing_support::ClickButton;
@@ -121,6 +123,7 @@ private slots:
     void anArchiveThatIsDownChangesNothingButTheLine();
     void theSettingsWindowTestsTheConnectionAndStartsSending();
     void aRejectedAssociationIsShownAndTheStillWaits();
+    void aPatientChosenFromTheWorklistReachesTheArchiveUnderTheOrder();
     void signalWhileTheArchiveHangsEndsInOrder_data();
     void signalWhileTheArchiveHangsEndsInOrder();
 };
@@ -310,6 +313,66 @@ void ArchiveWindowTest::theSettingsWindowTestsTheConnectionAndStartsSending() {
     storage::LoadSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(), written);
     QCOMPARE(written.Get(storage::kPacsHost), std::string("127.0.0.1"));
     QCOMPARE(written.Get(storage::kPacsPort), std::to_string(archive.dicom_port()));
+    QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
+    window.close();
+}
+
+// The patient chosen from the worklist: the stills of the examination reach the archive with the name as the
+// clinic's system wrote it, the birth date, sex and accession number, filed under the order's study.
+void ArchiveWindowTest::aPatientChosenFromTheWorklistReachesTheArchiveUnderTheOrder() {
+    WlmScpFs worklist(TodaysPatients());
+    QVERIFY2(worklist.Start(), worklist.log().c_str());
+    const std::uint16_t ownPort = FreePort();
+    OrthancArchive archive("VISTREL", ownPort);
+    QVERIFY2(archive.WaitReady(), archive.log().c_str());
+    TempHome home;
+    storage::Settings settings;
+    settings.Set(storage::kPacsAeTitle, "ARCHIVE");
+    settings.Set(storage::kPacsHost, "127.0.0.1");
+    settings.Set(storage::kPacsPort, std::to_string(archive.dicom_port()));
+    settings.Set(storage::kOwnPort, std::to_string(ownPort));
+    settings.Set(storage::kWorklistAeTitle, "WORKLIST");
+    settings.Set(storage::kWorklistHost, "127.0.0.1");
+    settings.Set(storage::kWorklistPort, std::to_string(worklist.port()));
+    QVERIFY(storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(),
+                                  settings));
+    MessageRecorder messages;
+    KeypadAnswerer keypad([](dialogs::CGetNewID* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("worklistList"));
+        QVERIFY(list != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->findItems(QStringLiteral("00012345"), Qt::MatchContains).isEmpty(),
+                                 20000);
+        QListWidgetItem* yamada = list->findItems(QStringLiteral("00012345"), Qt::MatchContains).value(0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(yamada).center());
+        ClickButton(dialog, "startCaptureButton");
+    });
+    CVistrel2Dlg window{testing_support::PatternCamera(), home.dataFolder().toStdString()};
+    window.resize(1280, 720);
+    QVERIFY(testing_support::StartPastKeypad(window, keypad));
+    QCOMPARE(window.displayMode(), screen::DisplayMode::Live);
+    QCOMPARE(window.library().currentId(), 12345);
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Stills(window).size(), std::size_t{1}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(CountInArchive(archive, "Instance", "00012345"), 1, 30000);
+
+    const std::shared_ptr<archive::ArchiveLink> link = window.archiveLink();
+    QTRY_VERIFY_WITH_TIMEOUT(link->Held(window.library().saveFolder() + Stills(window)[0]).has_value(),
+                             30000);
+    const auto held = link->Held(window.library().saveFolder() + Stills(window)[0]);
+    QTemporaryDir fetched;
+    const std::string object =
+        FetchObject(archive, held->sop_instance_uid, fetched.path().toStdString() + "/");
+    QVERIFY(!object.empty());
+    const auto value = [&object](const char* tag) {
+        return CommandOutput("dcmdump -Un +P " + std::string(tag) + " '" + object + "' 2>/dev/null");
+    };
+    const std::string name = value("PatientName");
+    QVERIFY2(name.find("[Yamada^Tarou=山田^太郎=やまだ^たろう]") != std::string::npos, name.c_str());
+    QVERIFY(value("PatientBirthDate").find("[19800102]") != std::string::npos);
+    QVERIFY(value("PatientSex").find("[M]") != std::string::npos);
+    QVERIFY(value("AccessionNumber").find("[ACC-1]") != std::string::npos);
+    QVERIFY(value("StudyInstanceUID").find("[1.2.826.0.1.3680043.10.999.11]") != std::string::npos);
+    QVERIFY(value("SpecificCharacterSet").find("[ISO_IR 192]") != std::string::npos);
     QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join(u'|')));
     window.close();
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/peers.h"
+#include "archive/dicom_peers.h"
 
 // One scheduled procedure step of a worklist file.
 struct WorklistFileEntry {
