@@ -38,16 +38,26 @@ using testing_support::TypeThenPress;
 
 namespace {
 
-// The configuration a clinic writes to send to the archive at that port, with reports back to ownPort.
-bool ConfigureArchive(const TempHome& home, std::uint16_t port, std::uint16_t ownPort) {
+// The configuration a clinic writes to send to the archive at that port (called by that AE title), with
+// reports back to ownPort.
+storage::Settings ArchiveSettings(std::uint16_t port, std::uint16_t ownPort,
+                                  const std::string& aeTitle = "ARCHIVE") {
     storage::Settings settings;
-    settings.Set(storage::kPacsAeTitle, "ARCHIVE");
+    settings.Set(storage::kPacsAeTitle, aeTitle);
     settings.Set(storage::kPacsHost, "127.0.0.1");
     settings.Set(storage::kPacsPort, std::to_string(port));
     settings.Set(storage::kOwnPort, std::to_string(ownPort));
     settings.Set(storage::kInstitution, "耳鼻科 Clinic");
+    return settings;
+}
+
+bool WriteConfiguration(const TempHome& home, const storage::Settings& settings) {
     return storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(),
                                  settings);
+}
+
+bool ConfigureArchive(const TempHome& home, std::uint16_t port, std::uint16_t ownPort) {
+    return WriteConfiguration(home, ArchiveSettings(port, ownPort));
 }
 
 // How many entries of a level (Patient, Study, Series, Instance) the archive holds for a patient ID.
@@ -326,16 +336,11 @@ void ArchiveWindowTest::aPatientChosenFromTheWorklistReachesTheArchiveUnderTheOr
     OrthancArchive archive("VISTREL", ownPort);
     QVERIFY2(archive.WaitReady(), archive.log().c_str());
     TempHome home;
-    storage::Settings settings;
-    settings.Set(storage::kPacsAeTitle, "ARCHIVE");
-    settings.Set(storage::kPacsHost, "127.0.0.1");
-    settings.Set(storage::kPacsPort, std::to_string(archive.dicom_port()));
-    settings.Set(storage::kOwnPort, std::to_string(ownPort));
+    storage::Settings settings = ArchiveSettings(archive.dicom_port(), ownPort);
     settings.Set(storage::kWorklistAeTitle, "WORKLIST");
     settings.Set(storage::kWorklistHost, "127.0.0.1");
     settings.Set(storage::kWorklistPort, std::to_string(worklist.port()));
-    QVERIFY(storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(),
-                                  settings));
+    QVERIFY(WriteConfiguration(home, settings));
     MessageRecorder messages;
     KeypadAnswerer keypad([](dialogs::CGetNewID* dialog) {
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("worklistList"));
@@ -384,13 +389,7 @@ void ArchiveWindowTest::aRejectedAssociationIsShownAndTheStillWaits() {
     OrthancArchive archive("VISTREL", ownPort);
     QVERIFY2(archive.WaitReady(), archive.log().c_str());
     TempHome home;
-    storage::Settings settings;
-    settings.Set(storage::kPacsAeTitle, "NOTTHEARCHIVE");
-    settings.Set(storage::kPacsHost, "127.0.0.1");
-    settings.Set(storage::kPacsPort, std::to_string(archive.dicom_port()));
-    settings.Set(storage::kOwnPort, std::to_string(ownPort));
-    QVERIFY(storage::SaveSettings((home.dataFolder() + QStringLiteral("Vistrel_config.ini")).toStdString(),
-                                  settings));
+    QVERIFY(WriteConfiguration(home, ArchiveSettings(archive.dicom_port(), ownPort, "NOTTHEARCHIVE")));
     MessageRecorder messages;
     KeypadAnswerer keypad{TypeThenPress(QStringLiteral("1234"), "startCaptureButton")};
     CVistrel2Dlg window{testing_support::PatternCamera(), home.dataFolder().toStdString()};
