@@ -75,7 +75,10 @@ inline std::optional<std::vector<std::string>> MakeStills(const std::string& sav
     CommandOutput("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " +
                       std::to_string(count) + " -vf noise=alls=6:allf=t -q:v 3 '" + work + "%05d.jpg' 2>&1",
                   &status);
-    if (status != 0) return std::nullopt;
+    if (status != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the stills in %s\n", work.c_str());
+        return std::nullopt;
+    }
     std::vector<std::string> stills;
     for (int n = 0; n < count; ++n) {
         char made[16];
@@ -83,7 +86,11 @@ inline std::optional<std::vector<std::string>> MakeStills(const std::string& sav
         const std::string path = storage::StillPath(saveFolder, kPatientId, NthCaptureTime(n));
         std::error_code error;
         fs::rename(work + made, path, error);
-        if (error) return std::nullopt;
+        if (error) {
+            std::fprintf(stderr, "cannot move %s%s to %s: %s\n", work.c_str(), made, path.c_str(),
+                         error.message().c_str());
+            return std::nullopt;
+        }
         stills.push_back(path);
     }
     fs::remove_all(work);

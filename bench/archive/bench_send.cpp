@@ -79,7 +79,10 @@ bool MakeVideos(const std::string& folder, const std::string& objects, int count
                   "-c:v wmv2 -b:v 20M -f asf " +
                       Quoted(clip) + " 2>&1",
                   &status);
-    if (status != 0) return false;
+    if (status != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the clip %s\n", clip.c_str());
+        return false;
+    }
     dicom::VideoObjectInput input;
     input.capturePath = clip;
     input.examinationStart = kExamination;
@@ -91,10 +94,15 @@ bool MakeVideos(const std::string& folder, const std::string& objects, int count
         std::fprintf(stderr, "%s\n", made.error.c_str());
         return false;
     }
+    // A fragment has an even length: an odd stream gets a zero byte, as the program pads its own.
+    if (fs::file_size(stream) % 2 != 0) std::ofstream(stream, std::ios::binary | std::ios::app).put('\0');
     const auto streamBytes = fs::file_size(stream);
     for (int n = 0; n < count; ++n) {
         DcmFileFormat file;
-        if (file.loadFile(model.c_str()).bad()) return false;
+        if (file.loadFile(model.c_str()).bad()) {
+            std::fprintf(stderr, "cannot read %s\n", model.c_str());
+            return false;
+        }
         DcmDataset& dataset = *file.getDataset();
         const std::string uid = uids.FreshInstanceUid();
         dataset.putAndInsertString(DCM_SOPInstanceUID, uid.c_str());
@@ -103,11 +111,22 @@ bool MakeVideos(const std::string& folder, const std::string& objects, int count
         fragments->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
         auto* fragment = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
         fragments->insert(fragment);
-        if (fragment
-                ->createValueFromTempFile(new DcmInputFileStreamFactory(OFFilename(stream.c_str()), 0),
-                                          static_cast<Uint32>(streamBytes), EBO_LittleEndian)
-                .bad())
+        // The fragment's value is read from its file as the object is written, and the file is removed
+        // with the fragment: each object gets a link of its own to the stream.
+        const std::string link = stream + "." + std::to_string(n);
+        std::error_code linked;
+        fs::create_hard_link(stream, link, linked);
+        if (linked) {
+            std::fprintf(stderr, "cannot link %s: %s\n", link.c_str(), linked.message().c_str());
             return false;
+        }
+        if (fragment
+                ->createValueFromTempFile(new DcmInputFileStreamFactory(OFFilename(link.c_str()), 0),
+                                          static_cast<Uint32>(streamBytes), EBO_LittleEndian)
+                .bad()) {
+            std::fprintf(stderr, "cannot put %s in a DICOM object\n", stream.c_str());
+            return false;
+        }
         auto* pixelData = new DcmPixelData(DCM_PixelData);
         pixelData->putOriginalRepresentation(EXS_MPEG4HighProfileLevel4_1, nullptr, fragments);
         dataset.insert(pixelData, true);
@@ -242,7 +261,10 @@ int main(int argc, char** argv) {
     const std::optional<dicom::UidMaker> uids = MakeUids();
     if (!uids) return 1;
     const std::string profile = folder + "storescu.cfg";
-    if (!WriteStoreScuProfile(profile)) return 1;
+    if (!WriteStoreScuProfile(profile)) {
+        std::fprintf(stderr, "cannot write %s\n", profile.c_str());
+        return 1;
+    }
 
     std::printf("making %d full-HD stills and %d one-minute 1080p30 video objects...\n", stillCount,
                 videoCount);
