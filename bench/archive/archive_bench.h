@@ -72,9 +72,10 @@ inline std::optional<std::vector<std::string>> MakeStills(const std::string& sav
     fs::create_directories(work);
     storage::CreateSaveFolders(saveFolder, kExamination.year);
     int status = 1;
-    CommandOutput("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " +
-                      std::to_string(count) + " -vf noise=alls=6:allf=t -q:v 3 '" + work + "%05d.jpg' 2>&1",
-                  &status);
+    CommandOutput(
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v " +
+            std::to_string(count) + " -vf noise=alls=6:allf=t -q:v 3 '" + work + "%05d.jpg' 2>&1",
+        &status);
     if (status != 0) {
         std::fprintf(stderr, "ffmpeg could not make the stills in %s\n", work.c_str());
         return std::nullopt;

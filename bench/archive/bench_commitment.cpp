@@ -30,7 +30,8 @@ struct Latencies {
     std::string load;
 };
 
-Latencies Run(const std::string& folder, const std::vector<std::string>& stills, int paceMs, const char* name) {
+Latencies Run(const std::string& folder, const std::vector<std::string>& stills, int paceMs,
+              const char* name) {
     Latencies result;
     const std::string data = folder + name + "/";
     fs::create_directories(data);
@@ -83,7 +84,8 @@ Latencies Run(const std::string& folder, const std::vector<std::string>& stills,
     }
     {
         std::unique_lock lock(mutex);
-        if (!changed.wait_for(lock, std::chrono::seconds(120), [&] { return held.size() == stills.size(); })) {
+        if (!changed.wait_for(lock, std::chrono::seconds(120),
+                              [&] { return held.size() == stills.size(); })) {
             std::fprintf(stderr, "only %zu of %zu stills were committed (last failure: %s)\n", held.size(),
                          stills.size(), failure.c_str());
             return result;

@@ -2,9 +2,9 @@
 // the same files to the same kind of Orthanc over one association.
 //
 // The objects: --stills (500) full-HD JPEG stills made by ffmpeg, named as the program names captures and
-// wrapped by dicom::WriteStillObject; and --videos (5) one-minute 1080p30 recordings as video objects. To keep
-// the set-up short the videos' H.264 stream is made once by ffmpeg (libx264 -preset ultrafast, High profile
-// level 4.1, 12 Mbit/s) and put in the object dicom::WriteVideoObject makes of a one-second clip (its
+// wrapped by dicom::WriteStillObject; and --videos (5) one-minute 1080p30 recordings as video objects. To
+// keep the set-up short the videos' H.264 stream is made once by ffmpeg (libx264 -preset ultrafast, High
+// profile level 4.1, 12 Mbit/s) and put in the object dicom::WriteVideoObject makes of a one-second clip (its
 // attributes, the frame count set to the stream's), each video under its own instance UID.
 //
 // Ours: an archive::Outbox holding every object, worked off by an archive::Sender without storage commitment
@@ -16,7 +16,10 @@
 // Each run gets a fresh Orthanc (started and ready before the clock starts); ours and storescu alternate,
 // which goes first switching every round; medians of --runs (3) each.
 //
-//   bench_send [--runs N] [--stills N] [--videos N]
+// With --archive storescp the archive is DCMTK's storescp (+xa, files written without an index), which
+// stores far faster than Orthanc: what each side spends besides the archive's own work shows more.
+//
+//   bench_send [--runs N] [--stills N] [--videos N] [--archive orthanc|storescp]
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -59,13 +62,14 @@ bool MakeVideos(const std::string& folder, const std::string& objects, int count
                 std::vector<Object>& out) {
     const std::string stream = folder + "minute.h264";
     int status = 1;
-    const std::string log = CommandOutput(
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
-            std::to_string(kVideoFps) + " -t " + std::to_string(kVideoSeconds) +
-            " -c:v libx264 -preset ultrafast -profile:v high -level 4.1 -pix_fmt yuv420p -b:v 12M -maxrate 12M "
-            "-bufsize 24M -f h264 " +
-            Quoted(stream) + " 2>&1",
-        &status);
+    const std::string log =
+        CommandOutput("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
+                          std::to_string(kVideoFps) + " -t " + std::to_string(kVideoSeconds) +
+                          " -c:v libx264 -preset ultrafast -profile:v high -level 4.1 -pix_fmt yuv420p -b:v "
+                          "12M -maxrate 12M "
+                          "-bufsize 24M -f h264 " +
+                          Quoted(stream) + " 2>&1",
+                      &status);
     if (status != 0) {
         std::fprintf(stderr, "ffmpeg could not make the stream: %s\n", log.c_str());
         return false;
@@ -75,10 +79,11 @@ bool MakeVideos(const std::string& folder, const std::string& objects, int count
     const std::string clip = storage::YearFolder(folder + "save/", recorded.year) + "/" +
                              storage::CaptureFileName(kPatientId, recorded.year, recorded, ".wmv");
     fs::create_directories(fs::path(clip).parent_path());
-    CommandOutput("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 1 "
-                  "-c:v wmv2 -b:v 20M -f asf " +
-                      Quoted(clip) + " 2>&1",
-                  &status);
+    CommandOutput(
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 1 "
+        "-c:v wmv2 -b:v 20M -f asf " +
+            Quoted(clip) + " 2>&1",
+        &status);
     if (status != 0) {
         std::fprintf(stderr, "ffmpeg could not make the clip %s\n", clip.c_str());
         return false;
@@ -141,6 +146,13 @@ bool MakeVideos(const std::string& folder, const std::string& objects, int count
     return true;
 }
 
+int ReceivedFiles(const StoreScp& storescp) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(storescp.received()))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
 int HeldInstances(const OrthancArchive& orthanc) {
     const std::string statistics = orthanc.Rest("GET", "/statistics");
     const std::size_t at = statistics.find("\"CountInstances\"");
@@ -149,8 +161,8 @@ int HeldInstances(const OrthancArchive& orthanc) {
 }
 
 // Seconds the sender took to work off an outbox holding every object; negative on failure.
-double SendOurs(const std::string& folder, const std::vector<Object>& objects, OrthancArchive& orthanc) {
-    const std::string outboxPath = folder + "outbox-" + std::to_string(orthanc.dicom_port());
+double SendOurs(const std::string& folder, const std::vector<Object>& objects, std::uint16_t port) {
+    const std::string outboxPath = folder + "outbox-" + std::to_string(port);
     std::string error;
     auto outbox = archive::Outbox::Open(outboxPath, error);
     if (!outbox) {
@@ -169,7 +181,7 @@ double SendOurs(const std::string& folder, const std::vector<Object>& objects, O
     std::size_t held = 0;
     std::string failure;
     archive::SenderOptions options;
-    options.settings = {"ARCHIVE", "127.0.0.1", orthanc.dicom_port(), "VISTREL", 0};
+    options.settings = {"ARCHIVE", "127.0.0.1", port, "VISTREL", 0};
     options.storage_commitment = false;
     options.on_held = [&](const archive::OutboxItem&) {
         const std::lock_guard lock(mutex);
@@ -207,17 +219,18 @@ bool WriteStoreScuProfile(const std::string& path) {
     std::ofstream out(path);
     out << "[[TransferSyntaxes]]\n[JpegBaseline]\nTransferSyntax1 = " << dicom::kJpegBaselineTransferSyntax
         << "\n[H264]\nTransferSyntax1 = " << dicom::kH264HighProfileLevel41TransferSyntax
-        << "\n[[PresentationContexts]]\n[Objects]\nPresentationContext1 = " << dicom::kVlEndoscopicImageStorage
+        << "\n[[PresentationContexts]]\n[Objects]\nPresentationContext1 = "
+        << dicom::kVlEndoscopicImageStorage
         << "\\JpegBaseline\nPresentationContext2 = " << dicom::kVideoEndoscopicImageStorage
         << "\\H264\n[[Profiles]]\n[Objects]\nPresentationContexts = Objects\n";
     out.close();
     return static_cast<bool>(out);
 }
 
-double SendStoreScu(const std::string& objectsFolder, const std::string& profile, OrthancArchive& orthanc) {
+double SendStoreScu(const std::string& objectsFolder, const std::string& profile, std::uint16_t port) {
     const std::string command = FindProgram("storescu") + " -xf " + Quoted(profile) +
-                                " Objects -aet VISTREL -aec ARCHIVE +sd 127.0.0.1 " +
-                                std::to_string(orthanc.dicom_port()) + " " + Quoted(objectsFolder) + " 2>&1";
+                                " Objects -aet VISTREL -aec ARCHIVE +sd 127.0.0.1 " + std::to_string(port) +
+                                " " + Quoted(objectsFolder) + " 2>&1";
     int status = 1;
     const auto t0 = Clock::now();
     const std::string log = CommandOutput(command, &status);
@@ -236,6 +249,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     int stillCount = 500;
     int videoCount = 5;
+    std::string peer = "orthanc";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) {
@@ -244,13 +258,18 @@ int main(int argc, char** argv) {
             stillCount = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--videos" && i + 1 < argc) {
             videoCount = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--archive" && i + 1 < argc &&
+                   (std::strcmp(argv[i + 1], "orthanc") == 0 || std::strcmp(argv[i + 1], "storescp") == 0)) {
+            peer = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_send [--runs N] [--stills N] [--videos N]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_send [--runs N] [--stills N] [--videos N] [--archive orthanc|storescp]\n");
             return 2;
         }
     }
-    if (FindProgram("Orthanc").empty() || FindProgram("storescu").empty()) {
-        std::fprintf(stderr, "bench_send needs Orthanc and DCMTK's storescu\n");
+    if (FindProgram(peer == "orthanc" ? "Orthanc" : "storescp").empty() || FindProgram("storescu").empty()) {
+        std::fprintf(stderr, "bench_send needs %s and DCMTK's storescu\n", peer.c_str());
         return 1;
     }
     TempFolder temp;
@@ -294,32 +313,49 @@ int main(int argc, char** argv) {
     if (videoCount > 0 && !MakeVideos(folder, objectsFolder, videoCount, *uids, objects)) return 1;
     std::vector<std::string> paths;
     for (const Object& object : objects) paths.push_back(object.path);
-    const long long stillBytes = stills->empty() ? 0 : FolderBytes(std::vector<std::string>(paths.begin(), paths.begin() + stillCount));
+    const long long stillBytes =
+        stills->empty() ? 0
+                        : FolderBytes(std::vector<std::string>(paths.begin(), paths.begin() + stillCount));
     const long long bytes = FolderBytes(paths);
     const double megabytes = static_cast<double>(bytes) / 1e6;
     std::printf("set-up %.0f s: %zu objects, %.1f MB (stills %.1f MB, videos %.1f MB)\n",
-                Seconds(Clock::now() - setUp), objects.size(), megabytes, static_cast<double>(stillBytes) / 1e6,
-                static_cast<double>(bytes - stillBytes) / 1e6);
-    std::printf("%d runs each, alternating, a fresh Orthanc per run, medians; load at start: %s\n", runs,
-                LoadAverage().c_str());
+                Seconds(Clock::now() - setUp), objects.size(), megabytes,
+                static_cast<double>(stillBytes) / 1e6, static_cast<double>(bytes - stillBytes) / 1e6);
+    std::printf("%d runs each, alternating, a fresh %s per run, medians; load at start: %s\n", runs,
+                peer.c_str(), LoadAverage().c_str());
 
     std::vector<double> ours, theirs;
     for (int r = 0; r < runs; ++r) {
         for (int side = 0; side < 2; ++side) {
             const bool oursNow = (side == 0) == (r % 2 == 0);
-            OrthancArchive orthanc("VISTREL", FreePort());
-            if (!orthanc.WaitReady()) {
-                std::fprintf(stderr, "Orthanc did not start:\n%s\n", orthanc.log().c_str());
-                return 1;
+            // The archive, fresh for the run and ready before the clock starts.
+            std::optional<OrthancArchive> orthanc;
+            std::optional<StoreScp> storescp;
+            std::uint16_t port = 0;
+            if (peer == "orthanc") {
+                orthanc.emplace("VISTREL", FreePort());
+                if (!orthanc->WaitReady()) {
+                    std::fprintf(stderr, "Orthanc did not start:\n%s\n", orthanc->log().c_str());
+                    return 1;
+                }
+                port = orthanc->dicom_port();
+            } else {
+                storescp.emplace();
+                if (!storescp->Start()) {
+                    std::fprintf(stderr, "storescp did not start:\n%s\n", storescp->log().c_str());
+                    return 1;
+                }
+                port = storescp->port();
             }
-            const double seconds = oursNow ? SendOurs(folder, objects, orthanc) : SendStoreScu(objectsFolder, profile, orthanc);
+            const double seconds =
+                oursNow ? SendOurs(folder, objects, port) : SendStoreScu(objectsFolder, profile, port);
             if (seconds < 0) return 1;
-            const int held = HeldInstances(orthanc);
-            std::printf("  run %d %-8s %6.2f s  %6.1f MB/s  (Orthanc holds %d of %zu; load %s)\n", r + 1,
-                        oursNow ? "sender" : "storescu", seconds, megabytes / seconds, held, objects.size(),
-                        LoadAverage().c_str());
+            const int held = orthanc ? HeldInstances(*orthanc) : ReceivedFiles(*storescp);
+            std::printf("  run %d %-8s %6.2f s  %6.1f MB/s  (%s holds %d of %zu; load %s)\n", r + 1,
+                        oursNow ? "sender" : "storescu", seconds, megabytes / seconds, peer.c_str(), held,
+                        objects.size(), LoadAverage().c_str());
             if (held != static_cast<int>(objects.size())) {
-                std::fprintf(stderr, "Orthanc does not hold every object\n");
+                std::fprintf(stderr, "the archive does not hold every object\n");
                 return 1;
             }
             (oursNow ? ours : theirs).push_back(seconds);

@@ -55,10 +55,10 @@
 
 #include "../busy_core.h"
 #include "devices/pattern_source.h"
+#include "dialogs/keypad_get_new_id.h"
 #include "dicom/uid_seed.h"
 #include "dicom/uids.h"
 #include "dicom/video_object.h"
-#include "dialogs/keypad_get_new_id.h"
 #include "library/picture_widget.h"
 #include "platform/message_box.h"
 #include "shell/main_window.h"
@@ -168,8 +168,8 @@ public:
     ArchiveEncode(const dicom::VideoObjectInput& input, std::string outPath)
         : m_thread([this, input, out = std::move(outPath)](std::stop_token stop) {
               while (!stop.stop_requested()) {
-                  const dicom::ObjectResult made = dicom::WriteVideoObject(
-                      input, out, stop, [this](long long) { m_frames.fetch_add(1); });
+                  const dicom::ObjectResult made =
+                      dicom::WriteVideoObject(input, out, stop, [this](long long) { m_frames.fetch_add(1); });
                   if (stop.stop_requested()) break;
                   if (!made.ok()) {
                       const std::lock_guard lock(m_mutex);
@@ -471,9 +471,11 @@ void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ff
     std::printf("  shown          %.2f frames painted per second (%lld of them one to one)   goal >= 29.5\n",
                 shown, f.paintedOneToOne);
     if (f.encoding) {
-        std::printf("  archive encode %.1f frames per second encoded meanwhile (%lld objects finished in the case)%s%s\n",
-                    static_cast<double>(f.encodedFrames) / f.seconds, f.encodedObjects,
-                    f.encodeError.empty() ? "" : "; failed: ", f.encodeError.c_str());
+        std::printf(
+            "  archive encode %.1f frames per second encoded meanwhile (%lld objects finished in the "
+            "case)%s%s\n",
+            static_cast<double>(f.encodedFrames) / f.seconds, f.encodedObjects,
+            f.encodeError.empty() ? "" : "; failed: ", f.encodeError.c_str());
     }
 }
 
@@ -494,8 +496,8 @@ std::optional<dicom::VideoObjectInput> ArchiveEncodeInput(const fs::path& home, 
     } else {
         std::printf("making a 20 s 1080p30 WMV2 clip for the archive's encode...\n");
         const std::string command =
-            "ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc2=size=" + std::to_string(kWidth) +
-            "x" + std::to_string(kHeight) + ":rate=" + std::to_string(kFps) +
+            "ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc2=size=" +
+            std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=" + std::to_string(kFps) +
             " -t 20 -vf noise=alls=6:allf=t -c:v wmv2 -b:v 20M -f asf -y '" + path.string() + "'";
         if (std::system(command.c_str()) != 0 || !fs::exists(path)) return std::nullopt;
     }
@@ -599,8 +601,8 @@ int main(int argc, char** argv) {
             if (core.running()) busyEncode = RunLive(home, seconds, "pattern", input);
         }
         PrintLive(
-            "Live from the test picture while a recording is encoded for the archive, a second process keeping "
-            "one core busy",
+            "Live from the test picture while a recording is encoded for the archive, a second process "
+            "keeping one core busy",
             busyEncode, std::nullopt, kPatternGoals);
         std::printf("\n(the camera stream's cases are left out with --archive-encode)\n");
         fs::remove_all(home);
