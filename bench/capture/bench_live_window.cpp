@@ -158,6 +158,7 @@ struct LiveFigures {
     // The archive's encode running beside Live, when asked for.
     bool encoding = false;
     long long encodedFrames = 0, encodedObjects = 0;
+    double encodeStopSeconds = 0;  // from asking the encode to stop until its thread ended
     std::string encodeError;
 };
 
@@ -297,16 +298,20 @@ LiveFigures RunLive(const fs::path& home, double seconds, const std::string& sou
     counter.counting = true;
     QTest::qWait(static_cast<int>(seconds * 1000));
     counter.counting = false;
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    const auto threads1 = ThreadCpu();
+    f.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     if (archiveEncode) {
+        // The encode is asked to stop as the sender asks it; at the lowest priority it sees that only when
+        // it is given the processor again.
         f.encoding = true;
         f.encodedFrames = archiveEncode->frames() - encoded0;
         f.encodedObjects = archiveEncode->objects();
         f.encodeError = archiveEncode->error();
+        const auto stopping = Clock::now();
         archiveEncode.reset();
+        f.encodeStopSeconds = std::chrono::duration<double>(Clock::now() - stopping).count();
     }
-    const double cpu = ProcessCpuSeconds() - cpu0;
-    const auto threads1 = ThreadCpu();
-    f.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     f.load = LoadAverage();
     f.cpuSeconds = cpu;
     f.painted = counter.frames;
@@ -472,9 +477,9 @@ void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ff
                 shown, f.paintedOneToOne);
     if (f.encoding) {
         std::printf(
-            "  archive encode %.1f frames per second encoded meanwhile (%lld objects finished in the "
-            "case)%s%s\n",
-            static_cast<double>(f.encodedFrames) / f.seconds, f.encodedObjects,
+            "  archive encode %.1f frames per second encoded meanwhile (%lld objects finished in the case); "
+            "stopped %.2f s after being asked%s%s\n",
+            static_cast<double>(f.encodedFrames) / f.seconds, f.encodedObjects, f.encodeStopSeconds,
             f.encodeError.empty() ? "" : "; failed: ", f.encodeError.c_str());
     }
 }
