@@ -9,7 +9,15 @@
 // excluded by measuring inside Live. For the MJPEG stream the baseline is ffmpeg transcoding the same file,
 // `-threads 1 -i stream -c:v wmv2 -threads 1`, decoding included, as the program decodes the camera's frames.
 //
-//   bench_live_window [--seconds N]   (default 30)
+// With --archive-encode, the test picture's two cases are run again while a recording is encoded for the
+// archive on a background thread, as the archive's sender does it: dicom::WriteVideoObject of a 1080p30 clip
+// (its own thread at the lowest priority, SCHED_IDLE), over and over for the whole case; the duplicated turns
+// with and without the encode are the figures to compare (the goal stays < 1 %). CLIP is a recording; without
+// it a 20 s 1080p30 WMV2 clip of ffmpeg's test picture with a sensor's noise is made. The process CPU of
+// those cases includes the encode, so no ratio to ffmpeg is printed for them; the camera stream's cases are
+// left out then.
+//
+//   bench_live_window [--seconds N] [--archive-encode [CLIP]]   (default 30 s)
 //
 // Runs on Qt's offscreen platform (a 1920 x 1080 screen) unless QT_QPA_PLATFORM names another.
 
@@ -20,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +36,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,9 +56,13 @@
 #include "../busy_core.h"
 #include "devices/pattern_source.h"
 #include "dialogs/keypad_get_new_id.h"
+#include "dicom/uid_seed.h"
+#include "dicom/uids.h"
+#include "dicom/video_object.h"
 #include "library/picture_widget.h"
 #include "platform/message_box.h"
 #include "shell/main_window.h"
+#include "storage/capture_names.h"
 
 namespace {
 
@@ -140,6 +155,44 @@ struct LiveFigures {
     long long recordedFrames = 0, writingTurns = 0, duplicatingTurns = 0;
     double bitsPerSecond = 0;
     std::string load;
+    // The archive's encode running beside Live, when asked for.
+    bool encoding = false;
+    long long encodedFrames = 0, encodedObjects = 0;
+    double encodeStopSeconds = 0;  // from asking the encode to stop until its thread ended
+    std::string encodeError;
+};
+
+// Encodes a recording for the archive over and over on a thread of its own until destroyed, as the archive's
+// sender does (WriteVideoObject runs the encode at the lowest priority); counts the frames encoded.
+class ArchiveEncode {
+public:
+    ArchiveEncode(const dicom::VideoObjectInput& input, std::string outPath)
+        : m_thread([this, input, out = std::move(outPath)](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  const dicom::ObjectResult made =
+                      dicom::WriteVideoObject(input, out, stop, [this](long long) { m_frames.fetch_add(1); });
+                  if (stop.stop_requested()) break;
+                  if (!made.ok()) {
+                      const std::lock_guard lock(m_mutex);
+                      m_error = made.error;
+                      break;
+                  }
+                  m_objects.fetch_add(1);
+              }
+          }) {}
+    long long frames() const { return m_frames.load(); }
+    long long objects() const { return m_objects.load(); }
+    std::string error() {
+        const std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    std::atomic<long long> m_frames{0};
+    std::atomic<long long> m_objects{0};
+    std::mutex m_mutex;
+    std::string m_error;
+    std::jthread m_thread;  // last: stopped and joined before the counters go
 };
 
 // Frames that differ only by the encoder's noise are one frame written twice.
@@ -191,7 +244,8 @@ std::optional<fs::path> FindRecording(const fs::path& home, const std::string& n
     return std::nullopt;
 }
 
-LiveFigures RunLive(const fs::path& home, double seconds, const std::string& source) {
+LiveFigures RunLive(const fs::path& home, double seconds, const std::string& source,
+                    const std::optional<dicom::VideoObjectInput>& encode = std::nullopt) {
     LiveFigures f;
     const fs::path data = home / "data";
     fs::remove_all(data);
@@ -231,11 +285,15 @@ LiveFigures RunLive(const fs::path& home, double seconds, const std::string& sou
     if (picture == nullptr) return f;
     PaintCounter counter(picture);
 
+    // The archive's encode starts with Live, before the two seconds, so that it runs the whole measured time.
+    std::optional<ArchiveEncode> archiveEncode;
+    if (encode) archiveEncode.emplace(*encode, (home / "archive-object.dcm").string());
     // The camera opens, the picture area takes the camera's shape: two seconds before measuring.
     QTest::qWait(2000);
     f.pictureSize = picture->pixelSize();
     const auto threads0 = ThreadCpu();
     const double cpu0 = ProcessCpuSeconds();
+    const long long encoded0 = archiveEncode ? archiveEncode->frames() : 0;
     const auto t0 = Clock::now();
     counter.counting = true;
     QTest::qWait(static_cast<int>(seconds * 1000));
@@ -243,6 +301,17 @@ LiveFigures RunLive(const fs::path& home, double seconds, const std::string& sou
     const double cpu = ProcessCpuSeconds() - cpu0;
     const auto threads1 = ThreadCpu();
     f.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (archiveEncode) {
+        // The encode is asked to stop as the sender asks it; at the lowest priority it sees that only when
+        // it is given the processor again.
+        f.encoding = true;
+        f.encodedFrames = archiveEncode->frames() - encoded0;
+        f.encodedObjects = archiveEncode->objects();
+        f.encodeError = archiveEncode->error();
+        const auto stopping = Clock::now();
+        archiveEncode.reset();
+        f.encodeStopSeconds = std::chrono::duration<double>(Clock::now() - stopping).count();
+    }
     f.load = LoadAverage();
     f.cpuSeconds = cpu;
     f.painted = counter.frames;
@@ -406,14 +475,65 @@ void PrintLive(const char* title, const LiveFigures& f, std::optional<double> ff
         duplicated, f.writingTurns, f.recordedFrames);
     std::printf("  shown          %.2f frames painted per second (%lld of them one to one)   goal >= 29.5\n",
                 shown, f.paintedOneToOne);
+    if (f.encoding) {
+        std::printf(
+            "  archive encode %.1f frames per second encoded meanwhile (%lld objects finished in the case); "
+            "stopped %.2f s after being asked%s%s\n",
+            static_cast<double>(f.encodedFrames) / f.seconds, f.encodedObjects, f.encodeStopSeconds,
+            f.encodeError.empty() ? "" : "; failed: ", f.encodeError.c_str());
+    }
+}
+
+// The recording the archive's encode works on, named as the program names recordings: CLIP copied, or,
+// when none is given, 20 s of ffmpeg's full-HD test picture with a sensor's noise in WMV2 at 30 fps.
+std::optional<dicom::VideoObjectInput> ArchiveEncodeInput(const fs::path& home, const std::string& clip) {
+    const storage::CaptureTime recorded{2026, 3, 14, 9, 30, 0};
+    const fs::path folder = home / "archive-save" / std::to_string(recorded.year);
+    fs::create_directories(folder);
+    const fs::path path = folder / storage::CaptureFileName(1234, recorded.year, recorded, ".wmv");
+    std::error_code error;
+    if (!clip.empty()) {
+        fs::copy_file(clip, path, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            std::fprintf(stderr, "cannot copy %s: %s\n", clip.c_str(), error.message().c_str());
+            return std::nullopt;
+        }
+    } else {
+        std::printf("making a 20 s 1080p30 WMV2 clip for the archive's encode...\n");
+        const std::string command =
+            "ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc2=size=" +
+            std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=" + std::to_string(kFps) +
+            " -t 20 -vf noise=alls=6:allf=t -c:v wmv2 -b:v 20M -f asf -y '" + path.string() + "'";
+        if (std::system(command.c_str()) != 0 || !fs::exists(path)) return std::nullopt;
+    }
+    dicom::UidSeed seed{};
+    std::string why;
+    if (!dicom::RandomBytes(seed)) return std::nullopt;
+    const std::optional<dicom::UidMaker> uids = dicom::UidMaker::Make("2.25", seed, why);
+    if (!uids) return std::nullopt;
+    dicom::VideoObjectInput input;
+    input.capturePath = path.string();
+    input.examinationStart = recorded;
+    input.studyUid = uids->StudyUid("00001234", recorded);
+    input.seriesUid = uids->SeriesUid("00001234", recorded);
+    input.instanceUid = uids->FreshInstanceUid();
+    return input;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     double seconds = 30.0;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(3.0, std::atof(argv[i + 1]));
+    bool archiveEncode = false;
+    std::string archiveClip;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+            seconds = std::max(3.0, std::atof(argv[++i]));
+        } else if (std::strcmp(argv[i], "--archive-encode") == 0) {
+            archiveEncode = true;
+            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) archiveClip = argv[++i];
+        }
     }
     const fs::path home = fs::temp_directory_path() / ("vistrel-bench-live-" + std::to_string(getpid()));
     fs::create_directories(home);
@@ -469,6 +589,30 @@ int main(int argc, char** argv) {
     }
     PrintLive("Live from the test picture, a second process keeping one core busy", busy, ffmpegPerFrameMs,
               kPatternGoals);
+
+    if (archiveEncode) {
+        const std::optional<dicom::VideoObjectInput> input = ArchiveEncodeInput(home, archiveClip);
+        if (!input) {
+            std::printf("\nthe clip for the archive's encode could not be made\n");
+            fs::remove_all(home);
+            return 1;
+        }
+        const LiveFigures quietEncode = RunLive(home, seconds, "pattern", input);
+        PrintLive("Live from the test picture while a recording is encoded for the archive", quietEncode,
+                  std::nullopt, kPatternGoals);
+        LiveFigures busyEncode;
+        {
+            BusyCore core;
+            if (core.running()) busyEncode = RunLive(home, seconds, "pattern", input);
+        }
+        PrintLive(
+            "Live from the test picture while a recording is encoded for the archive, a second process "
+            "keeping one core busy",
+            busyEncode, std::nullopt, kPatternGoals);
+        std::printf("\n(the camera stream's cases are left out with --archive-encode)\n");
+        fs::remove_all(home);
+        return quiet.ok && busy.ok && quietEncode.ok && busyEncode.ok ? 0 : 1;
+    }
 
     // The camera's MJPEG stream, against ffmpeg transcoding the same file.
     const fs::path stream = home / "camera-mjpeg.avi";
