@@ -68,6 +68,16 @@ std::unique_ptr<ArchiveLink> ArchiveLink::Open(const LinkSetup& setup, const Lin
             return nullptr;
         }
     }
+    // A recording's encode broken off by the end of the last run may have left its work files; only one
+    // program runs on a data folder, so none of them is in use now.
+    std::error_code listing;
+    for (const auto& entry : std::filesystem::directory_iterator(objects, listing)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0) {
+            std::error_code removed;
+            std::filesystem::remove(entry.path(), removed);
+        }
+    }
     const dicom::UidSeedResult seed = dicom::LoadOrCreateUidSeed(setup.dataFolder);
     if (!seed.seed) {
         error = seed.error;
@@ -93,9 +103,8 @@ std::unique_ptr<ArchiveLink> ArchiveLink::Open(const LinkSetup& setup, const Lin
     options.storage_commitment = true;
     options.on_change = setup.onChange;
     ArchiveLink* self = link.get();
-    options.prepare = [self](const OutboxItem& item, const std::string& path,
-                             const std::function<bool()>& stopped) {
-        return MakeObject(item, path, self->m_context, stopped);
+    options.prepare = [self](const OutboxItem& item, const std::string& path, std::stop_token stop) {
+        return MakeObject(item, path, self->m_context, std::move(stop));
     };
     options.on_held = [self](const OutboxItem& item) { self->Confirmed(item); };
     options.on_gone = [self](const OutboxItem& item) {

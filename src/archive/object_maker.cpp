@@ -19,7 +19,7 @@ bool SameId(const std::string& text, int id) {
 }  // namespace
 
 Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, const ObjectContext& context,
-                       const std::function<bool()>& stopped) {
+                       std::stop_token stop) {
     const std::string capturePath = context.saveFolder + item.capture;
     std::error_code error;
     if (!std::filesystem::is_regular_file(capturePath, error)) return {Preparation::Result::kGone, {}};
@@ -29,7 +29,7 @@ Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, co
         return {Preparation::Result::kGone,
                 "the capture " + item.capture + " has no patient ID or date in its name"};
     }
-    if (stopped()) return {Preparation::Result::kStopped, {}};
+    if (stop.stop_requested()) return {Preparation::Result::kStopped, {}};
     dicom::CaptureObjectInput input;
     input.capturePath = capturePath;
     input.examinationStart = *start;
@@ -49,14 +49,10 @@ Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, co
         if (!written.ok()) return {Preparation::Result::kFailed, written.error};
         return {};
     }
-    // A recording is encoded for the archive at the lowest priority; a stop of the sender ends it at the
-    // next frame, and nothing of it is left.
-    std::stop_source stop;
-    const dicom::ObjectResult written =
-        dicom::WriteVideoObject(input, objectPath, stop.get_token(), [&](long long) {
-            if (stopped()) stop.request_stop();
-        });
-    if (stop.stop_requested() || stopped()) return {Preparation::Result::kStopped, {}};
+    // A recording is encoded for the archive at the lowest priority; a stop of the sender ends it (see
+    // WriteVideoObject), and nothing of it is left.
+    const dicom::ObjectResult written = dicom::WriteVideoObject(input, objectPath, stop);
+    if (stop.stop_requested()) return {Preparation::Result::kStopped, {}};
     if (!written.ok()) return {Preparation::Result::kFailed, written.error};
     return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
 
 #include "archive/outbox_item.h"
@@ -24,6 +26,6 @@ struct ObjectContext {
 // encoded for the archive. Study and series come from the capture's patient ID and the item's examination
 // start, the instance UID is the item's own.
 Preparation MakeObject(const OutboxItem& item, const std::string& objectPath, const ObjectContext& context,
-                       const std::function<bool()>& stopped);
+                       std::stop_token stop);
 
 }  // namespace archive

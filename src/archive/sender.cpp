@@ -52,6 +52,7 @@ void Sender::Stop() {
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_stop.request_stop();
     m_networkStop.Stop();
     if (m_thread.joinable()) m_thread.join();
     if (m_listener) m_listener->Stop();
@@ -118,7 +119,7 @@ bool Sender::RemoveHeld(const OutboxItem& item, std::string& error) {
 bool Sender::Prepared(const OutboxItem& item) {
     const std::string path = ObjectPath(item.object_file);
     if (!m_options.prepare || ::access(path.c_str(), F_OK) == 0) return true;
-    const Preparation made = m_options.prepare(item, path, [this] { return m_networkStop.stopped(); });
+    const Preparation made = m_options.prepare(item, path, m_stop.get_token());
     std::string error;
     switch (made.result) {
         case Preparation::Result::kReady:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -40,10 +41,10 @@ struct SenderOptions {
     // it must not block nor call back into the sender but for Status().
     std::function<void(const SenderStatus&)> on_change;
     // Makes the item's object file when it is not there yet (the object of a capture is made by the sender,
-    // not when the capture is queued). `stopped` turns true when the sender is being stopped: a long
+    // not when the capture is queued). `stop` is requested when the sender is being stopped: a long
     // preparation ends early then. Without it an item whose object file is missing fails as unreadable.
     std::function<Preparation(const OutboxItem& item, const std::string& objectPath,
-                              const std::function<bool()>& stopped)>
+                              std::stop_token stop)>
         prepare;
     // Called once an item has left the outbox because the archive confirmed it (on the sender's thread or
     // the commitment listener's); the same rules as on_change.
@@ -94,6 +95,7 @@ private:
     Outbox& m_outbox;
     const SenderOptions m_options;
     NetworkStop m_networkStop;
+    std::stop_source m_stop;  // for the making of objects
     std::unique_ptr<class CommitmentListener> m_listener;
 
     // Held while the commitment report's changes are made, and while the sender records a request taken,

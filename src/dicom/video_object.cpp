@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -276,13 +280,44 @@ std::string Level41Problem(int width, int height, double fps) {
 
 ObjectResult WriteVideoObject(const VideoObjectInput& input, const std::string& outPath, std::stop_token stop,
                               const VideoProgress& progress) {
-    ObjectResult result;
-    std::thread encoding([&] {
+    // What the caller and the encoding thread share: the thread may outlive this call (see below).
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        bool abandoned = false;  // the caller has gone: progress is no longer called
+        ObjectResult result;
+    };
+    auto shared = std::make_shared<Shared>();
+    VideoProgress told = [shared, progress](long long frames) {
+        const std::lock_guard lock(shared->mutex);
+        if (progress && !shared->abandoned) progress(frames);
+    };
+    std::thread encoding([shared, input, outPath, stop, told] {
         RunAtLowestPriority();
-        result = WriteObject(input, outPath, stop, progress);
+        ObjectResult result = WriteObject(input, outPath, stop, told);
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->result = std::move(result);
+            shared->done = true;
+        }
+        shared->changed.notify_all();
     });
+    std::unique_lock lock(shared->mutex);
+    const std::stop_callback wake(stop, [&shared] { shared->changed.notify_all(); });
+    shared->changed.wait(lock, [&] { return shared->done || stop.stop_requested(); });
+    // A stopped encode ends at its next frame; but at the lowest priority, on a busy machine, that frame may
+    // take many seconds. The caller is not held up beyond a moment: the thread finishes on its own and
+    // removes what it wrote (what a process that ends first leaves is the objects folder's leftover).
+    if (!shared->changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return shared->done; })) {
+        shared->abandoned = true;
+        lock.unlock();
+        encoding.detach();
+        return {"The archiving of " + input.capturePath + " was cancelled."};
+    }
+    lock.unlock();
     encoding.join();
-    return result;
+    return shared->result;
 }
 
 }  // namespace dicom

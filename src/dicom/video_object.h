@@ -30,7 +30,10 @@ using VideoProgress = std::function<void(long long framesEncoded)>;
 // thread, never the GUI thread. The work runs on a thread of its own at the lowest priority the system gives
 // (SCHED_IDLE, nice 19, one encoder thread), so the live picture and the rest of the program always come
 // first; the calling thread waits for it. `stop` is looked at before every frame: when a stop is requested
-// the encode ends within a frame, with an error, and leaves no file.
+// the encode ends within a frame, with an error, and leaves no file. The call itself returns within half a
+// second of the stop: a frame still being encoded then is finished and removed by the encoding thread on its
+// own (files named "<outPath>.partial" and "<outPath>.h264.partial" remain only when the process ends
+// first).
 ObjectResult WriteVideoObject(const VideoObjectInput& input, const std::string& outPath,
                               std::stop_token stop = {}, const VideoProgress& progress = {});
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "archive/archive_link.h"
 #include "archive/capture_item.h"
 #include "archive/held_log.h"
 #include "archive/status_line.h"
@@ -111,6 +113,25 @@ TEST(HeldLog, KeepsTheNewestObjectOfACaptureAcrossRunsAndPassesOverATornLine) {
     log = archive::HeldLog::Open(path, error);
     ASSERT_NE(log, nullptr) << error;
     EXPECT_TRUE(log->Find(item.capture));
+}
+
+TEST(ArchiveLink, OpeningRemovesTheWorkFilesOfAnEncodeTheLastRunBrokeOff) {
+    TempFolder folder;
+    const std::string objects = folder.path() + "archive/objects/";
+    std::filesystem::create_directories(objects);
+    for (const char* name : {"2.25.1.dcm.h264.partial", "2.25.1.dcm.partial", "2.25.2.dcm"})
+        ASSERT_TRUE(storage::WriteFileAtomically(objects + name, "x"));
+    archive::LinkSetup setup;
+    setup.dataFolder = folder.path();
+    setup.saveFolder = folder.path() + "gazou/";
+    archive::LinkSettings settings;
+    settings.archive = {"ARCHIVE", "127.0.0.1", 104, "VISTREL", 11112};
+    std::string error;
+    const auto link = archive::ArchiveLink::Open(setup, settings, error);
+    ASSERT_NE(link, nullptr) << error;
+    EXPECT_FALSE(std::filesystem::exists(objects + "2.25.1.dcm.h264.partial"));
+    EXPECT_FALSE(std::filesystem::exists(objects + "2.25.1.dcm.partial"));
+    EXPECT_TRUE(std::filesystem::exists(objects + "2.25.2.dcm"));  // a made object waits to be sent
 }
 
 }  // namespace

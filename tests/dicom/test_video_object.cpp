@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -299,6 +301,52 @@ TEST_F(VideoObject, TheEncodeRunsAtTheLowestPriorityAndCanBeCancelled) {
     stopped.request_stop();
     EXPECT_NE(dicom::WriteVideoObject(input_, out_, stopped.get_token()).error.find("was cancelled"),
               std::string::npos);
+    ExpectNothingAtTarget();
+}
+
+// On a busy machine the lowest-priority encode gets next to no time, and its frame in hand may take many
+// seconds: a stop must not wait for it. Here every thread runs on one core beside a thread that spins, so the
+// encode starves. The call returns while the encoding thread still holds its work file; once the spinning
+// ends, the thread finishes on its own and removes it.
+TEST_F(VideoObject, AStopDoesNotWaitForAStarvedEncode) {
+    ASSERT_TRUE(WriteTestClip(input_.capturePath, 1920, 1080, 30, 8));
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);  // the threads made from here on inherit it
+    std::atomic<bool> spin{true};
+    std::atomic<long long> framesDone{0};
+    std::stop_source stop;
+    std::thread spinner([&spin] {
+        while (spin.load(std::memory_order_relaxed)) {
+        }
+    });
+    dicom::ObjectResult result;
+    std::thread caller([&] {
+        result = dicom::WriteVideoObject(input_, out_, stop.get_token(), [&](long long frames) {
+            framesDone = frames;
+        });
+    });
+    // The first frames go through (the spinner yields now and then); then the stop.
+    while (framesDone.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop.request_stop();
+    caller.join();
+    const bool workFileThere = std::filesystem::exists(out_ + ".h264.partial");
+    spin = false;
+    spinner.join();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_NE(result.error.find("was cancelled"), std::string::npos) << result.error;
+    EXPECT_TRUE(workFileThere) << "the call waited for the encoding thread to end";
+    // The encoding thread ends its frame and cleans up by itself.
+    for (int i = 0; i < 600 && std::filesystem::exists(out_ + ".h264.partial"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ExpectNothingAtTarget();
 }
 
