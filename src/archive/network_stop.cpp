@@ -1,5 +1,7 @@
 #include "archive/network_stop.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <dcmtk/config/osconfig.h>
@@ -67,6 +69,10 @@ DcmTransportLayer* NetworkStop::NewLayer() {
 }
 
 void NetworkStop::Register(int socket) {
+    // Each DICOM exchange is a short request waiting for its answer: with Nagle's delay on, every one of them
+    // would wait for the peer's delayed acknowledgement (some 40 ms an object).
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     const std::lock_guard lock(m_mutex);
     // A connection made as the stop came is broken off at once.
     if (m_stopped) ::shutdown(socket, SHUT_RDWR);

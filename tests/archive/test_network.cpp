@@ -1,6 +1,11 @@
 // Echo and store against real archives started by the test: DCMTK's storescp and Orthanc on loopback.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 
@@ -140,6 +145,24 @@ TEST_F(NetworkTest, AMissingObjectFileIsToldFromANetworkFailure) {
     EXPECT_EQ(result.outcome, Outcome::kNoFile) << Describe(result);
     EXPECT_FALSE(result.archive_unreachable());
     EXPECT_NE(result.reason.find(folder.path() + "gone.dcm"), std::string::npos) << result.reason;
+}
+
+}  // namespace
+
+namespace {
+
+// The connections of the program's own transport layer send each request at once, without Nagle's delay.
+TEST(NetworkStopLayer, ItsConnectionsSendWithoutDelay) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    archive::NetworkStop stop;
+    stop.Register(fd);
+    int on = 0;
+    socklen_t length = sizeof on;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
+    EXPECT_EQ(on, 1);
+    stop.Unregister(fd);
+    ::close(fd);
 }
 
 }  // namespace
