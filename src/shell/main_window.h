@@ -55,6 +55,8 @@ public:
     // The examination start (the record button, F1, end of start-up) and the ID selection (the set-ID button),
     // outside Live.
     void StartExamination();
+    // Turns drawing back on after start-up held it for the keypad, and draws the whole window at once.
+    void DrawHeldWindow();
     void SelectId();
     // The stop-and-show-stills button and F3 in Live: the recording ends and the four newest stills are shown.
     void EndRecordingToStills();

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTimer>
 
 #include "devices/camera_source_option.h"
 #include "devices/frame_source.h"
@@ -20,6 +19,7 @@
 #include "platform/data_folder.h"
 #include "platform/job.h"
 #include "platform/message_box.h"
+#include "platform/post_first.h"
 #include "platform/sleep_inhibitor.h"
 #include "shell/apply_mode.h"
 #include "storage/capture_names.h"
@@ -101,8 +101,11 @@ bool CVistrel2Dlg::OnInitDialog() {
     for (const std::string& message : folders.messages)
         platform::ShowMessage(QString::fromStdString(message));
     if (m_cancelled) return false;  // ended while a notice was open: no keypad
-    // The examiner is asked for a patient ID as soon as the window is up.
-    QTimer::singleShot(0, this, [this] { m_commands.trigger(screen::Command::StartExamination); });
+    // The examiner is asked for a patient ID as soon as the window is up, ahead of the panes' first redraw.
+    // The keypad is the first picture needed: the screen-sized window is drawn behind it once it is on the
+    // screen (its first paint turns drawing back on, as does its end: StartExamination).
+    setUpdatesEnabled(false);
+    platform::PostFirst(this, [this] { m_commands.trigger(screen::Command::StartExamination); });
     return true;
 }
 
