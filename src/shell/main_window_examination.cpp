@@ -9,13 +9,6 @@ void CVistrel2Dlg::ShowChosenId() {
     update();
 }
 
-// Drawing turned back on does not by itself draw what was held while the window was first exposed.
-void CVistrel2Dlg::DrawHeldWindow() {
-    if (updatesEnabled()) return;
-    setUpdatesEnabled(true);
-    repaint();
-}
-
 void CVistrel2Dlg::StartExamination() {
     if (m_cancelled) return;
     m_examination->StopFootSwitch();
@@ -23,7 +16,7 @@ void CVistrel2Dlg::StartExamination() {
     m_playback->ResetSlider(m_layout.sliderWidth);
 
     const capture::PatientChoice choice = m_examination->AskPatientToStart(m_library->currentId());
-    DrawHeldWindow();         // a keypad answered before it was ever drawn
+    FinishStart();            // a keypad answered before it was ever drawn
     if (m_cancelled) return;  // the program was ended while the keypad was open
 
     switch (choice.answer) {

@@ -89,8 +89,6 @@ bool CVistrel2Dlg::OnInitDialog() {
     m_library->RebuildIndex();
     // A termination request while the data file's message was open has ended the window: start no further.
     if (m_cancelled) return false;
-    OpenArchiveLink();
-    if (m_cancelled) return false;
 
     qApp->installEventFilter(this);
     m_timer.start(100, this);
@@ -103,10 +101,20 @@ bool CVistrel2Dlg::OnInitDialog() {
     if (m_cancelled) return false;  // ended while a notice was open: no keypad
     // The examiner is asked for a patient ID as soon as the window is up, ahead of the panes' first redraw.
     // The keypad is the first picture needed: the screen-sized window is drawn behind it once it is on the
-    // screen (its first paint turns drawing back on, as does its end: StartExamination).
+    // screen, and the archive's files are opened then (FinishStart).
     setUpdatesEnabled(false);
     platform::PostFirst(this, [this] { m_commands.trigger(screen::Command::StartExamination); });
     return true;
+}
+
+void CVistrel2Dlg::FinishStart() {
+    if (m_startFinished || m_cancelled) return;
+    m_startFinished = true;
+    // Drawing turned back on does not by itself draw what was held while the window was first exposed.
+    setUpdatesEnabled(true);
+    repaint();
+    // No capture can be listed before the first keypad is answered, so none misses the archive.
+    OpenArchiveLink();
 }
 
 // Read from the workers' own flags on the interface thread, so every way a worker ends (a stop command,
