@@ -11,10 +11,10 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include "devices/bgr_picture.h"
 #include "library/fit.h"
 #include "media/av_clip_reader.h"
 #include "media/av_frame_ptr.h"
+#include "media/bgr_picture.h"
 #include "media/jpeg_codec.h"
 
 namespace library {
@@ -167,7 +167,7 @@ Decoded FirstFrame(const std::string& path, int* frameCount) {
     if (frameCount) *frameCount = clip.frameCount();
     const media::AvFramePtr picture = media::NewAvFrame();
     cv::Mat frame;
-    devices::BgrConverter bgr;
+    media::BgrConverter bgr;
     if (!picture || !clip.read(picture.get()) || !bgr.convert(*picture, frame)) return d;
     d.pixels = frame;
     d.size = frame.size();

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "media/av_library.h"
+#include "media/jpeg_range_format.h"
 #include "media/yuv_range.h"
 
 namespace media {
@@ -27,29 +28,6 @@ constexpr std::size_t kTail = 64;
 
 int Aligned(int bytes) {
     return (bytes + kAlignment - 1) / kAlignment * kAlignment;
-}
-
-// The JPEG layouts are the plain ones at full range; swscale wants them told that way.
-AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& fullRange) {
-    switch (format) {
-        case AV_PIX_FMT_YUVJ420P:
-            fullRange = true;
-            return AV_PIX_FMT_YUV420P;
-        case AV_PIX_FMT_YUVJ422P:
-            fullRange = true;
-            return AV_PIX_FMT_YUV422P;
-        case AV_PIX_FMT_YUVJ444P:
-            fullRange = true;
-            return AV_PIX_FMT_YUV444P;
-        case AV_PIX_FMT_YUVJ440P:
-            fullRange = true;
-            return AV_PIX_FMT_YUV440P;
-        case AV_PIX_FMT_YUVJ411P:
-            fullRange = true;
-            return AV_PIX_FMT_YUV411P;
-        default:
-            return format;
-    }
 }
 
 bool IsRgb(AVPixelFormat format) {

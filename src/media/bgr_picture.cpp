@@ -1,4 +1,4 @@
-#include "devices/bgr_picture.h"
+#include "media/bgr_picture.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -7,24 +7,9 @@ extern "C" {
 }
 
 #include "media/av_library.h"
+#include "media/jpeg_range_format.h"
 
-namespace devices {
-
-namespace {
-
-// The JPEG layouts are the plain ones at full range; swscale wants them told that way.
-AVPixelFormat WithoutJpegRange(AVPixelFormat format, bool& fullRange) {
-    switch (format) {
-        case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-        case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-        case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-        case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-        case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-        default: return format;
-    }
-}
-
-}  // namespace
+namespace media {
 
 BgrConverter::~BgrConverter() {
     av::sws_freeContext(m_context);
@@ -38,13 +23,13 @@ bool BgrConverter::convert(const std::uint8_t* const planes[], const int strides
     if (m_context == nullptr || source != m_format || width != m_width || height != m_height ||
         fullRange != m_fullRange) {
         av::sws_freeContext(m_context);
-        m_context = av::sws_getContext(width, height, source, width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr,
-                                   nullptr, nullptr);
+        m_context = av::sws_getContext(width, height, source, width, height, AV_PIX_FMT_BGR24, SWS_BICUBIC,
+                                       nullptr, nullptr, nullptr);
         if (m_context == nullptr) return false;
         // BT.601, as cameras and the recordings' codecs use at these sizes; RGB is always full range.
         const int* coefficients = av::sws_getCoefficients(SWS_CS_ITU601);
         av::sws_setColorspaceDetails(m_context, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
-                                 1 << 16);
+                                     1 << 16);
         m_format = source;
         m_width = width;
         m_height = height;
@@ -61,4 +46,4 @@ bool BgrConverter::convert(const AVFrame& frame, cv::Mat& bgr) {
                    frame.color_range == AVCOL_RANGE_JPEG, bgr);
 }
 
-}  // namespace devices
+}  // namespace media

@@ -9,7 +9,7 @@ struct AVFrame;
 struct SwsContext;
 }
 
-namespace devices {
+namespace media {
 
 // FFmpeg pictures (a decoded frame, or a raw buffer) as 8-bit BGR frames (the library's pictures of
 // recordings), converted with swscale. The conversion is kept for the next picture of the same layout and
@@ -36,4 +36,4 @@ private:
     bool m_fullRange = false;
 };
 
-}  // namespace devices
+}  // namespace media
