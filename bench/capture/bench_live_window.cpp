@@ -17,6 +17,10 @@
 // those cases includes the encode, so no ratio to ffmpeg is printed for them; the camera stream's cases are
 // left out then.
 //
+// Then stills: the test picture's case again, quiet and with one core busy, with Enter pressed twice a
+// second; the time from the key to the still listed by the library (its file written and in the data file),
+// p50 and p95.
+//
 //   bench_live_window [--seconds N] [--archive-encode [CLIP]]   (default 30 s)
 //
 // Runs on Qt's offscreen platform (a 1920 x 1080 screen) unless QT_QPA_PLATFORM names another.
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +165,9 @@ struct LiveFigures {
     long long encodedFrames = 0, encodedObjects = 0;
     double encodeStopSeconds = 0;  // from asking the encode to stop until its thread ended
     std::string encodeError;
+    // Stills taken with Enter during the case: from the key to the still listed, in milliseconds.
+    std::vector<double> stillMs;
+    int stillsMissing = 0;
 };
 
 // Encodes a recording for the archive over and over on a thread of its own until destroyed, as the archive's
@@ -245,7 +253,7 @@ std::optional<fs::path> FindRecording(const fs::path& home, const std::string& n
 }
 
 LiveFigures RunLive(const fs::path& home, double seconds, const std::string& source,
-                    const std::optional<dicom::VideoObjectInput>& encode = std::nullopt) {
+                    const std::optional<dicom::VideoObjectInput>& encode = std::nullopt, int stills = 0) {
     LiveFigures f;
     const fs::path data = home / "data";
     fs::remove_all(data);
@@ -296,7 +304,42 @@ LiveFigures RunLive(const fs::path& home, double seconds, const std::string& sou
     const long long encoded0 = archiveEncode ? archiveEncode->frames() : 0;
     const auto t0 = Clock::now();
     counter.counting = true;
-    QTest::qWait(static_cast<int>(seconds * 1000));
+    if (stills > 0) {
+        // The examiner presses Enter at even intervals; a still counts as taken when the library lists it
+        // (its file written and in the data file), seen on the thread that lists it.
+        std::atomic<int> listed{0};
+        std::atomic<long long> listedAt{0};
+        const QMetaObject::Connection connection = QObject::connect(
+            &window->library(), &library::LibraryController::listChanged, &window->library(),
+            [&] {
+                listedAt = Clock::now().time_since_epoch().count();
+                ++listed;
+            },
+            Qt::DirectConnection);
+        const auto interval = std::chrono::duration<double>(seconds / stills);
+        for (int i = 0; i < stills; ++i) {
+            const auto due = t0 + std::chrono::duration_cast<Clock::duration>(interval * i);
+            QTest::qWait(static_cast<int>(std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count())));
+            const int before = listed;
+            const auto pressed = Clock::now();
+            QTest::keyClick(window.get(), Qt::Key_Return);
+            if (QTest::qWaitFor([&] { return listed > before; }, 5000)) {
+                const auto at = Clock::time_point(Clock::duration(listedAt.load()));
+                f.stillMs.push_back(std::chrono::duration<double, std::milli>(at - pressed).count());
+            } else {
+                ++f.stillsMissing;
+            }
+        }
+        QObject::disconnect(connection);
+        const auto end =
+            t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        if (end > Clock::now())
+            QTest::qWait(static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+    } else {
+        QTest::qWait(static_cast<int>(seconds * 1000));
+    }
     counter.counting = false;
     const double cpu = ProcessCpuSeconds() - cpu0;
     const auto threads1 = ThreadCpu();
@@ -522,6 +565,26 @@ std::optional<dicom::VideoObjectInput> ArchiveEncodeInput(const fs::path& home, 
 
 }  // namespace
 
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t at = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(at, v.size() - 1)];
+}
+
+void PrintStills(const char* title, const LiveFigures& f) {
+    std::printf("\n%s\n", title);
+    if (!f.ok || f.stillMs.empty()) {
+        std::printf("  (no figures: the case did not run)\n");
+        return;
+    }
+    std::printf(
+        "  stills listed %zu, missing %d; Enter to listed: p50 %.1f ms, p95 %.1f ms, max %.1f ms"
+        "  (load %s)\n",
+        f.stillMs.size(), f.stillsMissing, Percentile(f.stillMs, 0.50), Percentile(f.stillMs, 0.95),
+        Percentile(f.stillMs, 1.0), f.load.c_str());
+}
+
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     double seconds = 30.0;
@@ -589,6 +652,19 @@ int main(int argc, char** argv) {
     }
     PrintLive("Live from the test picture, a second process keeping one core busy", busy, ffmpegPerFrameMs,
               kPatternGoals);
+
+    // Stills in Live, from the key to the still listed: one every 1.25 s (the program takes at most one a
+    // second, so that names to the second stay unique).
+    const int stills = static_cast<int>(seconds / 1.25);
+    const LiveFigures stillsQuiet = RunLive(home, seconds, "pattern", std::nullopt, stills);
+    PrintStills("Stills taken in Live from the test picture, machine otherwise as it is", stillsQuiet);
+    LiveFigures stillsBusy;
+    {
+        BusyCore core;
+        if (core.running()) stillsBusy = RunLive(home, seconds, "pattern", std::nullopt, stills);
+    }
+    PrintStills("Stills taken in Live from the test picture, a second process keeping one core busy",
+                stillsBusy);
 
     if (archiveEncode) {
         const std::optional<dicom::VideoObjectInput> input = ArchiveEncodeInput(home, archiveClip);
