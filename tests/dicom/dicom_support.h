@@ -65,19 +65,27 @@ inline Run RunProgram(const std::vector<std::string>& arguments) {
     return run;
 }
 
+// A program's output line by line, without the line ends.
+inline std::vector<std::string> OutputLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 // The errors dciodvfy finds in the object at `path` (its "Error" lines), after it took the object as the
 // IOD named `iod` ("VLEndoscopicImage"). Its warnings are printed to the test's log.
 inline std::vector<std::string> VerifierErrors(const std::string& path, const std::string& iod) {
     const Run run = RunProgram({"dciodvfy", path});
     std::vector<std::string> errors;
-    std::size_t start = 0;
-    while (start < run.output.size()) {
-        std::size_t end = run.output.find('\n', start);
-        if (end == std::string::npos) end = run.output.size();
-        const std::string line = run.output.substr(start, end - start);
+    for (const std::string& line : OutputLines(run.output)) {
         if (line.find("Error") != std::string::npos) errors.push_back(line);
         if (line.find("Warning") != std::string::npos) std::printf("dciodvfy: %s\n", line.c_str());
-        start = end + 1;
     }
     EXPECT_NE(run.output.find(iod), std::string::npos)
         << "dciodvfy did not take the object as " << iod << ":\n"
@@ -91,13 +99,8 @@ inline std::map<std::string, std::string> Dumped(const std::string& path) {
     const Run run = RunProgram({"dcmdump", "-Un", "+L", path});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::map<std::string, std::string> values;
-    std::size_t start = 0;
-    while (start < run.output.size()) {
-        std::size_t end = run.output.find('\n', start);
-        if (end == std::string::npos) end = run.output.size();
-        // "(gggg,eeee) VR value  # length, multiplicity Name"
-        const std::string line = run.output.substr(start, end - start);
-        start = end + 1;
+    // "(gggg,eeee) VR value  # length, multiplicity Name"
+    for (const std::string& line : OutputLines(run.output)) {
         if (line.size() < 15 || line[0] != '(' || line[10] != ')') continue;
         std::string value = line.substr(15, line.find('#') - 15);
         value.erase(value.find_last_not_of(' ') + 1);

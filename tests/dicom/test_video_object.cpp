@@ -75,14 +75,9 @@ std::map<std::string, std::string> Probed(const std::string& path, const std::st
     const dicom_test::Run run = RunProgram(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::map<std::string, std::string> values;
-    std::size_t start = 0;
-    while (start < run.output.size()) {
-        std::size_t end = run.output.find('\n', start);
-        if (end == std::string::npos) end = run.output.size();
-        const std::string line = run.output.substr(start, end - start);
+    for (const std::string& line : dicom_test::OutputLines(run.output)) {
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-        start = end + 1;
     }
     return values;
 }
@@ -330,9 +325,8 @@ TEST_F(VideoObject, AStopDoesNotWaitForAStarvedEncode) {
     });
     dicom::ObjectResult result;
     std::thread caller([&] {
-        result = dicom::WriteVideoObject(input_, out_, stop.get_token(), [&](long long frames) {
-            framesDone = frames;
-        });
+        result = dicom::WriteVideoObject(input_, out_, stop.get_token(),
+                                         [&](long long frames) { framesDone = frames; });
     });
     // The first frames go through (the spinner yields now and then); then the stop.
     while (framesDone.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
