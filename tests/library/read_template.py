@@ -4,25 +4,11 @@
 orientation=<o> fit=<w>x<h> fit-to-page=<0|1>", "styles ok" when the workbook names a styles part that is
 there, and "cells <n>" for the cells the active sheet holds. Used by the template tests as a reader
 independent of the program's."""
-import posixpath
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
-R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-PR = "http://schemas.openxmlformats.org/package/2006/relationships"
-S = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
-
-
-def rels_of(z, part):
-    folder, name = posixpath.split(part)
-    path = posixpath.join(folder, "_rels", name + ".rels")
-    out = {}
-    for r in ET.fromstring(z.read(path)).findall("{%s}Relationship" % PR):
-        target = r.get("Target")
-        resolved = target[1:] if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
-        out[r.get("Id")] = (r.get("Type"), resolved)
-    return out
+from package_reader import R, S, rels_of, workbook
 
 
 def main():
@@ -30,11 +16,7 @@ def main():
     if z.testzip() is not None:
         print("damaged")
         return
-    book = [t for (ty, t) in rels_of(z, "").values() if ty.endswith("/officeDocument")][0]
-    wb = ET.fromstring(z.read(book))
-    view = wb.find("{%s}bookViews/{%s}workbookView" % (S, S))
-    active = int(view.get("activeTab", "0")) if view is not None else 0
-    sheets = wb.findall("{%s}sheets/{%s}sheet" % (S, S))
+    book, wb, active, sheets = workbook(z)
     names = [s.get("name") for s in sheets]
     print("sheets", " ".join([names[active]] + names[:active] + names[active + 1:]))
     for d in wb.findall("{%s}definedNames/{%s}definedName" % (S, S)):

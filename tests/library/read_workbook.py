@@ -3,29 +3,15 @@
 one line per picture, "picture <x> <y> <cx> <cy> <media part> same|other" (same: the bytes of the file given second), plus the lines
 "drawing-ref ok" when the sheet references its drawing and "content-types ok" when the package declares the
 drawing and JPEG types. Used by the workbook tests as a reader independent of the program's."""
-import posixpath
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
-R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-PR = "http://schemas.openxmlformats.org/package/2006/relationships"
+from package_reader import R, S, rels_of, workbook
+
 XDR = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
 A = "http://schemas.openxmlformats.org/drawingml/2006/main"
-S = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 CT = "http://schemas.openxmlformats.org/package/2006/content-types"
-
-
-def rels_of(z, part):
-    folder, name = posixpath.split(part)
-    path = posixpath.join(folder, "_rels", name + ".rels")
-    out = {}
-    if path in z.namelist():
-        for r in ET.fromstring(z.read(path)).findall("{%s}Relationship" % PR):
-            target = r.get("Target")
-            resolved = target[1:] if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
-            out[r.get("Id")] = (r.get("Type"), resolved)
-    return out
 
 
 def main():
@@ -33,11 +19,8 @@ def main():
     if z.testzip() is not None:
         print("damaged")
         return
-    book = [t for (ty, t) in rels_of(z, "").values() if ty.endswith("/officeDocument")][0]
-    wb = ET.fromstring(z.read(book))
-    view = wb.find("{%s}bookViews/{%s}workbookView" % (S, S))
-    active = int(view.get("activeTab", "0")) if view is not None else 0
-    sheet_el = wb.findall("{%s}sheets/{%s}sheet" % (S, S))[active]
+    book, wb, active, sheets = workbook(z)
+    sheet_el = sheets[active]
     sheet = rels_of(z, book)[sheet_el.get("{%s}id" % R)][1]
     print("sheet", sheet)
     ws = ET.fromstring(z.read(sheet))
