@@ -177,7 +177,8 @@ bool ArchiveLink::SendAgain(const std::string& fullPath, std::string& error) {
 
 void ArchiveLink::Confirmed(const OutboxItem& item) {
     std::string error;
-    m_held->Record(item, error);
+    if (!m_held->Record(item, error) && !m_writeFailureTold.exchange(true) && m_setup.onWriteFailure)
+        m_setup.onWriteFailure(error);
     std::error_code removed;
     std::filesystem::remove(m_objectsFolder + item.object_file, removed);
     if (m_setup.onHeld) m_setup.onHeld(item.capture);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,10 @@ struct LinkSetup {
     // Called when a capture (relative to the save folder) left the outbox unsent: it was deleted before the
     // archive had it. On a worker thread.
     std::function<void(const std::string& capture)> onGone;
+    // Called the first time a file of the link cannot be written after the archive confirmed a capture (the
+    // list of held captures: the capture's mark and what a change of ID can tell of it are lost), with why,
+    // naming the file; later failures are not told again. On a worker thread, must not block.
+    std::function<void(const std::string& error)> onWriteFailure;
     // What the clinic's worklist said of an examination's patient; see ObjectContext. Called on the sender's
     // thread.
     std::function<std::optional<dicom::PatientDetails>(int id, const std::string& date)> patientDetails;
@@ -90,6 +95,7 @@ private:
     const LinkSetup m_setup;
     std::unique_ptr<Outbox> m_outbox;
     std::unique_ptr<HeldLog> m_held;
+    std::atomic<bool> m_writeFailureTold{false};
     const ObjectContext m_context;
     const std::string m_objectsFolder;
     std::unique_ptr<Sender> m_sender;

@@ -53,10 +53,11 @@ std::unique_ptr<HeldLog> HeldLog::Open(const std::string& path, std::string& err
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<HeldLog>(new HeldLog(fd, std::move(held)));
+    return std::unique_ptr<HeldLog>(new HeldLog(path, fd, std::move(held)));
 }
 
-HeldLog::HeldLog(int fd, std::map<std::string, HeldObject> held) : m_fd(fd), m_held(std::move(held)) {}
+HeldLog::HeldLog(std::string path, int fd, std::map<std::string, HeldObject> held)
+    : m_path(std::move(path)), m_fd(fd), m_held(std::move(held)) {}
 
 HeldLog::~HeldLog() {
     ::close(m_fd);
@@ -73,7 +74,8 @@ bool HeldLog::Record(const OutboxItem& item, std::string& error) {
     const std::lock_guard lock(m_mutex);
     m_held[item.capture] = {item.sop_class_uid, item.sop_instance_uid, item.examination_start};
     if (storage::WriteAll(m_fd, line.data(), line.size()) && ::fdatasync(m_fd) == 0) return true;
-    error = "cannot write the list of captures the archive holds: " + std::string(std::strerror(errno));
+    error = "cannot write " + m_path +
+            ", the list of captures the archive holds: " + std::string(std::strerror(errno));
     return false;
 }
 

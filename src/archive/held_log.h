@@ -31,16 +31,17 @@ public:
     HeldLog(const HeldLog&) = delete;
     HeldLog& operator=(const HeldLog&) = delete;
 
-    // Records that the archive holds the item's object. False, and why, when the file did not take it (it
-    // counts in memory all the same).
+    // Records that the archive holds the item's object. False, and why (naming the file), when the file did
+    // not take it (it counts in memory all the same).
     bool Record(const OutboxItem& item, std::string& error);
     // The object the archive holds of a capture (relative to the save folder), if any.
     std::optional<HeldObject> Find(const std::string& capture) const;
 
 private:
-    HeldLog(int fd, std::map<std::string, HeldObject> held);
+    HeldLog(std::string path, int fd, std::map<std::string, HeldObject> held);
 
     mutable std::mutex m_mutex;
+    const std::string m_path;
     int m_fd;
     std::map<std::string, HeldObject> m_held;
 };

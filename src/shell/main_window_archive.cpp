@@ -68,6 +68,11 @@ void CVistrel2Dlg::OpenArchiveLink() {
             this, [this] { ShowArchiveStatus(); }, Qt::QueuedConnection);
     };
     setup.onHeld = [this](const std::string&) { m_library->MarkListChanged(); };
+    setup.onWriteFailure = [this](const std::string& failure) {
+        QMetaObject::invokeMethod(
+            this, [failure] { platform::ShowMessage(QString::fromStdString(failure)); },
+            Qt::QueuedConnection);
+    };
     setup.patientDetails = [dataFolder = setup.dataFolder](int id, const std::string& date) {
         return PatientDetailsOf(worklist::LoadExamination(dataFolder, id, date));
     };

@@ -1,15 +1,20 @@
 // Which captures go to the archive and as what, the list of captures the archive holds, and the window's
 // line about the sending.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "archive/archive_link.h"
 #include "archive/capture_item.h"
 #include "archive/held_log.h"
 #include "archive/status_line.h"
+#include "dicom_peers.h"
 #include "storage/file_io.h"
 #include "storage/temp_folder.h"
 
@@ -132,6 +137,69 @@ TEST(ArchiveLink, OpeningRemovesTheWorkFilesOfAnEncodeTheLastRunBrokeOff) {
     EXPECT_FALSE(std::filesystem::exists(objects + "2.25.1.dcm.h264.partial"));
     EXPECT_FALSE(std::filesystem::exists(objects + "2.25.1.dcm.partial"));
     EXPECT_TRUE(std::filesystem::exists(objects + "2.25.2.dcm"));  // a made object waits to be sent
+}
+
+// Points the process's descriptor of `path` at /dev/full: from now on every write to it fails as on a full
+// disk. False when no descriptor of the process is open on it.
+bool FillDiskUnder(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        const int fd = std::stoi(entry.path().filename().string());
+        const bool done = full >= 0 && ::dup3(full, fd, O_CLOEXEC) == fd;
+        if (full >= 0) ::close(full);
+        return done;
+    }
+    return false;
+}
+
+// The list of captures the archive holds cannot be written: the sending goes on (the archive has the
+// captures, they leave the outbox), and the examiner is told once, with the file.
+TEST(ArchiveLink, AListOfHeldCapturesThatCannotBeWrittenIsToldOnce) {
+    TempFolder folder;
+    StoreScp archive;
+    ASSERT_TRUE(archive.Start()) << archive.log();
+    const std::string save = folder.path() + "gazou/";
+    std::filesystem::create_directories(save + "2026");
+    const std::string stills[] = {save + "2026/0000123420261218093107.jpg",
+                                  save + "2026/0000123420261218093209.jpg"};
+    for (const std::string& still : stills) {
+        int status = 1;
+        CommandOutput(
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48 -pix_fmt yuvj420p -frames:v 1 "
+            "'" +
+                still + "'",
+            &status);
+        ASSERT_EQ(status, 0);
+    }
+    std::mutex mutex;
+    std::vector<std::string> told;
+    archive::LinkSetup setup;
+    setup.dataFolder = folder.path();
+    setup.saveFolder = save;
+    setup.onWriteFailure = [&](const std::string& error) {
+        const std::lock_guard lock(mutex);
+        told.push_back(error);
+    };
+    archive::LinkSettings settings;
+    settings.archive = {"ARCHIVE", "127.0.0.1", archive.port(), "VISTREL", FreePort()};
+    std::string error;
+    const auto link = archive::ArchiveLink::Open(setup, settings, error);
+    ASSERT_NE(link, nullptr) << error;
+    const std::string heldFile = folder.path() + "archive/held";
+    ASSERT_TRUE(FillDiskUnder(heldFile));
+    link->Start();
+    const storage::CaptureTime start{2026, 12, 18, 9, 30, 5};
+    for (const std::string& still : stills) {
+        ASSERT_TRUE(link->Enqueue(still, start, error)) << error;
+        ASSERT_TRUE(WaitUntil([&] { return link->Status().waiting == 0; })) << link->Status().last_failure;
+    }
+    link->Stop();
+    EXPECT_EQ(archive.ReceivedInstances().size(), 2U);
+    const std::lock_guard lock(mutex);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told.front().find(heldFile), std::string::npos) << told.front();
 }
 
 }  // namespace
