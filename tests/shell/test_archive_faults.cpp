@@ -39,6 +39,9 @@ using testing_support::TypeThenPress;
 
 namespace {
 
+// The storage commitment service, named by the archive's reports.
+constexpr char kStorageCommitmentPushModel[] = "1.2.840.10008.1.20.1";
+
 std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
@@ -479,20 +482,26 @@ void ArchiveFaultsTest::archiveKilledWhileAClipIsStoredKeepsItOnceAfterItsRestar
 void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce_data() {
     QTest::addColumn<int>("inFlight");  // which of the four queued captures is being stored at the kill
     QTest::addColumn<HoldPoint>("killedAt");
+    // The archive's first storage commitment report does not reach the program: a stored capture waits
+    // for its commitment at the kill.
+    QTest::addColumn<bool>("reportLost");
     QTest::newRow("a still in the middle, a still and the recording behind it")
-        << 1 << HoldPoint::kLastPartOfObject;
-    QTest::newRow("the recording's video object in the middle") << 3 << HoldPoint::kLastPartOfObject;
-    QTest::newRow("a still stored, its answer not yet there") << 1 << HoldPoint::kArchiveAnswer;
+        << 1 << HoldPoint::kLastPartOfObject << false;
+    QTest::newRow("the recording's video object in the middle, a commitment report lost")
+        << 3 << HoldPoint::kLastPartOfObject << true;
+    QTest::newRow("a still stored, its answer not yet there") << 1 << HoldPoint::kArchiveAnswer << false;
 }
 
 // The real program sends what the last run queued: three stills and a recording. It is killed with -9 while
 // one of them is being stored, the others stored before it or waiting behind it. Started again with the
 // archive working, it sends every capture, and its outbox ends empty. The archive holds each capture once;
 // it received each one once, but for an object it had stored when the program was killed waiting for its
-// answer: that one was rightly sent again, under the same UID.
+// answer: that one was rightly sent again, under the same UID. A capture stored before the kill whose
+// commitment report was lost is asked for again at once, not after the usual wait for a report.
 void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     QFETCH(int, inFlight);
     QFETCH(HoldPoint, killedAt);
+    QFETCH(bool, reportLost);
     TempHome home;
     const std::uint16_t ownPort = FreePort();
     // The captures are taken while the archive takes the connection and never answers: they wait, the first
@@ -520,7 +529,11 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     std::sort(expected.begin(), expected.end());
     const archive::OutboxItem& held = (*queued)[static_cast<std::size_t>(inFlight)];
 
-    OrthancArchive archive("VISTREL", ownPort);
+    // The archive's commitment reports come to the program through a relay of their own.
+    HoldingRelay reports(ownPort);
+    QVERIFY(reports.port() != 0);
+    if (reportLost) reports.Hold(HoldPoint::kLastPartOfObject, kStorageCommitmentPushModel);
+    OrthancArchive archive("VISTREL", reports.port());
     QVERIFY2(archive.WaitReady(), archive.log().c_str());
     HoldingRelay relay(archive.dicom_port());
     QVERIFY(relay.port() != 0);
@@ -530,8 +543,9 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     QProcess first;
     QVERIFY(testing_support::StartProgram(first, home.dataFolder()));
     QByteArray said;
-    QTRY_VERIFY2_WITH_TIMEOUT(relay.holding() || first.state() != QProcess::Running,
-                              (said += first.readAllStandardError()).constData(), 180000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (relay.holding() && (!reportLost || reports.holds() == 1)) || first.state() != QProcess::Running,
+        (said += first.readAllStandardError()).constData(), 180000);
     QVERIFY2(relay.holding(), (said += first.readAllStandardError()).constData());
     // In the middle of the object the archive has part of it and keeps nothing; at its answer it keeps it.
     if (killedAt == HoldPoint::kLastPartOfObject) QVERIFY(relay.heldDatasetBytes() > 0);
@@ -544,6 +558,15 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     const std::optional<std::vector<archive::OutboxItem>> left = OutboxItemsNow(home);
     QVERIFY(left.has_value());
     QVERIFY(ItemOf(*left, held.capture).has_value());
+    if (reportLost) {
+        // A capture the archive stored waits for the report that was lost, and would wait long.
+        const auto waits = std::find_if(left->begin(), left->end(), [](const archive::OutboxItem& item) {
+            return item.state == archive::ItemState::kAwaitingCommitment &&
+                   item.next_try > archive::WallClock::now() + std::chrono::minutes(1);
+        });
+        QVERIFY(waits != left->end());
+        QCOMPARE(archive.CountInstances(waits->sop_instance_uid), 1);
+    }
 
     QProcess second;
     QVERIFY(testing_support::StartProgram(second, home.dataFolder()));
@@ -568,6 +591,7 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
         QCOMPARE(archive.TimesReceived(item.sop_instance_uid), sentAgain ? 2 : 1);
     }
     QCOMPARE(relay.holds(), 1);
+    QCOMPARE(reports.holds(), reportLost ? 1 : 0);
     std::string error;
     const auto outbox = archive::Outbox::Open(OutboxPath(home), error);
     QVERIFY2(outbox != nullptr, error.c_str());
