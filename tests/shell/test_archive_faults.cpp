@@ -1,20 +1,20 @@
 // Faults on the way to a real archive (Orthanc, started by the test): the archive killed while a recording's
 // video object is being stored and started again on the same storage, and the real program killed with -9
-// while an item is being stored and the rest wait. Each time every capture reaches the archive exactly once
-// and the outbox ends empty.
+// while a capture is being stored and the rest wait. Each time every capture reaches the archive, the archive
+// holds each once, and the outbox ends empty.
 //
-// The store to interrupt is found by a relay on loopback between the program and the archive: it passes every
-// byte both ways, reads the DICOM messages the program sends, and stops passing them just before the last
-// part of the chosen object. The archive has then received the store's command and the first parts of the
-// object, and the program is blocked in the middle of sending it: the kill lands inside that store, with no
-// guess at how long anything takes.
+// The moment of the kill is chosen by a relay on loopback between the program and the archive: it passes
+// every byte both ways, reads the DICOM messages, and stops passing them at a chosen point of a chosen
+// message: before the last part of an object (the archive has the store's command and the first parts of
+// the object, and the program is blocked sending the rest), or before the archive's answer to the store (it
+// has stored the object). A second relay does the same to the archive's storage commitment reports. So the
+// kill lands where it is meant to, with no guess at how long anything takes.
 #include <poll.h>
 #include <sys/eventfd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <set>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,17 +74,19 @@ bool SendAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Where the relay holds a store.
+// Where the relay holds a message.
 enum class HoldPoint {
-    kLastPartOfObject,  // the program's PDU that carries the last fragment of the object's data set
-    kArchiveAnswer,     // the archive's PDU that carries its response to the store (it has stored the object)
+    // The caller's PDU that carries the last fragment of the data set of its request (of a store, the object).
+    kLastPartOfObject,
+    // The answering side's PDU that carries its response (to a store: the archive has stored the object).
+    kArchiveAnswer,
 };
 
-// A TCP relay on loopback in front of the archive. It passes everything both ways; told to, it holds the
-// next store (C-STORE) whose command names a UID (the object's SOP class or instance) at one of the points
+// A TCP relay on loopback in front of a DICOM peer. It passes everything both ways; told to, it holds the next
+// message whose command names a UID (a store's SOP class or instance, a report's service) at one of the points
 // above: that PDU is not passed on, nor anything after it in its direction. The held connection ends when
-// either end closes (the archive killed, the program killed). Destroyed, it closes every connection and ends
-// its threads.
+// either end closes (the archive killed, the program killed, a peer giving up). Destroyed, it closes every
+// connection and ends its threads.
 class HoldingRelay {
 public:
     explicit HoldingRelay(std::uint16_t upstreamPort) : m_upstreamPort(upstreamPort) {
@@ -122,18 +124,18 @@ public:
         m_point = point;
         m_holdUid = uid;
     }
-    // Whether a store is held now.
+    // Whether a message is held now.
     bool holding() const { return m_holding; }
-    // How many times a store was held.
+    // How many times a message was held.
     int holds() const { return m_holds; }
     // The bytes of the held object's data set that the archive did receive.
     std::uint64_t heldDatasetBytes() const { return m_heldDatasetBytes; }
 
 private:
     // What the relay follows of one direction of a connection: the command set being received, and whether
-    // the data set now coming belongs to the store to hold.
+    // the data set now coming belongs to the message to hold.
     struct StoreWatch {
-        bool fromProgram = true;
+        bool fromProgram = true;  // the direction of the side that connected
         std::string command;
         bool marked = false;
         std::uint64_t datasetBytes = 0;  // of the marked data set, passed on so far
@@ -164,7 +166,7 @@ private:
         return -1;
     }
 
-    // Takes the hold if it is still asked for at that point (one store is held for each request).
+    // Takes the hold if it is still asked for at that point (one message is held for each request).
     bool TakeHold(HoldPoint point, std::uint64_t datasetBytes) {
         const std::lock_guard lock(m_mutex);
         if (m_holdUid.empty() || m_point != point) return false;
@@ -175,7 +177,7 @@ private:
         return true;
     }
 
-    // Whether the complete PDU at the start of watch.pending is to be held; follows the stores it carries.
+    // Whether the complete PDU at the start of watch.pending is to be held; follows the messages it carries.
     bool HoldPdu(std::size_t total, StoreWatch& watch) {
         const std::string& pdu = watch.pending;
         if (static_cast<unsigned char>(pdu[0]) != 0x04) return false;  // not P-DATA-TF
@@ -357,6 +359,12 @@ std::string KeepRecording(CVistrel2Dlg& window) {
     return CapturesEndingIn(window, ".wmv").front();
 }
 
+// Starts the real program on the data folder; it is killed should the test end before it.
+bool StartProgramOf(QProcess& process, const TempHome& home) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    return testing_support::StartProgram(process, home.dataFolder());
+}
+
 std::optional<archive::OutboxItem> ItemOf(const std::vector<archive::OutboxItem>& items,
                                           const std::string& capture) {
     for (const archive::OutboxItem& item : items)
@@ -413,7 +421,7 @@ void ArchiveFaultsTest::archiveKilledWhileAClipIsStoredKeepsItOnceAfterItsRestar
     const std::string recording = KeepRecording(window);
     QVERIFY(!recording.empty());
     // The recording's object is made and its store begins; the relay holds it.
-    QTRY_VERIFY2_WITH_TIMEOUT(relay.holding(), archive.log().c_str(), 180000);
+    QTRY_VERIFY2_WITH_TIMEOUT(relay.holding(), archive.log().c_str(), 60000);
     const std::optional<archive::OutboxItem> clip = ItemOf(link->Waiting(), recording);
     QVERIFY(clip.has_value());
     QCOMPARE(clip->sop_class_uid, std::string(archive::kVideoEndoscopicImageStorage));
@@ -444,12 +452,12 @@ void ArchiveFaultsTest::archiveKilledWhileAClipIsStoredKeepsItOnceAfterItsRestar
             const auto item = ItemOf(link->Waiting(), recording);
             return item && item->state == archive::ItemState::kFailed;
         }(),
-        60000);
+        30000);
     QVERIFY(!link->Status().last_failure.empty());
 
     archive.Restart();
     QVERIFY2(archive.WaitReady(), archive.log().c_str());
-    QTRY_COMPARE_WITH_TIMEOUT(link->Status().waiting, std::size_t{0}, 180000);
+    QTRY_COMPARE_WITH_TIMEOUT(link->Status().waiting, std::size_t{0}, 120000);
     QCOMPARE(link->Status().last_failure, std::string());
     QCOMPARE(relay.holds(), 1);
 
@@ -541,11 +549,11 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     QVERIFY(ConfigureFaultArchive(home, relay.port(), ownPort));
 
     QProcess first;
-    QVERIFY(testing_support::StartProgram(first, home.dataFolder()));
+    QVERIFY(StartProgramOf(first, home));
     QByteArray said;
     QTRY_VERIFY2_WITH_TIMEOUT(
         (relay.holding() && (!reportLost || reports.holds() == 1)) || first.state() != QProcess::Running,
-        (said += first.readAllStandardError()).constData(), 180000);
+        (said += first.readAllStandardError()).constData(), 90000);
     QVERIFY2(relay.holding(), (said += first.readAllStandardError()).constData());
     // In the middle of the object the archive has part of it and keeps nothing; at its answer it keeps it.
     if (killedAt == HoldPoint::kLastPartOfObject) QVERIFY(relay.heldDatasetBytes() > 0);
@@ -569,14 +577,14 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     }
 
     QProcess second;
-    QVERIFY(testing_support::StartProgram(second, home.dataFolder()));
+    QVERIFY(StartProgramOf(second, home));
     said.clear();
     QTRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             const auto now = OutboxItemsNow(home);
             return (now && now->empty()) || second.state() != QProcess::Running;
         }(),
-        (said += second.readAllStandardError()).constData(), 180000);
+        (said += second.readAllStandardError()).constData(), 120000);
     QCOMPARE(second.state(), QProcess::Running);
     second.terminate();
     QVERIFY(second.waitForFinished(20000));
