@@ -359,6 +359,9 @@ std::string KeepRecording(CVistrel2Dlg& window) {
     return CapturesEndingIn(window, ".wmv").front();
 }
 
+// The long waits below are QTest::qWaitFor: a QTRY_ macro that fails waits twice as long again to tell how
+// late the condition came, which would run into the test function's own limit.
+
 // Starts the real program on the data folder; it is killed should the test end before it.
 bool StartProgramOf(QProcess& process, const TempHome& home) {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -421,7 +424,7 @@ void ArchiveFaultsTest::archiveKilledWhileAClipIsStoredKeepsItOnceAfterItsRestar
     const std::string recording = KeepRecording(window);
     QVERIFY(!recording.empty());
     // The recording's object is made and its store begins; the relay holds it.
-    QTRY_VERIFY2_WITH_TIMEOUT(relay.holding(), archive.log().c_str(), 60000);
+    QVERIFY2(QTest::qWaitFor([&] { return relay.holding(); }, 60000), archive.log().c_str());
     const std::optional<archive::OutboxItem> clip = ItemOf(link->Waiting(), recording);
     QVERIFY(clip.has_value());
     QCOMPARE(clip->sop_class_uid, std::string(archive::kVideoEndoscopicImageStorage));
@@ -446,18 +449,18 @@ void ArchiveFaultsTest::archiveKilledWhileAClipIsStoredKeepsItOnceAfterItsRestar
 
     // The archive dies: the connection is reset under the program, which counts the store as failed.
     archive.Kill();
-    QTRY_VERIFY_WITH_TIMEOUT(!relay.holding(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(
+    QVERIFY(QTest::qWaitFor([&] { return !relay.holding(); }, 30000));
+    QVERIFY(QTest::qWaitFor(
         [&] {
             const auto item = ItemOf(link->Waiting(), recording);
             return item && item->state == archive::ItemState::kFailed;
-        }(),
-        30000);
+        },
+        30000));
     QVERIFY(!link->Status().last_failure.empty());
 
     archive.Restart();
     QVERIFY2(archive.WaitReady(), archive.log().c_str());
-    QTRY_COMPARE_WITH_TIMEOUT(link->Status().waiting, std::size_t{0}, 120000);
+    QVERIFY(QTest::qWaitFor([&] { return link->Status().waiting == 0; }, 120000));
     QCOMPARE(link->Status().last_failure, std::string());
     QCOMPARE(relay.holds(), 1);
 
@@ -551,9 +554,13 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     QProcess first;
     QVERIFY(StartProgramOf(first, home));
     QByteArray said;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        (relay.holding() && (!reportLost || reports.holds() == 1)) || first.state() != QProcess::Running,
-        (said += first.readAllStandardError()).constData(), 90000);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return (relay.holding() && (!reportLost || reports.holds() == 1)) ||
+                            first.state() != QProcess::Running;
+                 },
+                 90000),
+             (said += first.readAllStandardError()).constData());
     QVERIFY2(relay.holding(), (said += first.readAllStandardError()).constData());
     // In the middle of the object the archive has part of it and keeps nothing; at its answer it keeps it.
     if (killedAt == HoldPoint::kLastPartOfObject) QVERIFY(relay.heldDatasetBytes() > 0);
@@ -561,7 +568,7 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     first.kill();
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitStatus(), QProcess::CrashExit);
-    QTRY_VERIFY_WITH_TIMEOUT(!relay.holding(), 30000);
+    QVERIFY(QTest::qWaitFor([&] { return !relay.holding(); }, 30000));
     // The item in flight is still queued: the archive never confirmed it.
     const std::optional<std::vector<archive::OutboxItem>> left = OutboxItemsNow(home);
     QVERIFY(left.has_value());
@@ -579,12 +586,13 @@ void ArchiveFaultsTest::programKilledWithAStoreInFlightSendsEveryCaptureOnce() {
     QProcess second;
     QVERIFY(StartProgramOf(second, home));
     said.clear();
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        [&] {
-            const auto now = OutboxItemsNow(home);
-            return (now && now->empty()) || second.state() != QProcess::Running;
-        }(),
-        (said += second.readAllStandardError()).constData(), 120000);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const auto now = OutboxItemsNow(home);
+                     return (now && now->empty()) || second.state() != QProcess::Running;
+                 },
+                 120000),
+             (said += second.readAllStandardError()).constData());
     QCOMPARE(second.state(), QProcess::Running);
     second.terminate();
     QVERIFY(second.waitForFinished(20000));
