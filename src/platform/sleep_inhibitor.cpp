@@ -32,16 +32,22 @@ struct SleepInhibitor::Buses {
     QDBusUnixFileDescriptor logindFd;  // logind's descriptor while held there; closing it releases
 };
 
-SleepInhibitor::SleepInhibitor(QObject* parent)
-    : SleepInhibitor(QDBusConnection::sessionBus(), QDBusConnection::systemBus(), parent) {}
+// Connecting to the buses (starting a session bus where none runs) waits on other processes: that is left
+// for the first recording, out of the way of the program's start.
+SleepInhibitor::SleepInhibitor(QObject* parent) : QObject(parent) {}
 
 SleepInhibitor::SleepInhibitor(const QDBusConnection& session, const QDBusConnection& system, QObject* parent)
     : QObject(parent), m_buses(new Buses{session, system, {}}) {}
 
+SleepInhibitor::Buses& SleepInhibitor::buses() {
+    if (!m_buses) m_buses.reset(new Buses{QDBusConnection::sessionBus(), QDBusConnection::systemBus(), {}});
+    return *m_buses;
+}
+
 SleepInhibitor::~SleepInhibitor() {
     if (m_via == Via::kScreenSaver) {
         // Sent without waiting; the screen saver also drops the cookie when this connection closes.
-        m_buses->session.send(UnInhibitCall(m_cookie));
+        buses().session.send(UnInhibitCall(m_cookie));
     }
     // logind's descriptor closes with the object, which ends its inhibitor.
 }
@@ -76,17 +82,17 @@ void SleepInhibitor::update() {
     if (wanted && m_via == Via::kNone) {
         requestScreenSaver();
     } else if (!wanted && m_via == Via::kScreenSaver) {
-        m_buses->session.send(UnInhibitCall(m_cookie));
+        buses().session.send(UnInhibitCall(m_cookie));
         m_cookie = 0;
         setVia(Via::kNone);
     } else if (!wanted && m_via == Via::kLogind) {
-        m_buses->logindFd = QDBusUnixFileDescriptor();  // closes our copy: logind ends the inhibitor
+        buses().logindFd = QDBusUnixFileDescriptor();  // closes our copy: logind ends the inhibitor
         setVia(Via::kNone);
     }
 }
 
 void SleepInhibitor::requestScreenSaver() {
-    if (!m_buses->session.isConnected()) {
+    if (!buses().session.isConnected()) {
         requestLogind();
         return;
     }
@@ -95,7 +101,7 @@ void SleepInhibitor::requestScreenSaver() {
         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"));
     call << kApplicationName << reasonText();
     m_requesting = true;
-    auto* watcher = new QDBusPendingCallWatcher(m_buses->session.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(buses().session.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
@@ -111,7 +117,7 @@ void SleepInhibitor::requestScreenSaver() {
 }
 
 void SleepInhibitor::requestLogind() {
-    if (!m_buses->system.isConnected()) {
+    if (!buses().system.isConnected()) {
         m_requesting = false;
         return;  // nothing to ask: the machine runs without an inhibitor
     }
@@ -120,13 +126,13 @@ void SleepInhibitor::requestLogind() {
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     call << QStringLiteral("idle:sleep") << kApplicationName << reasonText() << QStringLiteral("block");
     m_requesting = true;
-    auto* watcher = new QDBusPendingCallWatcher(m_buses->system.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(buses().system.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         m_requesting = false;
         const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
         if (reply.isError() || !reply.value().isValid()) return;  // no logind either
-        m_buses->logindFd = reply.value();
+        buses().logindFd = reply.value();
         setVia(Via::kLogind);
         update();
     });

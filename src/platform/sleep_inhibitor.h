@@ -24,7 +24,7 @@ public:
     enum class Reason { kRecording = 1, kPlaying = 2 };
     enum class Via { kNone, kScreenSaver, kLogind };
 
-    // On the desktop's own buses.
+    // On the desktop's own buses, connected to when something is first held, not at start.
     explicit SleepInhibitor(QObject* parent = nullptr);
     // On the given buses (tests start private ones); a connection that is not connected is skipped.
     SleepInhibitor(const QDBusConnection& session, const QDBusConnection& system, QObject* parent = nullptr);
@@ -48,6 +48,7 @@ private:
     QString reasonText() const;
 
     struct Buses;  // the two connections and logind's descriptor; Qt D-Bus stays out of this header
+    Buses& buses();  // the connections, made on first use when none were given
     std::unique_ptr<Buses> m_buses;
     int m_reasons = 0;          // bit set of Reason values that hold
     bool m_requesting = false;  // an Inhibit call is on its way

@@ -39,8 +39,10 @@ CVistrel2Dlg::~CVistrel2Dlg() {
 // The controllers, once the controls and the data file's index exist; their signals reach the window
 // and each other here.
 void CVistrel2Dlg::CreateControllers() {
-    // The media libraries are mapped while the examiner types the ID, not before the keypad is up.
+    // The media libraries are mapped while the examiner types the ID, not before the keypad is up; start-up
+    // ends behind the first keypad.
     auto keypad = std::make_unique<shell::PatientKeypad>(this, [this] {
+        FinishStart();
         if (!m_mediaPreload) m_mediaPreload.emplace();
     });
     auto* worklist = new shell::WorklistSupport(this, m_state.settings, m_state.paths.dataFolder,

@@ -55,6 +55,9 @@ public:
     // The examination start (the record button, F1, end of start-up) and the ID selection (the set-ID button),
     // outside Live.
     void StartExamination();
+    // The rest of start-up, once the first keypad is on the screen or answered: the window held from drawing
+    // until then is drawn, and the link to the archive opened. Once; later calls do nothing.
+    void FinishStart();
     void SelectId();
     // The stop-and-show-stills button and F3 in Live: the recording ends and the four newest stills are shown.
     void EndRecordingToStills();
@@ -208,6 +211,7 @@ private:
     bool m_keptAwakePlaying = false;
     // Maps the media libraries while the examiner types the first patient ID.
     std::optional<media::AvLibraryPreload> m_mediaPreload;
+    bool m_startFinished = false;
     // Read by the workers that list captures, replaced when the archive's settings change.
     platform::Guarded<std::shared_ptr<archive::ArchiveLink>> m_archive;
     class QLabel* m_archiveStatus = nullptr;

@@ -138,12 +138,12 @@ void CVistrel2Dlg::ShowArchiveStatus() {
     m_archiveStatusPending = false;
     const std::shared_ptr<archive::ArchiveLink> link = m_archive.get();
     if (!link || m_archiveStatus == nullptr) return;
-    const archive::StatusLine line = archive::SendStatusLine(link->Status(), archive::WallClock::now());
+    const archive::SenderStatus status = link->Status();
+    const archive::StatusLine line = archive::SendStatusLine(status, archive::WallClock::now());
     m_archiveStatus->setText(QString::fromStdString(line.text));
     m_archiveStatus->setStyleSheet(line.alarm ? QStringLiteral("color: #c00000; font-weight: bold;")
                                               : QString());
-    const std::string failure = link->Status().last_failure;
-    m_archiveStatus->setToolTip(QString::fromStdString(failure));
+    m_archiveStatus->setToolTip(QString::fromStdString(status.last_failure));
 }
 
 void CVistrel2Dlg::ShowArchiveStatusLine() {

@@ -16,6 +16,7 @@ void CVistrel2Dlg::StartExamination() {
     m_playback->ResetSlider(m_layout.sliderWidth);
 
     const capture::PatientChoice choice = m_examination->AskPatientToStart(m_library->currentId());
+    FinishStart();            // a keypad answered before it was ever drawn
     if (m_cancelled) return;  // the program was ended while the keypad was open
 
     switch (choice.answer) {

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTimer>
 
 #include "devices/camera_source_option.h"
 #include "devices/frame_source.h"
@@ -20,6 +19,7 @@
 #include "platform/data_folder.h"
 #include "platform/job.h"
 #include "platform/message_box.h"
+#include "platform/post_first.h"
 #include "platform/sleep_inhibitor.h"
 #include "shell/apply_mode.h"
 #include "storage/capture_names.h"
@@ -89,8 +89,6 @@ bool CVistrel2Dlg::OnInitDialog() {
     m_library->RebuildIndex();
     // A termination request while the data file's message was open has ended the window: start no further.
     if (m_cancelled) return false;
-    OpenArchiveLink();
-    if (m_cancelled) return false;
 
     qApp->installEventFilter(this);
     m_timer.start(100, this);
@@ -101,9 +99,22 @@ bool CVistrel2Dlg::OnInitDialog() {
     for (const std::string& message : folders.messages)
         platform::ShowMessage(QString::fromStdString(message));
     if (m_cancelled) return false;  // ended while a notice was open: no keypad
-    // The examiner is asked for a patient ID as soon as the window is up.
-    QTimer::singleShot(0, this, [this] { m_commands.trigger(screen::Command::StartExamination); });
+    // The examiner is asked for a patient ID as soon as the window is up, ahead of the panes' first redraw.
+    // The keypad is the first picture needed: the screen-sized window is drawn behind it once it is on the
+    // screen, and the archive's files are opened then (FinishStart).
+    setUpdatesEnabled(false);
+    platform::PostFirst(this, [this] { m_commands.trigger(screen::Command::StartExamination); });
     return true;
+}
+
+void CVistrel2Dlg::FinishStart() {
+    if (m_startFinished || m_cancelled) return;
+    m_startFinished = true;
+    // Drawing turned back on does not by itself draw what was held while the window was first exposed.
+    setUpdatesEnabled(true);
+    repaint();
+    // No capture can be listed before the first keypad is answered, so none misses the archive.
+    OpenArchiveLink();
 }
 
 // Read from the workers' own flags on the interface thread, so every way a worker ends (a stop command,

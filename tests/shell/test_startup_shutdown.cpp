@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 
+using testing_support::ClickButton;
 using testing_support::KeypadAnswerer;
 using testing_support::MessageRecorder;
 using testing_support::ReadAll;
@@ -37,6 +39,7 @@ private slots:
     void temporaryRecordingsGoToTrashAtEnd();
     void escapeNeverClosesButExitButtonDoes();
     void closeBoxEndsThroughCancel();
+    void keypadIsDrawnBeforeTheWindowBehindIt();
     void terminationSignalEndsInOrder();
 };
 
@@ -367,6 +370,62 @@ void StartupShutdownTest::closeBoxEndsThroughCancel() {
     QVERIFY(ConfigLines(home.dataFolder() + QStringLiteral("Vistrel_config.ini"))
                 .at(18)
                 .endsWith(QStringLiteral("gazou/")));
+}
+
+namespace {
+
+// The order in which windows were first painted: "keypad" for the patient-ID keypad, "window" for the main
+// window (each counted once, whichever of their widgets paints first).
+class FirstPaints : public QObject {
+public:
+    explicit FirstPaints(const QWidget* mainWindow) : m_mainWindow(mainWindow) {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaints() override { qApp->removeEventFilter(this); }
+    QStringList order;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || widget == nullptr) return false;
+        QString name;
+        if (widget->window() == m_mainWindow) name = QStringLiteral("window");
+        if (qobject_cast<dialogs::CGetNewID*>(widget->window()) != nullptr) name = QStringLiteral("keypad");
+        if (!name.isEmpty() && !order.contains(name)) order << name;
+        return false;
+    }
+
+private:
+    const QWidget* m_mainWindow;
+};
+
+}  // namespace
+
+// At start the examiner's first need is the keypad: it is drawn first, and the screen-sized window behind
+// it right after, while the keypad is still open.
+void StartupShutdownTest::keypadIsDrawnBeforeTheWindowBehindIt() {
+    TempHome home;
+    MessageRecorder messages;
+    CVistrel2Dlg window({}, home.dataFolder().toStdString());
+    FirstPaints paints(&window);
+    bool answered = false;
+    // Inside the keypad's own loop: once both have been drawn (or after ten seconds, for a failure rather
+    // than a hang), the examiner cancels.
+    QTimer poll;
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&poll, &QTimer::timeout, [&paints, &answered, &since] {
+        auto* keypad = qobject_cast<dialogs::CGetNewID*>(QApplication::activeModalWidget());
+        if (answered || keypad == nullptr || (paints.order.size() < 2 && since.elapsed() < 10000)) return;
+        answered = true;
+        ClickButton(keypad, "cancelButton");
+    });
+    poll.start(20);
+    QVERIFY(window.OnInitDialog());
+    QTRY_VERIFY(answered);
+    QCOMPARE(paints.order, (QStringList{QStringLiteral("keypad"), QStringLiteral("window")}));
+    QVERIFY(window.updatesEnabled());
+    QVERIFY(messages.messages.isEmpty());
 }
 
 void StartupShutdownTest::terminationSignalEndsInOrder() {
