@@ -26,6 +26,7 @@
 #include "archive/capture_item.h"
 #include "archive/dicom_peers.h"
 #include "archive/outbox.h"
+#include "archive/sender_status.h"
 #include "clip_fixture.h"
 #include "runner/qtest_main.h"
 #include "shell/main_window.h"
@@ -447,21 +448,21 @@ void ArchiveFaultsTest::archiveKilledWhileAClipIsStoredKeepsItOnceAfterItsRestar
     QTRY_VERIFY_WITH_TIMEOUT(ItemOf(link->Waiting(), behind).has_value(), 10000);
     QVERIFY(relay.holding());
 
-    // The archive dies: the connection is reset under the program, which counts the store as failed.
+    // The archive dies: the connection is reset under the program, which counts the store as failed and
+    // says so (the item's state is written before the status is).
     archive.Kill();
     QVERIFY(QTest::qWaitFor([&] { return !relay.holding(); }, 30000));
     QVERIFY(QTest::qWaitFor(
         [&] {
             const auto item = ItemOf(link->Waiting(), recording);
-            return item && item->state == archive::ItemState::kFailed;
+            return item && item->state == archive::ItemState::kFailed && !link->Status().last_failure.empty();
         },
         30000));
-    QVERIFY(!link->Status().last_failure.empty());
 
     archive.Restart();
     QVERIFY2(archive.WaitReady(), archive.log().c_str());
-    QVERIFY(QTest::qWaitFor([&] { return link->Status().waiting == 0; }, 120000));
-    QCOMPARE(link->Status().last_failure, std::string());
+    // Nothing pending, no failure: the status the sender returns to once the last item is confirmed.
+    QVERIFY(QTest::qWaitFor([&] { return link->Status() == archive::SenderStatus{}; }, 120000));
     QCOMPARE(relay.holds(), 1);
 
     // Each capture once in the archive; the stills received once, the recording as often as it was whole.
