@@ -225,7 +225,7 @@ public:
         WriteFileBytes(config, json);
         Launch();
     }
-    // Kills the archive at once (SIGKILL), as a crash or a power cut would, and waits for it to end.
+    // Kills the archive at once (SIGKILL), as a crash would, and waits for it to end.
     void Kill() { m_process.reset(); }
     // Starts the archive again on the same storage, index and ports (WaitReady tells when it is up).
     void Restart() {
