@@ -223,8 +223,15 @@ public:
                 std::to_string(ownPort) + "] }\n";
         json += "}\n";
         WriteFileBytes(config, json);
-        m_process = std::make_unique<ChildProcess>(std::vector<std::string>{FindProgram("Orthanc"), config},
-                                                   m_folder.path() + "orthanc.log");
+        Launch();
+    }
+    // Kills the archive at once (SIGKILL), as a crash would, and waits for it to end.
+    void Kill() { m_process.reset(); }
+    // Starts the archive again on the same storage, index and ports (WaitReady tells when it is up).
+    void Restart() {
+        Kill();
+        ++m_runs;
+        Launch();
     }
     // Whether its REST interface answered within a generous bound.
     bool WaitReady() {
@@ -259,12 +266,22 @@ public:
         }
         return count;
     }
-    std::string log() const { return ReadFileBytes(m_folder.path() + "orthanc.log"); }
+    // What the archive's latest run wrote.
+    std::string log() const { return ReadFileBytes(logPath()); }
 
 private:
+    std::string logPath() const {
+        return m_folder.path() + (m_runs == 1 ? "orthanc.log" : "orthanc." + std::to_string(m_runs) + ".log");
+    }
+    void Launch() {
+        m_process = std::make_unique<ChildProcess>(
+            std::vector<std::string>{FindProgram("Orthanc"), m_folder.path() + "orthanc.json"}, logPath());
+    }
+
     TempFolder m_folder;
     std::uint16_t m_dicomPort;
     std::uint16_t m_httpPort;
+    int m_runs = 1;
     std::unique_ptr<ChildProcess> m_process;
 };
 
