@@ -8,6 +8,7 @@
 #include "archive/next_item.h"
 #include "archive/retry_delay.h"
 #include "archive/store.h"
+#include "dicom/uid_root.h"
 
 namespace archive {
 namespace {
@@ -22,7 +23,24 @@ constexpr std::chrono::seconds kOutboxRetry{30};
 
 }  // namespace
 
-Sender::Sender(Outbox& outbox, SenderOptions options) : m_outbox(outbox), m_options(std::move(options)) {}
+namespace {
+
+// The installation's UIDs when given, else UIDs under 2.25 (of which only fresh ones are made here).
+dicom::UidMaker UidsOf(const std::optional<dicom::UidMaker>& given) {
+    if (given) return *given;
+    dicom::UidSeed seed{};
+    dicom::RandomBytes(seed);
+    std::string error;
+    return *dicom::UidMaker::Make(dicom::kUuidUidRoot, seed, error);
+}
+
+}  // namespace
+
+Sender::Sender(Outbox& outbox, SenderOptions options)
+    : m_outbox(outbox),
+      m_options(std::move(options)),
+      m_session(m_options.settings, &m_networkStop, StandingContexts(m_options.storage_commitment)),
+      m_uids(UidsOf(m_options.uids)) {}
 
 Sender::~Sender() {
     Stop();
@@ -91,6 +109,11 @@ void Sender::Run() {
         }
         lock.lock();
         if (next) continue;
+        // Nothing more is due now: the archive is not kept waiting on an idle association.
+        lock.unlock();
+        m_session.Release();
+        lock.lock();
+        if (m_stopping) break;
 
         std::optional<WallClock::time_point> due = NextDue(items);
         if (due && *due < pausedUntil) due = pausedUntil;
@@ -100,6 +123,9 @@ void Sender::Run() {
         m_wake.wait_for(lock, sleep, [this] { return m_stopping || m_woken; });
         m_woken = false;
     }
+    lock.unlock();
+    // Stopped: the stop has broken off the connection already, so this aborts without waiting.
+    m_session.Release();
 }
 
 std::string Sender::ObjectPath(const std::string& objectFile) const {
@@ -143,7 +169,7 @@ bool Sender::Prepared(const OutboxItem& item) {
 void Sender::Send(OutboxItem item) {
     if (!Prepared(item)) return;
     ObjectReference sent;
-    const PeerResult result = Store(m_options.settings, ObjectPath(item.object_file), &m_networkStop, &sent);
+    const PeerResult result = Store(m_session, ObjectPath(item.object_file), &sent);
     if (result.outcome == Outcome::kStopped) return;
     if (!result.ok()) {
         Failed(item, result);
@@ -156,6 +182,7 @@ void Sender::Send(OutboxItem item) {
         item.state = ItemState::kAwaitingCommitment;
         item.sop_class_uid = sent.sop_class_uid;
         item.sop_instance_uid = sent.sop_instance_uid;
+        // Made when the commitment is asked for when there is none yet.
         item.transaction_uid = NewTransactionUid();
         item.reason.clear();
         item.next_try = WallClock::now();
@@ -172,10 +199,30 @@ void Sender::Send(OutboxItem item) {
     Succeeded();
 }
 
+std::string Sender::NewTransactionUid() const {
+    return m_uids.FreshInstanceUid();
+}
+
 void Sender::AskCommitment(OutboxItem item) {
+    if (item.transaction_uid.empty()) {
+        // Stored when the system had no random bytes to give: the transaction gets its UID now.
+        item.transaction_uid = NewTransactionUid();
+        if (item.transaction_uid.empty()) {
+            Failed(item, {Outcome::kNoFile, 0, "no random numbers for the UID of a commitment request"});
+            return;
+        }
+        const std::lock_guard lock(m_commitmentMutex);
+        const std::optional<OutboxItem> current = m_outbox.Find(item.id);
+        if (!current || current->state != ItemState::kAwaitingCommitment || !current->transaction_uid.empty())
+            return;
+        std::string error;
+        if (!m_outbox.Update(item, error)) {
+            OutboxFailed(error);
+            return;
+        }
+    }
     const PeerResult result =
-        RequestCommitment(m_options.settings, item.transaction_uid,
-                          {{item.sop_class_uid, item.sop_instance_uid}}, &m_networkStop);
+        RequestCommitment(m_session, item.transaction_uid, {{item.sop_class_uid, item.sop_instance_uid}});
     if (result.outcome == Outcome::kStopped) return;
     if (result.outcome == Outcome::kNotAccepted) {
         // An archive without storage commitment: that it stored the object is all it will ever confirm.
