@@ -37,8 +37,8 @@ public:
     T_ASC_Association* get() const { return m_association; }
     // The id of the accepted context proposed for the abstract syntax, 0 when it was not accepted.
     unsigned char AcceptedContext(const std::string& abstractSyntax) const;
-    // The id of a context the archive accepted for the abstract syntax in one of the transfer syntaxes, 0 when
-    // there is none.
+    // The id of a context the archive accepted for the abstract syntax in one of the transfer syntaxes, 0
+    // when there is none.
     unsigned char AcceptedContext(const ProposedContext& needed) const;
     // Whether the abstract syntax was proposed in each of the transfer syntaxes (accepted or not).
     bool Proposed(const ProposedContext& needed) const;
@@ -49,7 +49,8 @@ public:
     void MarkBroken() { m_broken = true; }
 
 private:
-    Association(T_ASC_Network* network, T_ASC_Association* association, std::vector<ProposedContext> proposed);
+    Association(T_ASC_Network* network, T_ASC_Association* association,
+                std::vector<ProposedContext> proposed);
 
     T_ASC_Network* m_network;
     T_ASC_Association* m_association;

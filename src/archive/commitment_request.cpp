@@ -37,10 +37,10 @@ PeerResult RequestCommitment(Session& session, const std::string& transactionUid
     }
 
     PeerResult result;
-    const std::optional<Session::Use> use = session.For(
-        {UID_StorageCommitmentPushModelSOPClass,
-         {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}},
-        result);
+    const std::optional<Session::Use> use =
+        session.For({UID_StorageCommitmentPushModelSOPClass,
+                     {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}},
+                    result);
     if (!use) return result;
     T_ASC_Association* const association = use->association->get();
     const T_ASC_PresentationContextID context = use->context;
@@ -55,8 +55,8 @@ PeerResult RequestCommitment(Session& session, const std::string& transactionUid
                         sizeof action.RequestedSOPInstanceUID);
     action.ActionTypeID = kRequestStorageCommitment;
     action.DataSetType = DIMSE_DATASET_PRESENT;
-    OFCondition cond = DIMSE_sendMessageUsingMemoryData(association, context, &message, nullptr, &request,
-                                                        nullptr, nullptr);
+    OFCondition cond =
+        DIMSE_sendMessageUsingMemoryData(association, context, &message, nullptr, &request, nullptr, nullptr);
     if (cond.bad()) {
         session.Done(true);
         return DimseFailure("the commitment request", cond.text(), session.stopped());

@@ -63,10 +63,10 @@ struct SenderOptions {
 // archive has confirmed it: stored it, or with storage commitment, committed to keeping it. An item the
 // archive will not commit to is sent again. A failed item is tried again after a growing delay
 // (archive/retry_delay.h) while the items after it go ahead; when the archive cannot be reached at all, the
-// sender pauses as long before trying any item. Consecutive items go over one association (archive/session.h),
-// released as soon as nothing more is due and aborted after any failure of the network, so the next item
-// starts on a fresh one. Stop() ends the thread within the connect timeout (archive/network_timeouts.h)
-// whatever it was doing: every other wait on the network is broken off.
+// sender pauses as long before trying any item. Consecutive items go over one association
+// (archive/session.h), released as soon as nothing more is due and aborted after any failure of the network,
+// so the next item starts on a fresh one. Stop() ends the thread within the connect timeout
+// (archive/network_timeouts.h) whatever it was doing: every other wait on the network is broken off.
 class Sender {
 public:
     Sender(Outbox& outbox, SenderOptions options);

@@ -25,9 +25,11 @@ constexpr char kH264HighProfileLevel41[] = "1.2.840.10008.1.2.4.102";
 
 PeerResult NotAccepted(const ProposedContext& needed) {
     // Named by the first transfer syntax, the object's own.
-    const std::string syntax =
-        needed.transfer_syntaxes.empty() ? "" : DcmXfer(needed.transfer_syntaxes.front().c_str()).getXferName();
-    return {Outcome::kNotAccepted, 0, "the archive does not accept " + needed.abstract_syntax + " in " + syntax};
+    const std::string syntax = needed.transfer_syntaxes.empty()
+                                   ? ""
+                                   : DcmXfer(needed.transfer_syntaxes.front().c_str()).getXferName();
+    return {Outcome::kNotAccepted, 0,
+            "the archive does not accept " + needed.abstract_syntax + " in " + syntax};
 }
 
 }  // namespace
@@ -36,8 +38,9 @@ std::vector<ProposedContext> StandingContexts(bool storageCommitment) {
     std::vector<ProposedContext> contexts = {{kVlEndoscopicImage, {kJpegBaseline}},
                                              {kVideoEndoscopicImage, {kH264HighProfileLevel41}}};
     if (storageCommitment)
-        contexts.push_back({UID_StorageCommitmentPushModelSOPClass,
-                            {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}});
+        contexts.push_back(
+            {UID_StorageCommitmentPushModelSOPClass,
+             {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}});
     return contexts;
 }
 

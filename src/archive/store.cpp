@@ -61,7 +61,8 @@ PeerResult Store(Session& session, const std::string& file, ObjectReference* sen
     PeerResult result;
     const std::optional<Session::Use> use = session.For({sopClass.c_str(), TransferSyntaxesFor(own)}, result);
     if (!use) {
-        if (result.outcome == Outcome::kNotAccepted && result.reason.find(sopClass.c_str()) == std::string::npos)
+        if (result.outcome == Outcome::kNotAccepted &&
+            result.reason.find(sopClass.c_str()) == std::string::npos)
             result.reason += " (" + std::string(sopClass.c_str()) + " in " + DcmXfer(own).getXferName() + ")";
         return result;
     }
@@ -75,8 +76,8 @@ PeerResult Store(Session& session, const std::string& file, ObjectReference* sen
     request.Priority = DIMSE_PRIORITY_MEDIUM;
     T_DIMSE_C_StoreRSP response{};
     DcmDataset* detail = nullptr;
-    cond = DIMSE_storeUser(use->association->get(), use->context, &request, nullptr, dataset, nullptr, nullptr,
-                           DIMSE_NONBLOCKING, kDimseTimeoutSeconds, &response, &detail);
+    cond = DIMSE_storeUser(use->association->get(), use->context, &request, nullptr, dataset, nullptr,
+                           nullptr, DIMSE_NONBLOCKING, kDimseTimeoutSeconds, &response, &detail);
     const bool broken = cond.bad();
     session.Done(broken);
     if (broken) {

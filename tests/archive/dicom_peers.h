@@ -188,8 +188,8 @@ private:
 
 // What an Orthanc archive does besides the usual.
 struct OrthancExtras {
-    bool verbose = false;     // its log tells every association ("Association Received from AET …")
-    std::string onReceived;   // Lua run first for every instance received (`dicom` holds its tags)
+    bool verbose = false;    // its log tells every association ("Association Received from AET …")
+    std::string onReceived;  // Lua run first for every instance received (`dicom` holds its tags)
 };
 
 // Orthanc as the archive, with its storage and index in a temporary folder, checking the called AE title,
@@ -215,16 +215,14 @@ public:
         json += "  \"DicomScuTimeout\": 5,\n";
         json += "  \"Plugins\": [],\n";
         // Every instance received, stored before or not, is written down: an object sent twice shows.
-        WriteFileBytes(folder + "received.lua",
-                       "function ReceivedInstanceFilter(dicom, origin, info)\n" +
-                           extras.onReceived +
-                           "  local f = io.open(\"" +
-                           folder +
-                           "received.txt\", \"a\")\n"
-                           "  f:write(dicom.SOPInstanceUID .. \"\\n\")\n"
-                           "  f:close()\n"
-                           "  return true\n"
-                           "end\n");
+        const std::string lua = "function ReceivedInstanceFilter(dicom, origin, info)\n" + extras.onReceived +
+                                "  local f = io.open(\"" + folder +
+                                "received.txt\", \"a\")\n"
+                                "  f:write(dicom.SOPInstanceUID .. \"\\n\")\n"
+                                "  f:close()\n"
+                                "  return true\n"
+                                "end\n";
+        WriteFileBytes(folder + "received.lua", lua);
         json += "  \"LuaScripts\": [\"" + folder + "received.lua\"],\n";
         json += "  \"DicomModalities\": { \"vistrel\": [\"" + ownAeTitle + "\", \"127.0.0.1\", " +
                 std::to_string(ownPort) + "] }\n";

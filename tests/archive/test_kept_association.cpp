@@ -82,12 +82,13 @@ protected:
             input.capturePath = still ? storage::StillPath(save(), kKeptPatient, taken)
                                       : storage::YearFolder(save(), taken.year) + "/" +
                                             storage::CaptureFileName(kKeptPatient, taken.year, taken, ".wmv");
-            const std::string tool = still ? "-frames:v 1 -pix_fmt yuvj420p -q:v 3 '" : "-t 1 -r 10 -c:v wmv2 -f asf '";
+            const std::string tool =
+                still ? "-frames:v 1 -pix_fmt yuvj420p -q:v 3 '" : "-t 1 -r 10 -c:v wmv2 -f asf '";
             int status = 1;
-            const std::string log = CommandOutput(
-                "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120 " + tool +
-                    input.capturePath + "' 2>&1",
-                &status);
+            const std::string log =
+                CommandOutput("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120 " + tool +
+                                  input.capturePath + "' 2>&1",
+                              &status);
             EXPECT_EQ(status, 0) << log;
             input.examinationStart = kKeptExamination;
             input.studyUid = uids->StudyUid("12345678", kKeptExamination);
@@ -179,8 +180,9 @@ TEST_F(KeptAssociationTest, CommitmentRequestsGoOverTheStoresAssociation) {
     ASSERT_TRUE(WaitUntil([&] { return outbox->Items().empty(); })) << sender.Status().last_failure << "\n"
                                                                     << archive.log();
     for (const std::string& uid : sent) EXPECT_EQ(archive.CountInstances(uid), 1) << uid;
-    ASSERT_TRUE(WaitUntil([&] { return Occurrences(archive.log(), "Association Release with AET VISTREL") > 0; }))
-        << archive.log();
+    ASSERT_TRUE(WaitUntil([&] {
+        return Occurrences(archive.log(), "Association Release with AET VISTREL") > 0;
+    })) << archive.log();
     const std::string log = archive.log();
     EXPECT_EQ(Occurrences(log, "Association Received from AET VISTREL"), 1) << log;
     EXPECT_EQ(Occurrences(log, "Association Aborted"), 0) << log;
@@ -225,16 +227,18 @@ TEST_F(KeptAssociationTest, AnArchiveKilledDuringAnItemGetsEveryItemOnce) {
     const std::string last = Queue(Kind::kStill);
     for (const std::string& uid : {first, victim, last}) ASSERT_FALSE(uid.empty());
     const std::string killed = folder.path() + "killed";
-    // Orthanc kills itself the first time it receives the victim (the shell's parent is Orthanc).
-    OrthancArchive archive("VISTREL", FreePort(),
-                           {.verbose = false,
-                            .onReceived = "  if dicom.SOPInstanceUID == \"" + victim +
-                                          "\" and io.open(\"" + killed +
-                                          "\") == nil then\n"
-                                          "    io.open(\"" + killed +
-                                          "\", \"w\"):close()\n"
-                                          "    os.execute(\"kill -9 $PPID\")\n"
-                                          "  end\n"});
+    // Orthanc kills itself the first time it receives the victim (the shell's parent is Orthanc), before it
+    // stores or answers.
+    std::string suicide =
+        "  if dicom.SOPInstanceUID == 'VICTIM' and io.open('KILLED') == nil then\n"
+        "    io.open('KILLED', 'w'):close()\n"
+        "    os.execute('kill -9 $PPID')\n"
+        "  end\n";
+    for (const auto& [name, value] : {std::pair{"VICTIM", victim}, std::pair{"KILLED", killed}}) {
+        for (std::size_t at = suicide.find(name); at != std::string::npos; at = suicide.find(name))
+            suicide.replace(at, std::string(name).size(), value);
+    }
+    OrthancArchive archive("VISTREL", FreePort(), {.verbose = false, .onReceived = suicide});
     ASSERT_TRUE(archive.WaitReady()) << archive.log();
     options.settings.port = archive.dicom_port();
     Sender sender(*outbox, options);
