@@ -20,10 +20,9 @@ constexpr std::chrono::seconds kLongestSleep{30};
 constexpr std::chrono::minutes kCommitmentWait{5};
 // How long the sender pauses when the outbox cannot record a change (a full disk, an I/O error).
 constexpr std::chrono::seconds kOutboxRetry{30};
-
-}  // namespace
-
-namespace {
+// How long a stop lets the thread end on its own, releasing its association, before breaking off its waits
+// on the network.
+constexpr std::chrono::milliseconds kReleaseOnStop{500};
 
 // The installation's UIDs when given, else UIDs under 2.25 (of which only fresh ones are made here).
 dicom::UidMaker UidsOf(const std::optional<dicom::UidMaker>& given) {
@@ -65,12 +64,16 @@ void Sender::Start() {
 }
 
 void Sender::Stop() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
     m_stop.request_stop();
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+        // The thread ends by releasing the association it holds, which costs the archive's answer (a
+        // millisecond or so); in the middle of an exchange, or with no answer to the release, the wait on the
+        // network is broken off below.
+        if (m_thread.joinable()) m_wake.wait_for(lock, kReleaseOnStop, [this] { return m_finished; });
+    }
     m_networkStop.Stop();
     if (m_thread.joinable()) m_thread.join();
     if (m_listener) m_listener->Stop();
@@ -124,8 +127,10 @@ void Sender::Run() {
         m_woken = false;
     }
     lock.unlock();
-    // Stopped: the stop has broken off the connection already, so this aborts without waiting.
     m_session.Release();
+    lock.lock();
+    m_finished = true;
+    m_wake.notify_all();
 }
 
 std::string Sender::ObjectPath(const std::string& objectFile) const {
@@ -182,7 +187,7 @@ void Sender::Send(OutboxItem item) {
         item.state = ItemState::kAwaitingCommitment;
         item.sop_class_uid = sent.sop_class_uid;
         item.sop_instance_uid = sent.sop_instance_uid;
-        // Made when the commitment is asked for when there is none yet.
+        // Empty when the system had no random bytes to give: it is made when the commitment is asked for.
         item.transaction_uid = NewTransactionUid();
         item.reason.clear();
         item.next_try = WallClock::now();

@@ -65,8 +65,8 @@ struct SenderOptions {
 // (archive/retry_delay.h) while the items after it go ahead; when the archive cannot be reached at all, the
 // sender pauses as long before trying any item. Consecutive items go over one association
 // (archive/session.h), released as soon as nothing more is due and aborted after any failure of the network,
-// so the next item starts on a fresh one. Stop() ends the thread within the connect timeout
-// (archive/network_timeouts.h) whatever it was doing: every other wait on the network is broken off.
+// so the next item starts on a fresh one; a stop releases it too. Stop() ends the thread within the connect
+// timeout (archive/network_timeouts.h) whatever it was doing: every other wait on the network is broken off.
 class Sender {
 public:
     Sender(Outbox& outbox, SenderOptions options);
@@ -118,6 +118,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     bool m_woken = false;
+    bool m_finished = false;  // the thread has ended its work
     int m_unreachableInARow = 0;
     WallClock::time_point m_pausedUntil;
     std::string m_lastFailure;

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/outbox.h"
@@ -260,6 +264,46 @@ TEST_F(KeptAssociationTest, AnArchiveKilledDuringAnItemGetsEveryItemOnce) {
     // Killed before it wrote the victim down: every sending that reached the archive whole counts.
     for (const std::string& uid : {first, victim, last}) EXPECT_EQ(archive.TimesReceived(uid), 1) << uid;
     EXPECT_EQ(sender.Status(), SenderStatus{});
+}
+
+// Stopped while it holds an association and makes the next item's object: the stop ends both at once and
+// the association is released, not aborted.
+TEST_F(KeptAssociationTest, AStopWhileAnAssociationIsHeldEndsPromptly) {
+    StoreScp archive;
+    ASSERT_TRUE(archive.Start({"+xa", "-v"})) << archive.log();
+    options.settings.port = archive.port();
+    const std::string sent = Queue(Kind::kStill);
+    ASSERT_FALSE(sent.empty());
+    std::string error;
+    ASSERT_TRUE(outbox->Add({"later.jpg", "later.dcm", "", "2.25.7", ""}, WallClock::now(), error)) << error;
+    std::atomic<bool> making{false};
+    options.prepare = [&](const OutboxItem&, const std::string&, std::stop_token stop) {
+        making = true;
+        std::mutex waiting;
+        std::condition_variable_any never;
+        std::unique_lock lock(waiting);
+        never.wait(lock, stop, [] { return false; });
+        // As an encode does, it takes a moment to end its frame.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return archive::Preparation{archive::Preparation::Result::kStopped, ""};
+    };
+    Sender sender(*outbox, options);
+    sender.Start();
+    ASSERT_TRUE(WaitUntil([&] { return making.load(); }));
+    // The first item went over the association the sender holds while it makes the second one's object.
+    EXPECT_EQ(archive.ReceivedInstances(), std::vector<std::string>{sent});
+    const auto ended = [&] {
+        const std::string log = archive.log();
+        return Occurrences(log, "Association Release") + Occurrences(log, "Abort");
+    };
+    EXPECT_EQ(Occurrences(archive.log(), "Association Acknowledged"), 1) << archive.log();
+    EXPECT_EQ(ended(), 0) << archive.log();
+    const auto start = std::chrono::steady_clock::now();
+    sender.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(WaitUntil([&] { return ended() == 1; })) << archive.log();
+    EXPECT_EQ(Occurrences(archive.log(), "Association Release"), 1) << archive.log();
+    EXPECT_EQ(outbox->Items().size(), 1U);
 }
 
 }  // namespace
