@@ -12,14 +12,19 @@
 // the outbox. The baseline: `storescu -xf <profile> Objects -aet VISTREL -aec ARCHIVE +sd 127.0.0.1 <port>
 // <objects folder>`: one association for every file, each SOP class proposed with the files' own transfer
 // syntax alone (the profile), as the sender proposes it, so nothing is converted; its process start is
-// counted, as the sender's start is. The sender opens an association per object: that is part of its cost.
+// counted, as the sender's start is. The sender, like storescu, sends consecutive objects over one
+// association.
 // Each run gets a fresh Orthanc (started and ready before the clock starts); ours and storescu alternate,
 // which goes first switching every round; medians of --runs (3) each.
 //
 // With --archive storescp the archive is DCMTK's storescp (+xa, files written without an index), which
 // stores far faster than Orthanc: what each side spends besides the archive's own work shows more.
 //
-//   bench_send [--runs N] [--stills N] [--videos N] [--archive orthanc|storescp]
+// Nagle's delay: the sender's connections never use it (archive/network_stop.cpp). With --nagle off (the
+// default) storescu and the archive run without it too: they get TCP_NODELAY=1 in their environment, DCMTK's
+// switch read by storescu, storescp and Orthanc's DICOM server alike. --nagle on leaves them with it.
+//
+//   bench_send [--runs N] [--stills N] [--videos N] [--archive orthanc|storescp] [--nagle off|on]
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -250,6 +255,7 @@ int main(int argc, char** argv) {
     int stillCount = 500;
     int videoCount = 5;
     std::string peer = "orthanc";
+    bool nagle = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) {
@@ -261,12 +267,22 @@ int main(int argc, char** argv) {
         } else if (a == "--archive" && i + 1 < argc &&
                    (std::strcmp(argv[i + 1], "orthanc") == 0 || std::strcmp(argv[i + 1], "storescp") == 0)) {
             peer = argv[++i];
+        } else if (a == "--nagle" && i + 1 < argc &&
+                   (std::strcmp(argv[i + 1], "off") == 0 || std::strcmp(argv[i + 1], "on") == 0)) {
+            nagle = std::strcmp(argv[++i], "on") == 0;
         } else {
             std::fprintf(
                 stderr,
-                "usage: bench_send [--runs N] [--stills N] [--videos N] [--archive orthanc|storescp]\n");
+                "usage: bench_send [--runs N] [--stills N] [--videos N] [--archive orthanc|storescp] "
+                "[--nagle off|on]\n");
             return 2;
         }
+    }
+    // Inherited by storescu and the archive started below.
+    if (nagle) {
+        ::unsetenv("TCP_NODELAY");
+    } else {
+        ::setenv("TCP_NODELAY", "1", 1);
     }
     if (FindProgram(peer == "orthanc" ? "Orthanc" : "storescp").empty() || FindProgram("storescu").empty()) {
         std::fprintf(stderr, "bench_send needs %s and DCMTK's storescu\n", peer.c_str());
@@ -321,8 +337,10 @@ int main(int argc, char** argv) {
     std::printf("set-up %.0f s: %zu objects, %.1f MB (stills %.1f MB, videos %.1f MB)\n",
                 Seconds(Clock::now() - setUp), objects.size(), megabytes,
                 static_cast<double>(stillBytes) / 1e6, static_cast<double>(bytes - stillBytes) / 1e6);
-    std::printf("%d runs each, alternating, a fresh %s per run, medians; load at start: %s\n", runs,
-                peer.c_str(), LoadAverage().c_str());
+    std::printf(
+        "%d runs each, alternating, a fresh %s per run, medians; Nagle's delay %s for storescu and the "
+        "archive; load at start: %s\n",
+        runs, peer.c_str(), nagle ? "on" : "off", LoadAverage().c_str());
 
     std::vector<double> ours, theirs;
     for (int r = 0; r < runs; ++r) {
@@ -363,10 +381,10 @@ int main(int argc, char** argv) {
     }
     const double ourSeconds = Median(ours);
     const double theirSeconds = Median(theirs);
-    std::printf("sender (archive::Sender, one association per object): %.2f s, %.1f MB/s, %.1f objects/s\n",
-                ourSeconds, megabytes / ourSeconds, static_cast<double>(objects.size()) / ourSeconds);
-    std::printf("storescu (one association):                            %.2f s, %.1f MB/s, %.1f objects/s\n",
-                theirSeconds, megabytes / theirSeconds, static_cast<double>(objects.size()) / theirSeconds);
+    std::printf("sender (archive::Sender):   %.2f s, %.1f MB/s, %.1f objects/s\n", ourSeconds,
+                megabytes / ourSeconds, static_cast<double>(objects.size()) / ourSeconds);
+    std::printf("storescu (one association): %.2f s, %.1f MB/s, %.1f objects/s\n", theirSeconds,
+                megabytes / theirSeconds, static_cast<double>(objects.size()) / theirSeconds);
     std::printf("throughput ratio sender/storescu: %.3f (goal >= 0.9)\n", theirSeconds / ourSeconds);
     return 0;
 }

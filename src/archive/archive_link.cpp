@@ -101,6 +101,7 @@ std::unique_ptr<ArchiveLink> ArchiveLink::Open(const LinkSetup& setup, const Lin
     options.settings = settings.archive;
     options.objects_folder = objects;
     options.storage_commitment = true;
+    options.uids = link->m_context.uids;
     options.on_change = setup.onChange;
     ArchiveLink* self = link.get();
     options.prepare = [self](const OutboxItem& item, const std::string& path, std::stop_token stop) {

@@ -1,5 +1,7 @@
 #include "archive/association.h"
 
+#include <algorithm>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmnet/assoc.h>
 #include <dcmtk/dcmnet/cond.h>
@@ -83,7 +85,7 @@ std::unique_ptr<Association> Association::Open(const ArchiveSettings& settings,
         ASC_dropNetwork(&network);
         return nullptr;
     }
-    std::unique_ptr<Association> opened(new Association(network, association));
+    std::unique_ptr<Association> opened(new Association(network, association, contexts));
     if (ASC_countAcceptedPresentationContexts(params) == 0) {
         failure = {Outcome::kNotAccepted, 0,
                    "the archive at " + peer + " accepts none of the kinds of object offered"};
@@ -92,8 +94,9 @@ std::unique_ptr<Association> Association::Open(const ArchiveSettings& settings,
     return opened;
 }
 
-Association::Association(T_ASC_Network* network, T_ASC_Association* association)
-    : m_network(network), m_association(association) {}
+Association::Association(T_ASC_Network* network, T_ASC_Association* association,
+                         std::vector<ProposedContext> proposed)
+    : m_network(network), m_association(association), m_proposed(std::move(proposed)) {}
 
 Association::~Association() {
     if (m_broken || ASC_releaseAssociation(m_association).bad()) ASC_abortAssociation(m_association);
@@ -103,6 +106,39 @@ Association::~Association() {
 
 unsigned char Association::AcceptedContext(const std::string& abstractSyntax) const {
     return ASC_findAcceptedPresentationContextID(m_association, abstractSyntax.c_str());
+}
+
+unsigned char Association::AcceptedContext(const ProposedContext& needed) const {
+    // The contexts were proposed with the ids 1, 3, 5… in order.
+    for (std::size_t n = 0; n < m_proposed.size(); ++n) {
+        if (m_proposed[n].abstract_syntax != needed.abstract_syntax) continue;
+        const auto id = static_cast<T_ASC_PresentationContextID>(1 + 2 * n);
+        T_ASC_PresentationContext context{};
+        if (ASC_findAcceptedPresentationContext(m_association->params, id, &context).bad() ||
+            context.resultReason != ASC_P_ACCEPTANCE)
+            continue;
+        const std::string accepted = context.acceptedTransferSyntax;
+        if (std::find(needed.transfer_syntaxes.begin(), needed.transfer_syntaxes.end(), accepted) !=
+            needed.transfer_syntaxes.end())
+            return id;
+    }
+    return 0;
+}
+
+bool Association::Proposed(const ProposedContext& needed) const {
+    for (const std::string& syntax : needed.transfer_syntaxes) {
+        const bool offered = std::any_of(m_proposed.begin(), m_proposed.end(), [&](const ProposedContext& c) {
+            return c.abstract_syntax == needed.abstract_syntax &&
+                   std::find(c.transfer_syntaxes.begin(), c.transfer_syntaxes.end(), syntax) !=
+                       c.transfer_syntaxes.end();
+        });
+        if (!offered) return false;
+    }
+    return true;
+}
+
+bool Association::EndedByPeer() const {
+    return ASC_dataWaiting(m_association, 0);
 }
 
 PeerResult DimseFailure(const char* step, const std::string& condition, bool stopped) {

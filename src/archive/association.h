@@ -37,14 +37,24 @@ public:
     T_ASC_Association* get() const { return m_association; }
     // The id of the accepted context proposed for the abstract syntax, 0 when it was not accepted.
     unsigned char AcceptedContext(const std::string& abstractSyntax) const;
+    // The id of a context the archive accepted for the abstract syntax in one of the transfer syntaxes, 0
+    // when there is none.
+    unsigned char AcceptedContext(const ProposedContext& needed) const;
+    // Whether the abstract syntax was proposed in each of the transfer syntaxes (accepted or not).
+    bool Proposed(const ProposedContext& needed) const;
+    // Whether the archive sent something or closed the connection while no answer was due: an archive
+    // ends an association it finds idle for too long so (an abort, or the connection closed).
+    bool EndedByPeer() const;
     // After a DIMSE failure the association is aborted instead of released.
     void MarkBroken() { m_broken = true; }
 
 private:
-    Association(T_ASC_Network* network, T_ASC_Association* association);
+    Association(T_ASC_Network* network, T_ASC_Association* association,
+                std::vector<ProposedContext> proposed);
 
     T_ASC_Network* m_network;
     T_ASC_Association* m_association;
+    const std::vector<ProposedContext> m_proposed;
     bool m_broken = false;
 };
 

@@ -8,6 +8,7 @@
 #include "archive/next_item.h"
 #include "archive/retry_delay.h"
 #include "archive/store.h"
+#include "dicom/uid_root.h"
 
 namespace archive {
 namespace {
@@ -19,10 +20,26 @@ constexpr std::chrono::seconds kLongestSleep{30};
 constexpr std::chrono::minutes kCommitmentWait{5};
 // How long the sender pauses when the outbox cannot record a change (a full disk, an I/O error).
 constexpr std::chrono::seconds kOutboxRetry{30};
+// How long a stop lets the thread end on its own, releasing its association, before breaking off its waits
+// on the network.
+constexpr std::chrono::milliseconds kReleaseOnStop{500};
+
+// The installation's UIDs when given, else UIDs under 2.25 (of which only fresh ones are made here).
+dicom::UidMaker UidsOf(const std::optional<dicom::UidMaker>& given) {
+    if (given) return *given;
+    dicom::UidSeed seed{};
+    dicom::RandomBytes(seed);
+    std::string error;
+    return *dicom::UidMaker::Make(dicom::kUuidUidRoot, seed, error);
+}
 
 }  // namespace
 
-Sender::Sender(Outbox& outbox, SenderOptions options) : m_outbox(outbox), m_options(std::move(options)) {}
+Sender::Sender(Outbox& outbox, SenderOptions options)
+    : m_outbox(outbox),
+      m_options(std::move(options)),
+      m_session(m_options.settings, &m_networkStop, StandingContexts(m_options.storage_commitment)),
+      m_uids(UidsOf(m_options.uids)) {}
 
 Sender::~Sender() {
     Stop();
@@ -47,12 +64,16 @@ void Sender::Start() {
 }
 
 void Sender::Stop() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
     m_stop.request_stop();
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+        // The thread ends by releasing the association it holds, which costs the archive's answer (a
+        // millisecond or so); in the middle of an exchange, or with no answer to the release, the wait on the
+        // network is broken off below.
+        if (m_thread.joinable()) m_wake.wait_for(lock, kReleaseOnStop, [this] { return m_finished; });
+    }
     m_networkStop.Stop();
     if (m_thread.joinable()) m_thread.join();
     if (m_listener) m_listener->Stop();
@@ -91,6 +112,11 @@ void Sender::Run() {
         }
         lock.lock();
         if (next) continue;
+        // Nothing more is due now: the archive is not kept waiting on an idle association.
+        lock.unlock();
+        m_session.Release();
+        lock.lock();
+        if (m_stopping) break;
 
         std::optional<WallClock::time_point> due = NextDue(items);
         if (due && *due < pausedUntil) due = pausedUntil;
@@ -100,6 +126,11 @@ void Sender::Run() {
         m_wake.wait_for(lock, sleep, [this] { return m_stopping || m_woken; });
         m_woken = false;
     }
+    lock.unlock();
+    m_session.Release();
+    lock.lock();
+    m_finished = true;
+    m_wake.notify_all();
 }
 
 std::string Sender::ObjectPath(const std::string& objectFile) const {
@@ -143,7 +174,7 @@ bool Sender::Prepared(const OutboxItem& item) {
 void Sender::Send(OutboxItem item) {
     if (!Prepared(item)) return;
     ObjectReference sent;
-    const PeerResult result = Store(m_options.settings, ObjectPath(item.object_file), &m_networkStop, &sent);
+    const PeerResult result = Store(m_session, ObjectPath(item.object_file), &sent);
     if (result.outcome == Outcome::kStopped) return;
     if (!result.ok()) {
         Failed(item, result);
@@ -156,6 +187,7 @@ void Sender::Send(OutboxItem item) {
         item.state = ItemState::kAwaitingCommitment;
         item.sop_class_uid = sent.sop_class_uid;
         item.sop_instance_uid = sent.sop_instance_uid;
+        // Empty when the system had no random bytes to give: it is made when the commitment is asked for.
         item.transaction_uid = NewTransactionUid();
         item.reason.clear();
         item.next_try = WallClock::now();
@@ -172,10 +204,30 @@ void Sender::Send(OutboxItem item) {
     Succeeded();
 }
 
+std::string Sender::NewTransactionUid() const {
+    return m_uids.FreshInstanceUid();
+}
+
 void Sender::AskCommitment(OutboxItem item) {
+    if (item.transaction_uid.empty()) {
+        // Stored when the system had no random bytes to give: the transaction gets its UID now.
+        item.transaction_uid = NewTransactionUid();
+        if (item.transaction_uid.empty()) {
+            Failed(item, {Outcome::kNoFile, 0, "no random numbers for the UID of a commitment request"});
+            return;
+        }
+        const std::lock_guard lock(m_commitmentMutex);
+        const std::optional<OutboxItem> current = m_outbox.Find(item.id);
+        if (!current || current->state != ItemState::kAwaitingCommitment || !current->transaction_uid.empty())
+            return;
+        std::string error;
+        if (!m_outbox.Update(item, error)) {
+            OutboxFailed(error);
+            return;
+        }
+    }
     const PeerResult result =
-        RequestCommitment(m_options.settings, item.transaction_uid,
-                          {{item.sop_class_uid, item.sop_instance_uid}}, &m_networkStop);
+        RequestCommitment(m_session, item.transaction_uid, {{item.sop_class_uid, item.sop_instance_uid}});
     if (result.outcome == Outcome::kStopped) return;
     if (result.outcome == Outcome::kNotAccepted) {
         // An archive without storage commitment: that it stored the object is all it will ever confirm.

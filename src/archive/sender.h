@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "archive/outbox.h"
 #include "archive/peer_result.h"
 #include "archive/sender_status.h"
+#include "archive/session.h"
+#include "dicom/uids.h"
 
 namespace archive {
 
@@ -51,14 +54,19 @@ struct SenderOptions {
     std::function<void(const OutboxItem&)> on_held;
     // Called once an item has left the outbox unsent because its capture is gone; the same rules.
     std::function<void(const OutboxItem&)> on_gone;
+    // The installation's UIDs: the commitment transactions' UIDs are made under its root. Without it they are
+    // made under 2.25.
+    std::optional<dicom::UidMaker> uids;
 };
 
 // Works the outbox off on a thread of its own: sends the items in their order and takes each out once the
 // archive has confirmed it: stored it, or with storage commitment, committed to keeping it. An item the
 // archive will not commit to is sent again. A failed item is tried again after a growing delay
 // (archive/retry_delay.h) while the items after it go ahead; when the archive cannot be reached at all, the
-// sender pauses as long before trying any item. Stop() ends the thread within the connect timeout
-// (archive/network_timeouts.h) whatever it was doing: every other wait on the network is broken off.
+// sender pauses as long before trying any item. Consecutive items go over one association
+// (archive/session.h), released as soon as nothing more is due and aborted after any failure of the network,
+// so the next item starts on a fresh one; a stop releases it too. Stop() ends the thread within the connect
+// timeout (archive/network_timeouts.h) whatever it was doing: every other wait on the network is broken off.
 class Sender {
 public:
     Sender(Outbox& outbox, SenderOptions options);
@@ -91,12 +99,17 @@ private:
     // The outbox cannot record a change: the item would be worked again at once, so the sender pauses.
     void OutboxFailed(const std::string& error);
     std::string ObjectPath(const std::string& objectFile) const;
+    // A UID for a new commitment transaction; empty when the system has no random bytes to give.
+    std::string NewTransactionUid() const;
 
     Outbox& m_outbox;
     const SenderOptions m_options;
     NetworkStop m_networkStop;
     std::stop_source m_stop;  // for the making of objects
     std::unique_ptr<class CommitmentListener> m_listener;
+    // The association the sender's thread sends on.
+    Session m_session;
+    const dicom::UidMaker m_uids;
 
     // Held while the commitment report's changes are made, and while the sender records a request taken,
     // so that neither undoes the other's.
@@ -105,6 +118,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     bool m_woken = false;
+    bool m_finished = false;  // the thread has ended its work
     int m_unreachableInARow = 0;
     WallClock::time_point m_pausedUntil;
     std::string m_lastFailure;

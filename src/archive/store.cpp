@@ -15,6 +15,7 @@
 #include "archive/association.h"
 #include "archive/network_stop.h"
 #include "archive/network_timeouts.h"
+#include "archive/session.h"
 
 namespace archive {
 namespace {
@@ -44,8 +45,7 @@ std::string StatusAccount(Uint16 status, DcmDataset* detail) {
 
 }  // namespace
 
-PeerResult Store(const ArchiveSettings& settings, const std::string& file, NetworkStop* stop,
-                 ObjectReference* sent) {
+PeerResult Store(Session& session, const std::string& file, ObjectReference* sent) {
     DcmFileFormat format;
     OFCondition cond = format.loadFile(file.c_str());
     if (cond.bad()) return {Outcome::kNoFile, 0, "cannot read the DICOM file " + file + ": " + cond.text()};
@@ -59,22 +59,16 @@ PeerResult Store(const ArchiveSettings& settings, const std::string& file, Netwo
     if (sent != nullptr) *sent = {sopClass.c_str(), sopInstance.c_str()};
 
     PeerResult result;
-    const auto association =
-        Association::Open(settings, {{sopClass.c_str(), TransferSyntaxesFor(own)}}, stop, result);
-    if (!association) {
-        if (result.outcome == Outcome::kNotAccepted)
+    const std::optional<Session::Use> use = session.For({sopClass.c_str(), TransferSyntaxesFor(own)}, result);
+    if (!use) {
+        if (result.outcome == Outcome::kNotAccepted &&
+            result.reason.find(sopClass.c_str()) == std::string::npos)
             result.reason += " (" + std::string(sopClass.c_str()) + " in " + DcmXfer(own).getXferName() + ")";
         return result;
     }
-    const T_ASC_PresentationContextID context = association->AcceptedContext(sopClass.c_str());
-    if (context == 0) {
-        return {Outcome::kNotAccepted, 0,
-                "the archive does not accept " + std::string(sopClass.c_str()) + " in " +
-                    DcmXfer(own).getXferName()};
-    }
 
     T_DIMSE_C_StoreRQ request{};
-    request.MessageID = association->get()->nextMsgID++;
+    request.MessageID = use->association->get()->nextMsgID++;
     OFStandard::strlcpy(request.AffectedSOPClassUID, sopClass.c_str(), sizeof request.AffectedSOPClassUID);
     OFStandard::strlcpy(request.AffectedSOPInstanceUID, sopInstance.c_str(),
                         sizeof request.AffectedSOPInstanceUID);
@@ -82,12 +76,13 @@ PeerResult Store(const ArchiveSettings& settings, const std::string& file, Netwo
     request.Priority = DIMSE_PRIORITY_MEDIUM;
     T_DIMSE_C_StoreRSP response{};
     DcmDataset* detail = nullptr;
-    cond = DIMSE_storeUser(association->get(), context, &request, nullptr, dataset, nullptr, nullptr,
-                           DIMSE_NONBLOCKING, kDimseTimeoutSeconds, &response, &detail);
-    if (cond.bad()) {
+    cond = DIMSE_storeUser(use->association->get(), use->context, &request, nullptr, dataset, nullptr,
+                           nullptr, DIMSE_NONBLOCKING, kDimseTimeoutSeconds, &response, &detail);
+    const bool broken = cond.bad();
+    session.Done(broken);
+    if (broken) {
         delete detail;
-        association->MarkBroken();
-        return DimseFailure("the store", cond.text(), stop != nullptr && stop->stopped());
+        return DimseFailure("the store", cond.text(), session.stopped());
     }
     const Uint16 status = response.DimseStatus;
     const std::string account = StatusAccount(status, detail);
@@ -95,6 +90,12 @@ PeerResult Store(const ArchiveSettings& settings, const std::string& file, Netwo
     // Success, or a warning (0x0001, 0xBxxx): the archive kept the object, perhaps coerced.
     if (status == STATUS_Success || status == 0x0001 || (status & 0xF000) == 0xB000) return {};
     return {Outcome::kStatus, status, account};
+}
+
+PeerResult Store(const ArchiveSettings& settings, const std::string& file, NetworkStop* stop,
+                 ObjectReference* sent) {
+    Session session(settings, stop);
+    return Store(session, file, sent);
 }
 
 }  // namespace archive

@@ -186,12 +186,18 @@ private:
     std::unique_ptr<ChildProcess> m_process;
 };
 
+// What an Orthanc archive does besides the usual.
+struct OrthancExtras {
+    bool verbose = false;    // its log tells every association ("Association Received from AET …")
+    std::string onReceived;  // Lua run first for every instance received (`dicom` holds its tags)
+};
+
 // Orthanc as the archive, with its storage and index in a temporary folder, checking the called AE title,
 // and knowing Vistrel (AE title, loopback, own port) as a modality to send commitment reports to.
 class OrthancArchive {
 public:
-    OrthancArchive(const std::string& ownAeTitle, std::uint16_t ownPort)
-        : m_dicomPort(FreePort()), m_httpPort(FreePort()) {
+    OrthancArchive(const std::string& ownAeTitle, std::uint16_t ownPort, OrthancExtras extras = {})
+        : m_dicomPort(FreePort()), m_httpPort(FreePort()), m_verbose(extras.verbose) {
         const std::string config = m_folder.path() + "orthanc.json";
         const std::string folder = m_folder.path();
         std::string json = "{\n";
@@ -209,15 +215,14 @@ public:
         json += "  \"DicomScuTimeout\": 5,\n";
         json += "  \"Plugins\": [],\n";
         // Every instance received, stored before or not, is written down: an object sent twice shows.
-        WriteFileBytes(folder + "received.lua",
-                       "function ReceivedInstanceFilter(dicom, origin, info)\n"
-                       "  local f = io.open(\"" +
-                           folder +
-                           "received.txt\", \"a\")\n"
-                           "  f:write(dicom.SOPInstanceUID .. \"\\n\")\n"
-                           "  f:close()\n"
-                           "  return true\n"
-                           "end\n");
+        const std::string lua = "function ReceivedInstanceFilter(dicom, origin, info)\n" + extras.onReceived +
+                                "  local f = io.open(\"" + folder +
+                                "received.txt\", \"a\")\n"
+                                "  f:write(dicom.SOPInstanceUID .. \"\\n\")\n"
+                                "  f:close()\n"
+                                "  return true\n"
+                                "end\n";
+        WriteFileBytes(folder + "received.lua", lua);
         json += "  \"LuaScripts\": [\"" + folder + "received.lua\"],\n";
         json += "  \"DicomModalities\": { \"vistrel\": [\"" + ownAeTitle + "\", \"127.0.0.1\", " +
                 std::to_string(ownPort) + "] }\n";
@@ -233,6 +238,7 @@ public:
         ++m_runs;
         Launch();
     }
+    bool running() { return m_process && m_process->running(); }
     // Whether its REST interface answered within a generous bound.
     bool WaitReady() {
         return WaitUntil([&] { return Rest("GET", "/system").find("\"DicomAet\"") != std::string::npos; });
@@ -268,19 +274,29 @@ public:
     }
     // What the archive's latest run wrote.
     std::string log() const { return ReadFileBytes(logPath()); }
+    // What all its runs wrote.
+    std::string logs() const {
+        std::string all;
+        for (int run = 1; run <= m_runs; ++run) all += ReadFileBytes(logPath(run));
+        return all;
+    }
 
 private:
-    std::string logPath() const {
-        return m_folder.path() + (m_runs == 1 ? "orthanc.log" : "orthanc." + std::to_string(m_runs) + ".log");
+    std::string logPath(int run = 0) const {
+        if (run == 0) run = m_runs;
+        return m_folder.path() + (run == 1 ? "orthanc.log" : "orthanc." + std::to_string(run) + ".log");
     }
     void Launch() {
-        m_process = std::make_unique<ChildProcess>(
-            std::vector<std::string>{FindProgram("Orthanc"), m_folder.path() + "orthanc.json"}, logPath());
+        std::vector<std::string> args = {FindProgram("Orthanc")};
+        if (m_verbose) args.push_back("--verbose");
+        args.push_back(m_folder.path() + "orthanc.json");
+        m_process = std::make_unique<ChildProcess>(args, logPath());
     }
 
     TempFolder m_folder;
     std::uint16_t m_dicomPort;
     std::uint16_t m_httpPort;
+    bool m_verbose = false;
     int m_runs = 1;
     std::unique_ptr<ChildProcess> m_process;
 };

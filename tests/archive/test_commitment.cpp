@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_link.h"
 #include "archive/commitment_listener.h"
 #include "archive/echo.h"
 #include "archive/outbox.h"
 #include "archive/sender.h"
 #include "peers.h"
+#include "storage/capture_names.h"
 
 namespace {
 
@@ -109,6 +111,59 @@ TEST_F(CommitmentTest, AnItemTheArchiveDoesNotHaveIsSentAgain) {
                                                                     << archive.log();
     EXPECT_EQ(archive.CountInstances(uid), 1);
     EXPECT_EQ(archive.TimesReceived(uid), 1);
+}
+
+// The values of a key in a JSON text (string values only).
+std::vector<std::string> JsonStrings(const std::string& json, const std::string& key) {
+    std::vector<std::string> values;
+    const std::string quoted = "\"" + key + "\"";
+    for (std::size_t at = json.find(quoted); at != std::string::npos; at = json.find(quoted, at + 1)) {
+        const std::size_t open = json.find('"', json.find(':', at + quoted.size()) + 1);
+        const std::size_t close = json.find('"', open + 1);
+        if (open == std::string::npos || close == std::string::npos) break;
+        values.push_back(json.substr(open + 1, close - open - 1));
+    }
+    return values;
+}
+
+// The archive's link asks for commitment under transaction UIDs made under the clinic's UID root, as its
+// objects' UIDs are; the archive's record of the requests it took tells what was sent.
+TEST_F(CommitmentTest, TheLinksTransactionUidsComeUnderTheClinicsRoot) {
+    const std::string root = "1.3.6.1.4.1.99999.42";
+    const storage::CaptureTime taken{2026, 12, 18, 10, 15, 30};
+    const std::string save = folder.path() + "save/";
+    storage::CreateSaveFolders(save, taken.year);
+    const std::string still = storage::StillPath(save, 12345678, taken);
+    int status = 1;
+    const std::string made = CommandOutput(
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 -pix_fmt yuvj420p "
+        "'" +
+            still + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+
+    archive::LinkSetup setup;
+    setup.dataFolder = folder.path();
+    setup.saveFolder = save;
+    setup.softwareVersion = "test";
+    archive::LinkSettings settings;
+    settings.archive = options.settings;
+    settings.uidRoot = root;
+    std::string error;
+    const auto link = archive::ArchiveLink::Open(setup, settings, error);
+    ASSERT_NE(link, nullptr) << error;
+    link->Start();
+    ASSERT_TRUE(link->Enqueue(still, {2026, 12, 18, 10, 0, 0}, error)) << error;
+    ASSERT_TRUE(WaitUntil([&] { return link->Held(still).has_value(); }))
+        << link->Status().last_failure << "\n"
+        << archive.log();
+    link->Stop();
+    EXPECT_EQ(link->Held(still)->sop_instance_uid.rfind(root + ".", 0), 0U)
+        << link->Held(still)->sop_instance_uid;
+    const std::vector<std::string> transactions =
+        JsonStrings(archive.Rest("GET", "/jobs?expand"), "TransactionUid");
+    ASSERT_FALSE(transactions.empty()) << archive.Rest("GET", "/jobs?expand");
+    for (const std::string& uid : transactions) EXPECT_EQ(uid.rfind(root + ".", 0), 0U) << uid;
 }
 
 TEST_F(CommitmentTest, TheListenerTakesReportsFromTheArchiveAlone) {
