@@ -84,16 +84,26 @@ Outbox::Outbox(std::string path, int fd, std::vector<OutboxItem> items, int skip
 }
 
 Outbox::~Outbox() {
+    ::fdatasync(m_fd);
     ::close(m_fd);
 }
 
-bool Outbox::AppendLocked(const std::string& line, std::string& error) {
+bool Outbox::Sync(std::string& error) {
+    const std::lock_guard lock(m_mutex);
+    if (::fdatasync(m_fd) == 0) return true;
+    error = SystemError("cannot write the outbox", m_path, errno);
+    return false;
+}
+
+bool Outbox::AppendLocked(const std::string& line, Durability durability, std::string& error) {
     struct stat status {};
     if (::fstat(m_fd, &status) != 0) {
         error = SystemError("cannot write the outbox", m_path, errno);
         return false;
     }
-    if (storage::WriteAll(m_fd, line.data(), line.size()) && ::fdatasync(m_fd) == 0) return true;
+    if (storage::WriteAll(m_fd, line.data(), line.size()) &&
+        (durability == Durability::kWritten || ::fdatasync(m_fd) == 0))
+        return true;
     error = SystemError("cannot write the outbox", m_path, errno);
     // Leave no partial line behind: the next append would otherwise continue it.
     if (::ftruncate(m_fd, status.st_size) != 0) error += " (and cannot cut off the partial line)";
@@ -110,7 +120,7 @@ std::optional<OutboxItem> Outbox::Add(const NewItem& added, WallClock::time_poin
     item.sop_instance_uid = added.sop_instance_uid;
     item.examination_start = added.examination_start;
     item.next_try = ToMilliseconds(now);
-    if (!AppendLocked(JournalLine(item), error)) return std::nullopt;
+    if (!AppendLocked(JournalLine(item), Durability::kOnDisk, error)) return std::nullopt;
     ++m_nextId;
     m_items.push_back(item);
     return item;
@@ -126,7 +136,7 @@ bool Outbox::Update(const OutboxItem& changed, std::string& error) {
     }
     OutboxItem item = changed;
     item.next_try = ToMilliseconds(item.next_try);
-    if (!AppendLocked(JournalLine(item), error)) return false;
+    if (!AppendLocked(JournalLine(item), Durability::kWritten, error)) return false;
     *at = item;
     return true;
 }
@@ -136,7 +146,7 @@ bool Outbox::Remove(std::uint64_t id, std::string& error) {
     const auto at =
         std::find_if(m_items.begin(), m_items.end(), [&](const OutboxItem& item) { return item.id == id; });
     if (at == m_items.end()) return true;
-    if (!AppendLocked(JournalLine(DropRecord{id}), error)) return false;
+    if (!AppendLocked(JournalLine(DropRecord{id}), Durability::kWritten, error)) return false;
     m_items.erase(at);
     return true;
 }

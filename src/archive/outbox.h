@@ -30,7 +30,11 @@ struct NewItem {
 // grows beyond one run's changes and the torn line is gone.
 //
 // Items are kept in the order they were added; an item leaves only through Remove, which the sender calls
-// once the archive has confirmed it. Every method may be called from any thread.
+// once the archive has confirmed it. An item added is on the disk when Add returns. What follows of it (its
+// state, its removal) is written at once, so that it survives the program's end however it ends, and reaches
+// the disk with the next addition, at Sync or when the outbox closes: a power cut may lose it, and the item
+// is then sent again under its own UIDs, which the archive keeps as the one instance. Every method may be
+// called from any thread.
 class Outbox {
 public:
     // The outbox in the file at path, made empty when there is none. Nothing (and why, with the path) when
@@ -48,6 +52,8 @@ public:
     bool Update(const OutboxItem& item, std::string& error);
     // Takes a confirmed item out. False (and why) when that could not be written.
     bool Remove(std::uint64_t id, std::string& error);
+    // Puts what was written of the items' states and removals on the disk. False (and why) when it failed.
+    bool Sync(std::string& error);
 
     std::vector<OutboxItem> Items() const;
     std::optional<OutboxItem> Find(std::uint64_t id) const;
@@ -57,7 +63,8 @@ public:
 
 private:
     Outbox(std::string path, int fd, std::vector<OutboxItem> items, int skippedLines);
-    bool AppendLocked(const std::string& line, std::string& error);
+    enum class Durability { kOnDisk, kWritten };
+    bool AppendLocked(const std::string& line, Durability durability, std::string& error);
 
     const std::string m_path;
     const int m_skippedLines;

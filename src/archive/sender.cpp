@@ -112,9 +112,13 @@ void Sender::Run() {
         }
         lock.lock();
         if (next) continue;
-        // Nothing more is due now: the archive is not kept waiting on an idle association.
+        // Nothing more is due now: the archive is not kept waiting on an idle association, and what the
+        // outbox wrote of the items meanwhile goes to the disk (a state or removal a failing disk loses only
+        // has its item sent again).
         lock.unlock();
         m_session.Release();
+        std::string unsynced;
+        m_outbox.Sync(unsynced);
         lock.lock();
         if (m_stopping) break;
 
