@@ -24,6 +24,10 @@ std::size_t Utf8CharLength(std::string_view text, std::size_t pos);
 // True when the whole text is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// The text with each byte that is not part of a well-formed UTF-8 character replaced by '?' (as the
+// conversion to CP932 always made such bytes).
+std::string WellFormedUtf8(std::string_view text);
+
 // True when the UTF-8 text comes back unchanged from CP932: every character has a CP932 form that
 // reads back as the same character.
 bool FitsCp932(std::string_view utf8);

@@ -80,24 +80,6 @@ bool ValidSlot(int slot) {
 // Configuration lines are short; a longer one is read up to this many bytes, far more than any value keeps.
 constexpr std::size_t kMaxConfigLineLength = 4096;
 
-// Bytes that are not UTF-8 cannot be written in either encoding of the file: each becomes '?', as the
-// conversion to CP932 always made them.
-std::string WellFormedUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = Utf8CharLength(text, pos);
-        if (length == 0) {
-            out += '?';
-            ++pos;
-        } else {
-            out.append(text.substr(pos, length));
-            pos += length;
-        }
-    }
-    return out;
-}
-
 // A value as it will be kept: the longest start of it that fits the 199-byte slot, cut on a whole
 // character. A start that CP932 can hold is measured in CP932 bytes, as the file of an existing
 // installation stores it; from the first character CP932 cannot hold on, the start is measured in UTF-8

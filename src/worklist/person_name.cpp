@@ -51,18 +51,11 @@ std::string ReadableGroup(std::string_view group) {
 }  // namespace
 
 std::string PrintableUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = storage::Utf8CharLength(text, pos);
-        const unsigned char first = static_cast<unsigned char>(text[pos]);
-        if (length == 0 || (length == 1 && (first < 0x20 || first == 0x7f))) {
-            out += '?';
-            ++pos;
-        } else {
-            out.append(text.substr(pos, length));
-            pos += length;
-        }
+    std::string out = storage::WellFormedUtf8(text);
+    // Control characters are single bytes in well-formed UTF-8.
+    for (char& c : out) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) c = '?';
     }
     return out;
 }

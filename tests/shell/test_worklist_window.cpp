@@ -93,7 +93,7 @@ void WorklistWindowTest::choosingAPatientStartsLiveUnderItsIdWithTheName() {
 
     // The examination's record, read back independently of the window.
     const QString record = QString::fromUtf8(testing_support::ReadAll(QString::fromStdString(
-        worklist::ExaminationFile(home.dataFolder().toStdString(), 12345, WorklistToday()))));
+        worklist::ExaminationFile(home.dataFolder().toStdString(), 12345, worklist::TodayDicomDate()))));
     QVERIFY(record.contains(QStringLiteral("accession number: ACC-1\n")));
     QVERIFY(record.contains(QStringLiteral("study instance uid: 1.2.826.0.1.3680043.10.999.11\n")));
     QVERIFY(messages.messages.isEmpty());

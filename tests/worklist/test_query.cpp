@@ -72,7 +72,8 @@ protected:
 };
 
 TEST_P(WorklistServers, TodaysStepsAtThisStationDecodedFromTheirCharacterSets) {
-    const QueryResult result = worklist::QueryWorklist(WorklistAt(server->port()), WorklistToday());
+    const QueryResult result =
+        worklist::QueryWorklist(WorklistAt(server->port()), worklist::TodayDicomDate());
     ASSERT_TRUE(result.ok()) << result.result.reason << "\n" << server->log();
     const auto entries = ById(result);
     ASSERT_EQ(entries.size(), 5u) << server->log();
@@ -81,7 +82,7 @@ TEST_P(WorklistServers, TodaysStepsAtThisStationDecodedFromTheirCharacterSets) {
     EXPECT_EQ(yamada.patient_name, "Yamada^Tarou=山田^太郎=やまだ^たろう");
     EXPECT_EQ(yamada.ReadableName(), "Yamada Tarou (山田 太郎 / やまだ たろう)");
     EXPECT_EQ(yamada.ReadableTime(), "09:00");
-    EXPECT_EQ(yamada.scheduled_date, WorklistToday());
+    EXPECT_EQ(yamada.scheduled_date, worklist::TodayDicomDate());
     EXPECT_EQ(yamada.birth_date, "19800102");
     EXPECT_EQ(yamada.sex, "M");
     EXPECT_EQ(yamada.accession_number, "ACC-1");
@@ -109,14 +110,14 @@ TEST_P(WorklistServers, TodaysStepsAtThisStationDecodedFromTheirCharacterSets) {
 TEST_P(WorklistServers, TheSettingsWidenStationAndModality) {
     worklist::WorklistSettings settings = WorklistAt(server->port());
     settings.any_station = true;
-    QueryResult result = worklist::QueryWorklist(settings, WorklistToday());
+    QueryResult result = worklist::QueryWorklist(settings, worklist::TodayDicomDate());
     ASSERT_TRUE(result.ok()) << result.result.reason;
     EXPECT_EQ(ById(result).size(), 6u);
     EXPECT_EQ(ById(result).count("22222222"), 1u);
 
     settings.any_station = false;
     settings.any_modality = true;
-    result = worklist::QueryWorklist(settings, WorklistToday());
+    result = worklist::QueryWorklist(settings, worklist::TodayDicomDate());
     ASSERT_TRUE(result.ok()) << result.result.reason;
     EXPECT_EQ(ById(result).size(), 6u);
     EXPECT_EQ(ById(result).count("33333333"), 1u);
@@ -132,12 +133,12 @@ TEST_P(WorklistServers, MoreEntriesThanAllowedRefuseTheAnswer) {
     worklist::AnswerLimits limits;
     limits.max_entries = 3;
     const QueryResult result =
-        worklist::QueryWorklist(WorklistAt(server->port()), WorklistToday(), nullptr, limits);
+        worklist::QueryWorklist(WorklistAt(server->port()), worklist::TodayDicomDate(), nullptr, limits);
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.entries.empty());
     EXPECT_NE(result.result.reason.find("more than 3 entries"), std::string::npos) << result.result.reason;
     // The association is still usable for the next query.
-    EXPECT_TRUE(worklist::QueryWorklist(WorklistAt(server->port()), WorklistToday()).ok());
+    EXPECT_TRUE(worklist::QueryWorklist(WorklistAt(server->port()), worklist::TodayDicomDate()).ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, WorklistServers, testing::Values(Kind::kWlmScpFs, Kind::kOrthanc),
@@ -162,7 +163,7 @@ TEST_P(RefusedAnswers, AreRefusedWithTheReason) {
     entries[1].patientName = GetParam().patientName;
     WlmScpFs server(entries);
     ASSERT_TRUE(server.Start()) << server.log();
-    const QueryResult result = worklist::QueryWorklist(WorklistAt(server.port()), WorklistToday());
+    const QueryResult result = worklist::QueryWorklist(WorklistAt(server.port()), worklist::TodayDicomDate());
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.entries.empty());
     EXPECT_NE(result.result.reason.find(GetParam().reason), std::string::npos) << result.result.reason;
@@ -177,13 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
 
 TEST(WorklistDown, ReportsWhyNotReachable) {
-    const QueryResult refused = worklist::QueryWorklist(WorklistAt(FreePort()), WorklistToday());
+    const QueryResult refused = worklist::QueryWorklist(WorklistAt(FreePort()), worklist::TodayDicomDate());
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(refused.result.outcome, archive::Outcome::kRefused);
     EXPECT_NE(refused.result.reason.find("refused"), std::string::npos) << refused.result.reason;
 
     SilentListener silent;
-    const QueryResult silence = worklist::QueryWorklist(WorklistAt(silent.port()), WorklistToday());
+    const QueryResult silence =
+        worklist::QueryWorklist(WorklistAt(silent.port()), worklist::TodayDicomDate());
     EXPECT_EQ(silence.result.outcome, archive::Outcome::kTimeout) << silence.result.reason;
     EXPECT_NE(silence.result.reason.find("no answer from the worklist at 127.0.0.1:"), std::string::npos)
         << silence.result.reason;
@@ -194,7 +196,7 @@ TEST(WorklistDown, AWrongWorklistAeTitleIsRejectedAndSaysWorklist) {
     ASSERT_TRUE(server.Start()) << server.log();
     worklist::WorklistSettings settings = WorklistAt(server.port());
     settings.worklist_ae_title = "NOT_IT";
-    const QueryResult result = worklist::QueryWorklist(settings, WorklistToday());
+    const QueryResult result = worklist::QueryWorklist(settings, worklist::TodayDicomDate());
     EXPECT_EQ(result.result.outcome, archive::Outcome::kRejected) << result.result.reason;
     EXPECT_EQ(result.result.reason.rfind("the worklist NOT_IT", 0), 0u) << result.result.reason;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/dicom_peers.h"
+#include "worklist/query.h"
 
 // One scheduled procedure step of a worklist file.
 struct WorklistFileEntry {
@@ -24,21 +25,11 @@ struct WorklistFileEntry {
     std::string studyUid = "1.2.826.0.1.3680043.10.999.1";
 };
 
-// Today's date as the worklist writes it (local time, as the program asks).
-inline std::string WorklistToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &local);
-    return text;
-}
-
 // The five patients every worklist test holds for today at VISTREL, endoscopy: a Japanese name in ISO 2022
 // (IR 87, with its ideographic and phonetic groups), a Latin-1 name, a UTF-8 name, an ID with letters and
 // a ten-digit ID.
 inline std::vector<WorklistFileEntry> TodaysPatients() {
-    const std::string today = WorklistToday();
+    const std::string today = worklist::TodayDicomDate();
     std::vector<WorklistFileEntry> entries;
     WorklistFileEntry yamada{
         "yamada",   "\\ISO 2022 IR 87",
@@ -68,7 +59,7 @@ inline std::vector<WorklistFileEntry> TodaysPatients() {
 
 // Steps the default match leaves out: another station, another modality, yesterday.
 inline std::vector<WorklistFileEntry> OtherPatients() {
-    const std::string today = WorklistToday();
+    const std::string today = worklist::TodayDicomDate();
     WorklistFileEntry station{"station", "ISO_IR 100", "22222222", "Other^Station", today, "120000", "ROOM2"};
     WorklistFileEntry modality{"modality", "ISO_IR 100", "33333333", "Other^Modality", today, "123000"};
     modality.modality = "XC";
