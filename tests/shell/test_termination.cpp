@@ -155,6 +155,9 @@ void TerminationTest::signalDuringAStartUpMessageEndsTheProgram_data() {
         << "windows backup folder" << QString::fromUtf8("設定「BackupFolder:D:\\backup\\」");
     QTest::newRow("another copy runs on the data folder") << "another copy"
                                                           << "Now running !";
+    // Told once the keypad is up, from inside the keypad's own loop.
+    QTest::newRow("the archive's settings can't be used") << "archive port not a port"
+                                                          << "The archive is not used: ";
 }
 
 void TerminationTest::signalDuringAStartUpMessageEndsTheProgram() {
@@ -176,6 +179,8 @@ void TerminationTest::signalDuringAStartUpMessageEndsTheProgram() {
         configBefore = "Camera Number:0\r\nSaveFolder:C:\\Quorvane\\gazou\\\r\nBackupFolder:D:\\backup\\\r\n";
     } else if (fixture == "windows backup folder") {
         configBefore = "Camera Number:0\r\nBackupFolder:D:\\backup\\\r\n";
+    } else if (fixture == "archive port not a port") {
+        configBefore = "Camera Number:0\nPACS AE title:ARCHIVE\nPACS host:127.0.0.1\nPACS port:http\n";
     } else {
         otherCopy = std::make_unique<platform::SingleInstance>(
             QStringLiteral("Vistrel Version3.5 - 2026/10/11"), data);
@@ -286,7 +291,8 @@ void TerminationTest::signalEndsTheWindowInOrder() {
         window.OpenCapture(clip.toStdString());
         QCOMPARE(window.displayMode(), screen::DisplayMode::Playback);
         window.library().targetCell() = playback::kTargetSlider;
-        window.SetSaveFileChooser([&exported](QWidget*, const playback::SaveFileQuestion&) { return exported; });
+        window.SetSaveFileChooser(
+            [&exported](QWidget*, const playback::SaveFileQuestion&) { return exported; });
         QVERIFY(window.commands().trigger(screen::Command::SaveAs));
         auto* progress = window.findChild<playback::CExportProgress*>();
         QVERIFY(progress != nullptr && progress->isVisible());
@@ -304,7 +310,8 @@ void TerminationTest::signalEndsTheWindowInOrder() {
         // The export was cancelled with the rest: nothing partial is left, and a target that is there (had it
         // ended first) is the whole clip.
         const QStringList left = QDir(outside.path()).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY2(left.isEmpty() || left == QStringList{QStringLiteral("exported.mp4")}, qPrintable(left.join(' ')));
+        QVERIFY2(left.isEmpty() || left == QStringList{QStringLiteral("exported.mp4")},
+                 qPrintable(left.join(' ')));
         if (!left.isEmpty()) QCOMPARE(testing_support::RunFfprobe(exported).frames, kClipFrames);
     }
 }
@@ -363,9 +370,8 @@ void TerminationTest::signalWhileAChangeOfIdIsToldEndsInOrder() {
     });
     const screen::Rect view = *window.layoutResult().cellRects[static_cast<std::size_t>(screen::kViewCell)];
     const QPoint viewCentre(view.x + view.w / 2, view.y + view.h / 2);
-    const QStringList menu =
-        AnswerPopup([&] { QTest::mouseClick(&window, Qt::RightButton, {}, viewCentre); },
-                    [](QMenu* popup) { ClickPopupItem(popup, screen::menu::ChangeId); });
+    const QStringList menu = AnswerPopup([&] { QTest::mouseClick(&window, Qt::RightButton, {}, viewCentre); },
+                                         [](QMenu* popup) { ClickPopupItem(popup, screen::menu::ChangeId); });
     QVERIFY(!menu.isEmpty());
     QCOMPARE(ids.answered, 1);
 
